@@ -1,0 +1,57 @@
+# Shared helpers for the subsystem build files.
+
+# qx_library(NAME SOURCES... [DEPS libs...])
+# A static library of one layer; its headers are included as "layer/file.h".
+function(qx_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(A_DEPS)
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  endif()
+endfunction()
+
+# GoogleTest: Debian's package on the host; built from /usr/src/googletest
+# with the cross compiler for the Windows tests.
+macro(qx_find_gtest)
+  if(NOT TARGET GTest::gtest_main)
+    if(QX_WIN32)
+      set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+      set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+      set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+      add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+      add_library(GTest::gtest ALIAS gtest)
+      add_library(GTest::gtest_main ALIAS gtest_main)
+      add_library(GTest::gmock ALIAS gmock)
+    else()
+      find_package(GTest REQUIRED)
+    endif()
+  endif()
+endmacro()
+
+# qx_test(NAME SOURCES... [LIBS libs...] [WINE_ONLY] [HOST_ONLY])
+# On the host every GoogleTest case becomes a ctest test. In the cross build
+# the whole program is one ctest test run under Wine by tests/wine-run.sh,
+# which gives each test program a fresh prefix of its own.
+function(qx_test name)
+  cmake_parse_arguments(A "WINE_ONLY;HOST_ONLY" "" "SOURCES;LIBS" ${ARGN})
+  if(A_WINE_ONLY AND NOT QX_WIN32)
+    return()
+  endif()
+  if(A_HOST_ONLY AND QX_WIN32)
+    return()
+  endif()
+  qx_find_gtest()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(QX_WIN32)
+    add_test(NAME wine.${name}
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/wine-run.sh ${name} $<TARGET_FILE:${name}>)
+    set_tests_properties(wine.${name} PROPERTIES TIMEOUT 300)
+  else()
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT 300 ENVIRONMENT "QX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  endif()
+endfunction()

@@ -1,0 +1,18 @@
+# Cross build for 32-bit Windows with mingw-w64. The posix thread model is used
+# throughout the tree because GoogleTest needs std::mutex; the stub links the
+# runtime statically so that it needs nothing beside the system DLLs.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(QX_MINGW_PREFIX i686-w64-mingw32)
+set(CMAKE_C_COMPILER ${QX_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${QX_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${QX_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${QX_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
