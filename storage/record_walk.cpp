@@ -155,7 +155,9 @@ bool CQXF_RecordWalk::Build(const uint8_t* image, uint32_t size, uint32_t record
     Entry& e = entries[count];
     e.record = r;
     e.parentEntry = top.entry;
-    if (top.entry < 0) {
+    // Below an empty prefix (top level, or a folder with an empty name) the
+    // path is the name itself.
+    if (top.entry < 0 || entries[top.entry].pathLength == 0) {
       e.pathLength = rec.nameLength;
       e.prefixLength = UpToNul(name, rec.nameLength);
     } else {
@@ -190,7 +192,7 @@ bool CQXF_RecordWalk::Build(const uint8_t* image, uint32_t size, uint32_t record
     const uint8_t* name = image + rec.offset + qxfmt::kRecNameOffset;
     e.pathStart = at;
     uint8_t* out = paths.Get() + at;
-    if (e.parentEntry < 0) {
+    if (e.parentEntry < 0 || entries[e.parentEntry].pathLength == 0) {
       std::memcpy(out, name, rec.nameLength);
     } else {
       const Entry& parent = entries[e.parentEntry];

@@ -82,8 +82,13 @@ private:
 
   // The common reader: 199 (code 114) when absent, else the kind.
   uint8_t ReadValue(const CQXF_String& path, Located& where);
+  // ReadValue for the typed getters: false when absent (114) or of another kind (118).
+  bool ReadKind(const CQXF_String& path, uint8_t kind, Located& where);
   bool ReadAt(uint32_t offset, void* data, uint32_t size);
   bool WriteAt(uint32_t offset, const void* data, uint32_t size);
+  bool SeekFile(uint32_t offset);
+  // A transfer of fewer bytes than asked fails with shortCode.
+  bool Transferred(int32_t done, uint32_t size, uint16_t shortCode);
   bool ReadWholeFile(CQXF_Mem& image);
   bool BuildIndexFromImage(const uint8_t* image, uint32_t size);
   bool ReadStoredIndex(const uint8_t* image, uint32_t size);
