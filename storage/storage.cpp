@@ -1,7 +1,6 @@
 #include "storage/storage.h"
 
 #include <cstring>
-#include <new>
 
 #include "foundation/std_file.h"
 #include "storage/format.h"
