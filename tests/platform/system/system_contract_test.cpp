@@ -60,8 +60,12 @@ TEST_F(SystemContract, MakeDirectoryReportsCreatedExistingAndMissingParent) {
 
   char missing = MissingDrive();
   ASSERT_NE(missing, 0);
+  // Windows says "path not found" here, Wine "file not found"; callers only
+  // tell "already exists" from any other failure.
   std::string onMissing = std::string(1, missing) + ":\\qx";
-  EXPECT_EQ(sys().MakeDirectory(onMissing.c_str()), qxw::kErrorPathNotFound);
+  uint32_t outcome = sys().MakeDirectory(onMissing.c_str());
+  EXPECT_NE(outcome, qxw::kErrorSuccess);
+  EXPECT_NE(outcome, qxw::kErrorAlreadyExists);
 }
 
 TEST_F(SystemContract, DeleteDirectoryRemovesOnlyEmptyFolders) {
