@@ -341,4 +341,40 @@ TEST_F(SystemContract, InputTimesAreTheWindowsDefaults) {
   EXPECT_GT(sys().CaretBlinkTime(), 0u);
 }
 
+TEST_F(SystemContract, NamesLoseTrailingPeriodsAndSpaces) {
+  ASSERT_EQ(sys().MakeDirectory(At("Folder.").c_str()), qxw::kErrorSuccess);
+  EXPECT_TRUE(sys().PathExists(At("Folder").c_str()));
+  EXPECT_EQ(sys().MakeDirectory(At("Folder. . ").c_str()), qxw::kErrorAlreadyExists);
+  EXPECT_EQ(sys().MakeDirectory(At("Folder\\...").c_str()), qxw::kErrorAlreadyExists);
+  EXPECT_EQ(sys().MakeDirectory(At("Folder.\\Inner").c_str()), qxw::kErrorSuccess);
+  EXPECT_EQ(sys().MakeDirectory(At("Folder \\Other").c_str()), qxw::kErrorPathNotFound);
+  WriteFile(At("Folder\\file.txt. "), "x");
+  EXPECT_EQ(ReadFile(At("Folder\\file.txt")), "x");
+}
+
+TEST_F(SystemContract, OpenFilesCanBeReadTwiceButNotRenamed) {
+  std::FILE* writer = sys().OpenFile(At("shared.txt").c_str(), "wb");
+  ASSERT_NE(writer, nullptr);
+  std::FILE* reader = sys().OpenFile(At("shared.txt").c_str(), "rb");
+  EXPECT_NE(reader, nullptr);
+  if (reader) std::fclose(reader);
+  EXPECT_FALSE(sys().RenameFile(At("shared.txt").c_str(), At("moved.txt").c_str()));
+  std::fclose(writer);
+  EXPECT_TRUE(sys().RenameFile(At("shared.txt").c_str(), At("SHARED.TXT").c_str()));
+  EXPECT_TRUE(sys().PathExists(At("shared.txt").c_str()));
+}
+
+TEST_F(RegistryContract, KeyPathsMayRepeatOrEndInABackslashButNotBeginWithOne) {
+  RegKeyHandle other = nullptr;
+  EXPECT_EQ(sys().OpenRegistryKey(RegRoot::CurrentUser, (world->ScratchKey() + "\\").c_str(), &other),
+            qxw::kErrorSuccess);
+  sys().CloseRegistryKey(other);
+  EXPECT_EQ(sys().OpenRegistryKey(RegRoot::CurrentUser, ("\\" + world->ScratchKey()).c_str(), &other),
+            qxw::kErrorBadPathname);
+  std::string doubled = world->ScratchKey();
+  doubled.insert(doubled.find('\\'), "\\");
+  EXPECT_EQ(sys().OpenRegistryKey(RegRoot::CurrentUser, doubled.c_str(), &other), qxw::kErrorSuccess);
+  sys().CloseRegistryKey(other);
+}
+
 }  // namespace
