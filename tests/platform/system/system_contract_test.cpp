@@ -57,6 +57,7 @@ TEST_F(SystemContract, MakeDirectoryReportsCreatedExistingAndMissingParent) {
   EXPECT_EQ(sys().MakeDirectory(At("none\\child").c_str()), qxw::kErrorPathNotFound);
   WriteFile(At("file.txt"), "x");
   EXPECT_EQ(sys().MakeDirectory(At("file.txt").c_str()), qxw::kErrorAlreadyExists);
+  EXPECT_EQ(sys().MakeDirectory(At("file.txt\\sub").c_str()), qxw::kErrorPathNotFound);
 
   char missing = MissingDrive();
   ASSERT_NE(missing, 0);
@@ -124,6 +125,9 @@ TEST_F(SystemContract, FreeSpaceIsKnownForExistingFoldersOnly) {
   std::string onMissing = std::string(1, missing) + ":\\nothing";
   EXPECT_FALSE(sys().FreeDiskBytes(onMissing.c_str(), &bytes));
   EXPECT_FALSE(sys().FreeDiskBytes(At("no such folder").c_str(), &bytes));
+  // A file is not a folder to measure, though it exists.
+  WriteFile(At("file.txt"), "x");
+  EXPECT_FALSE(sys().FreeDiskBytes(At("file.txt").c_str(), &bytes));
 }
 
 TEST_F(SystemContract, LogicalDrivesIncludeC) {
@@ -171,6 +175,9 @@ TEST_F(SystemContract, RenameFileNeverReplacesAnExistingFile) {
   EXPECT_FALSE(sys().PathExists(At("a.txt").c_str()));
   EXPECT_EQ(ReadFile(At("c.txt")), "first");
   EXPECT_FALSE(sys().RenameFile(At("a.txt").c_str(), At("d.txt").c_str()));
+  ASSERT_EQ(sys().MakeDirectory(At("folder").c_str()), qxw::kErrorSuccess);
+  EXPECT_TRUE(sys().RenameFile(At("folder").c_str(), At("renamed").c_str()));
+  EXPECT_TRUE(sys().FileAttributes(At("renamed").c_str()) & qxw::kFileAttributeDirectory);
 }
 
 class RegistryContract : public SystemContract {
