@@ -12,14 +12,22 @@
 
 #include "platform/platform.h"
 #include "platform/system.h"
+#if defined(_WIN32)
+#include "platform/win32/win32_system.h"
+using BaseSystem = qxwin32::Win32System;
+#else
+#include "platform/sim/sim_system.h"
+using BaseSystem = qxsim::SimSystem;
+#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // Opens files with fopen and records the modes asked for; on Windows the paths
-// are the Windows paths of the test's temporary folder.
-class FopenSystem : public qxp::ISystem {
+// are the Windows paths of the test's temporary folder. Every other service is
+// the platform's own (the simulated Windows on the host).
+class FopenSystem : public BaseSystem {
 public:
   std::FILE* OpenFile(const char* path, const char* mode) override {
     modes.push_back(mode);
