@@ -7,32 +7,71 @@
 namespace qxblend {
 namespace {
 
+// The loops below take the three colour planes together so that each alpha
+// byte is loaded once and the loop overhead is paid once per span.
+struct Rows {
+  uint8_t* __restrict d0;
+  uint8_t* __restrict d1;
+  uint8_t* __restrict d2;
+  const uint8_t* __restrict s0;
+  const uint8_t* __restrict s1;
+  const uint8_t* __restrict s2;
+};
+
 // d - ((d - s) * a >> 8) rewritten without the signed product: it equals
 // ceil((d * (256 - a) + s * a) / 256), whose numerator never exceeds 65535,
 // so the loop runs in 16-bit lanes.
-void AlphaRow(uint8_t* __restrict d, const uint8_t* __restrict s, const uint8_t* __restrict a,
-              size_t n) {
+inline uint8_t AlphaLane(uint8_t d, uint8_t s, uint16_t a) {
+  return static_cast<uint8_t>(static_cast<uint16_t>(d * (256 - a) + s * a + 255) >> 8);
+}
+
+void AlphaRows(Rows r, const uint8_t* __restrict a, size_t n) {
+  uint8_t* __restrict d0 = r.d0;
+  uint8_t* __restrict d1 = r.d1;
+  uint8_t* __restrict d2 = r.d2;
+  const uint8_t* __restrict s0 = r.s0;
+  const uint8_t* __restrict s1 = r.s1;
+  const uint8_t* __restrict s2 = r.s2;
   for (size_t i = 0; i < n; ++i) {
     const uint16_t ai = a[i];
-    const uint16_t v = static_cast<uint16_t>(d[i] * (256 - ai) + s[i] * ai + 255);
-    d[i] = static_cast<uint8_t>(v >> 8);
+    d0[i] = AlphaLane(d0[i], s0[i], ai);
+    d1[i] = AlphaLane(d1[i], s1[i], ai);
+    d2[i] = AlphaLane(d2[i], s2[i], ai);
   }
 }
 
 // The alpha rule at a = 255 reduces to s + (d > s): full alpha over a
 // brighter destination stays one above the source.
-void OpaqueRow(uint8_t* __restrict d, const uint8_t* __restrict s, size_t n) {
+void OpaqueRows(Rows r, size_t n) {
+  uint8_t* __restrict d0 = r.d0;
+  uint8_t* __restrict d1 = r.d1;
+  uint8_t* __restrict d2 = r.d2;
+  const uint8_t* __restrict s0 = r.s0;
+  const uint8_t* __restrict s1 = r.s1;
+  const uint8_t* __restrict s2 = r.s2;
   for (size_t i = 0; i < n; ++i) {
-    d[i] = static_cast<uint8_t>(s[i] + (d[i] > s[i] ? 1 : 0));
+    d0[i] = static_cast<uint8_t>(s0[i] + (d0[i] > s0[i] ? 1 : 0));
+    d1[i] = static_cast<uint8_t>(s1[i] + (d1[i] > s1[i] ? 1 : 0));
+    d2[i] = static_cast<uint8_t>(s2[i] + (d2[i] > s2[i] ? 1 : 0));
   }
 }
 
-void AlphaOpacityRow(uint8_t* __restrict d, const uint8_t* __restrict s,
-                     const uint8_t* __restrict a, int32_t o, size_t n) {
+inline uint8_t AlphaOpacityLane(int32_t d, int32_t s, int32_t h) {
+  return static_cast<uint8_t>(d - (((d - s) * h) >> 16));
+}
+
+void AlphaOpacityRows(Rows r, const uint8_t* __restrict a, int32_t o, size_t n) {
+  uint8_t* __restrict d0 = r.d0;
+  uint8_t* __restrict d1 = r.d1;
+  uint8_t* __restrict d2 = r.d2;
+  const uint8_t* __restrict s0 = r.s0;
+  const uint8_t* __restrict s1 = r.s1;
+  const uint8_t* __restrict s2 = r.s2;
   for (size_t i = 0; i < n; ++i) {
     const int32_t h = a[i] * o;
-    const int32_t di = d[i];
-    d[i] = static_cast<uint8_t>(di - (((di - s[i]) * h) >> 16));
+    d0[i] = AlphaOpacityLane(d0[i], s0[i], h);
+    d1[i] = AlphaOpacityLane(d1[i], s1[i], h);
+    d2[i] = AlphaOpacityLane(d2[i], s2[i], h);
   }
 }
 
@@ -54,14 +93,13 @@ enum AlphaLoop { AlphaFullRange, OpaqueRange, AlphaOpacityRange };
 void AlphaRange(const DestRow& dst, const Span& span, size_t from, size_t to, AlphaLoop loop) {
   if (from >= to) return;
   const size_t n = to - from;
-  for (int ch = 0; ch < 3; ++ch) {
-    uint8_t* d = dst.plane[ch] + span.start + from;
-    const uint8_t* s = span.src[ch] + from;
-    switch (loop) {
-      case AlphaFullRange: AlphaRow(d, s, span.alpha + from, n); break;
-      case OpaqueRange: OpaqueRow(d, s, n); break;
-      case AlphaOpacityRange: AlphaOpacityRow(d, s, span.alpha + from, span.opacity, n); break;
-    }
+  const size_t at = static_cast<size_t>(span.start) + from;
+  const Rows r{dst.plane[0] + at, dst.plane[1] + at, dst.plane[2] + at,
+               span.src[0] + from, span.src[1] + from, span.src[2] + from};
+  switch (loop) {
+    case AlphaFullRange: AlphaRows(r, span.alpha + from, n); break;
+    case OpaqueRange: OpaqueRows(r, n); break;
+    case AlphaOpacityRange: AlphaOpacityRows(r, span.alpha + from, span.opacity, n); break;
   }
 }
 
