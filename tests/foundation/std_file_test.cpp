@@ -11,30 +11,12 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/system.h"
-#if defined(_WIN32)
-#include "platform/win32/win32_system.h"
-using BaseSystem = qxwin32::Win32System;
-#else
-#include "platform/sim/sim_system.h"
-using BaseSystem = qxsim::SimSystem;
-#endif
+#include "tests/support/native_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Opens files with fopen and records the modes asked for; on Windows the paths
-// are the Windows paths of the test's temporary folder. Every other service is
-// the platform's own (the simulated Windows on the host).
-class FopenSystem : public BaseSystem {
-public:
-  std::FILE* OpenFile(const char* path, const char* mode) override {
-    modes.push_back(mode);
-    return std::fopen(path, mode);
-  }
-  std::vector<std::string> modes;
-};
 
 class StdFile : public ::testing::Test {
 protected:
@@ -61,7 +43,7 @@ protected:
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  FopenSystem system_;
+  qxtest::NativeFileSystem system_;
   fs::path folder_;
 };
 
