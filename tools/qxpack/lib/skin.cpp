@@ -140,8 +140,10 @@ struct SkinParser {
   bool Looks(const toml::table& table, const std::string& prefix, size_t element,
              const KindSpec& spec,
              const std::optional<std::pair<uint16_t, uint16_t>>& elementPosition) {
+    bool anyRequired = spec.needsThumb;
+    for (const LookSpec& look : spec.looks) anyRequired = anyRequired || look.required;
     const toml::table* looks = nullptr;
-    if (!toml.GetTable(table, "looks", prefix, !spec.looks.empty(), looks, problem)) return false;
+    if (!toml.GetTable(table, "looks", prefix, anyRequired, looks, problem)) return false;
     const std::string key = prefix + ".looks";
     if (looks == nullptr) return true;
     std::vector<std::string_view> names;
@@ -169,7 +171,8 @@ struct SkinParser {
         }
         continue;
       }
-      anyThumb = anyThumb || std::string_view(look.name).rfind("Thumb_", 0) == 0;
+      const std::string_view lookName = look.name;
+      anyThumb = anyThumb || (lookName.rfind("Thumb_", 0) == 0 && lookName != "Thumb_Data");
       if (!Look(*node, TomlReader::Join(key, look.name), element, look, elementPosition)) {
         return false;
       }
