@@ -309,6 +309,12 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
       });
 }
 
+bool Manifest::FailSource(size_t index, std::string message, Problem& problem) const {
+  const KeyPlace& place = m_sourcePlaces[index];
+  return Fail(problem, m_fileName, place.key + ".source", std::move(message), place.line,
+              place.column);
+}
+
 bool Manifest::ReadReferencedFiles(Problem& problem) {
   for (const TextFile& textFile : m_textFiles) {
     std::string utf8, error;
@@ -329,19 +335,15 @@ bool Manifest::ReadReferencedFiles(Problem& problem) {
   }
   for (size_t i = 0; i < m_files.size(); ++i) {
     DeployedFile& file = m_files[i];
-    const KeyPlace& place = m_sourcePlaces[i];
-    const std::string key = place.key + ".source";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file.source, ec)) {
-      return Fail(problem, m_fileName, key, file.source.string() + ": no such file", place.line,
-                  place.column);
+      return FailSource(i, file.source.string() + ": no such file", problem);
     }
     file.size = std::filesystem::file_size(file.source, ec);
     // Sizes are 32-bit in the package, and the whole container must stay
     // within 32-bit signed file positions.
     if (ec || file.size > 0x7FFFFFFFu) {
-      return Fail(problem, m_fileName, key, file.source.string() + ": larger than 2 GiB",
-                  place.line, place.column);
+      return FailSource(i, file.source.string() + ": larger than 2 GiB", problem);
     }
   }
   return true;

@@ -49,6 +49,9 @@ public:
   const std::vector<Accelerator>& Accelerators() const { return m_accelerators; }
   const std::string& FileName() const { return m_fileName; }
 
+  // Fails with a problem placed at the source key of deployed file `index`.
+  bool FailSource(size_t index, std::string message, Problem& problem) const;
+
   // "Product>Deploy" numbers its files with two digits up to 99, then three.
   static constexpr size_t kMaxFiles = 999;
 

@@ -25,6 +25,7 @@ std::vector<KindSpec> MakeControlSpecs() {
                     {"Pressed", F::kImage, false}, {"Pressed Mouse Out", F::kImage, false},
                     {"Disabled", F::kImage, false}, {"Data", F::kMask, true}},
                    {}});
+  specs.back().firstLooks = {"Normal"};
   specs.push_back({"check box", "Check Boxes",
                    {{"Normal On", F::kImage, true}, {"Normal Off", F::kImage, true},
                     {"Disabled On", F::kImage, false}, {"Disabled Off", F::kImage, false},
@@ -33,23 +34,29 @@ std::vector<KindSpec> MakeControlSpecs() {
                     {"Pressed Mouse Out On", F::kImage, false},
                     {"Pressed Mouse Out Off", F::kImage, false}, {"Data", F::kMask, true}},
                    {}});
+  specs.back().firstLooks = {"Normal Off"};
   specs.push_back({"radio button", "Radio Buttons",
                    {{"Normal On", F::kImage, true}, {"Normal Off", F::kImage, true},
                     {"Disabled On", F::kImage, false}, {"Disabled Off", F::kImage, false},
                     {"Highlighted", F::kImage, false}, {"Pressed", F::kImage, false},
                     {"Pressed Mouse Out", F::kImage, false}, {"Data", F::kMask, true}},
                    {{"Group ID", N::kByte, false}}});
+  specs.back().firstLooks = {"Normal Off"};
   KindSpec scrollBar{"scroll bar", "Scroll Bars", BackgroundAndThumbLooks(), RectWords()};
   scrollBar.looks.push_back({"Thumb_Data", F::kImage, true});
   scrollBar.numbers.insert(scrollBar.numbers.begin(), {"Is Vertical", N::kByte, false});
   scrollBar.needsThumb = true;
+  scrollBar.firstLooks = {"Background_Normal", "Thumb_Normal"};
   specs.push_back(scrollBar);
   specs.push_back({"progress", "Progresses",
                    {{"Normal", F::kImage, true}, {"Data", F::kMap, true}}, {}});
+  specs.back().firstLooks = {"Normal"};
   specs.push_back({"static image", "Static Images",
                    {{"Normal", F::kImage, false}, {"Disabled", F::kImage, false}}, {}});
+  specs.back().firstLooks = {"Normal"};
   specs.push_back({"static text", "Static Texts",
                    {{"Normal", F::kImage, false}, {"Disabled", F::kImage, false}}, {}});
+  specs.back().firstLooks = {"Normal"};
   specs.push_back({"edit", "Edits", {}, RectWords()});
   specs.push_back({"list", "Lists",
                    {{"Background_Normal", F::kImage, false},
@@ -63,10 +70,12 @@ std::vector<KindSpec> MakeControlSpecs() {
                     {"Foreground_Disabled", F::kImage, false},
                     {"Foreground_Selected", F::kImage, true}},
                    RectWords()});
+  specs.back().firstLooks = {"Background_Normal"};
   KindSpec slider{"slider", "Sliders", BackgroundAndThumbLooks(),
                   {{"HotSpot_X", N::kWord, true}, {"HotSpot_Y", N::kWord, true}}};
   slider.looks.push_back({"Data_HotZone", F::kMask, true});
   slider.hasPoints = true;
+  slider.firstLooks = {"Background_Normal", "Thumb_Normal"};
   specs.push_back(slider);
   return specs;
 }
@@ -74,12 +83,16 @@ std::vector<KindSpec> MakeControlSpecs() {
 }  // namespace
 
 const KindSpec& WindowSpec() {
-  static const KindSpec spec{"window", "Windows",
-                             {{"Background", F::kImage, true},
-                              {"Caption_Active", F::kImage, false},
-                              {"Caption_Inactive", F::kImage, false},
-                              {"Drag_Area", F::kMask, false}},
-                             {}};
+  static const KindSpec spec = [] {
+    KindSpec window{"window", "Windows",
+                    {{"Background", F::kImage, true},
+                     {"Caption_Active", F::kImage, false},
+                     {"Caption_Inactive", F::kImage, false},
+                     {"Drag_Area", F::kMask, false}},
+                    {}};
+    window.firstLooks = {"Background", "Caption_Active"};
+    return window;
+  }();
   return spec;
 }
 

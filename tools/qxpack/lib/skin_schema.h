@@ -37,6 +37,9 @@ struct KindSpec {
   std::vector<NumberSpec> numbers;
   bool hasPoints = false;  // a slider's path of points
   bool needsThumb = false; // at least one "Thumb_" look
+  // The looks a control shows when it is first drawn, bottom first: what a
+  // designer's sheet shows of it.
+  std::vector<const char*> firstLooks;
 };
 
 const KindSpec& WindowSpec();
