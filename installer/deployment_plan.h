@@ -1,7 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/array.h"
+#include "foundation/byte_array.h"
+#include "foundation/string_array.h"
 #include "foundation/string.h"
 
 class CQXF_Storage;

@@ -1,6 +1,6 @@
 #include "installer/uninstall_record.h"
 
-#include "foundation/array.h"
+#include "foundation/string_array.h"
 #include "shell/registry.h"
 #include "storage/storage.h"
 
