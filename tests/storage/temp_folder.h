@@ -11,15 +11,10 @@
 
 #include "foundation/string.h"
 #include "platform/platform.h"
-#include "platform/system.h"
+#include "tests/support/native_files.h"
 
 // Files for the storage tests: a fresh temporary folder per test, opened
-// through a system that calls fopen (on Windows the paths are the Windows
-// paths of that folder).
-class FopenSystem : public qxp::ISystem {
-public:
-  std::FILE* OpenFile(const char* path, const char* mode) override { return std::fopen(path, mode); }
-};
+// with fopen (on Windows the paths are the Windows paths of that folder).
 
 class TempFolderTest : public ::testing::Test {
 protected:
@@ -50,6 +45,6 @@ protected:
   }
 
 private:
-  FopenSystem m_system;
+  qxtest::NativeFileSystem m_system;
   std::filesystem::path m_folder;
 };
