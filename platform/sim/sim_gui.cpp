@@ -584,13 +584,12 @@ bool SimGui::TakeMessage(qxp::Message& message, qxp::WindowHandle window, uint32
       auto at = std::find_if(m_input.begin(), m_input.end(),
                              [&](const Input& in) { return in.sequence == event.sequence; });
       if (at == m_input.end()) continue;
+      i = static_cast<size_t>(at - m_input.begin());
       if (!kept) {
         m_input.erase(at);
-        i = static_cast<size_t>(at - m_input.begin());
         continue;
       }
       *at = event;
-      i = static_cast<size_t>(at - m_input.begin());
     }
     if (Matches(m_input[i].message, window, first, last)) {
       message = m_input[i].message;

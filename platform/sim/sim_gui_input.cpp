@@ -566,9 +566,9 @@ intptr_t SimGui::DefaultHandling(qxp::WindowHandle handle, uint32_t message, uin
     case qxw::WM_SYSCOMMAND: {
       const uint32_t command = static_cast<uint32_t>(wParam) & 0xFFF0;
       if (command == qxw::SC_MOVE && !m_moveLoop.window) {
-        // The move loop of a caption drag: the window follows the mouse
-        // until the left button comes up.
-        m_moveLoop = {id, m_cursorPos, w->rect};
+        // The move loop of a caption drag: the window follows the mouse from
+        // the press (lParam) until the left button comes up.
+        m_moveLoop = {id, {qxw::XFromParam(lParam), qxw::YFromParam(lParam)}, w->rect};
         Call(*w, qxw::WM_ENTERSIZEMOVE, 0, 0);
         if (FindById(id)) SetCapture(handle);
       } else if (command == qxw::SC_CLOSE) {
