@@ -80,7 +80,8 @@ TEST_F(SimInput, ClicksGoWhereTheRegionIs) {
 }
 
 TEST_F(SimInput, TransparentHitTestAndClickThroughLayeredWindowsPassBelow) {
-  handler.answer = [](qxp::WindowHandle, uint32_t message, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+  handler.answer = [](qxp::WindowHandle, uint32_t message, uintptr_t,
+                      intptr_t) -> std::optional<intptr_t> {
     if (message == qxw::WM_NCHITTEST) return qxw::HTTRANSPARENT;
     return std::nullopt;
   };
@@ -102,7 +103,8 @@ TEST_F(SimInput, TransparentHitTestAndClickThroughLayeredWindowsPassBelow) {
 }
 
 TEST_F(SimInput, CaptureKeepsTheMouseUntilReleased) {
-  handler.answer = [&](qxp::WindowHandle w, uint32_t message, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+  handler.answer = [&](qxp::WindowHandle w, uint32_t message, uintptr_t,
+                       intptr_t) -> std::optional<intptr_t> {
     if (message == qxw::WM_LBUTTONDOWN) gui.SetCapture(w);
     if (message == qxw::WM_LBUTTONUP) gui.ReleaseCapture();
     return std::nullopt;
@@ -138,7 +140,8 @@ TEST_F(SimInput, AnotherWindowTakingTheCaptureTellsTheHolder) {
 }
 
 TEST_F(SimInput, DraggingACaptionMovesTheWindow) {
-  handler.answer = [](qxp::WindowHandle, uint32_t message, uintptr_t, intptr_t lParam) -> std::optional<intptr_t> {
+  handler.answer = [](qxp::WindowHandle, uint32_t message, uintptr_t,
+                      intptr_t lParam) -> std::optional<intptr_t> {
     if (message == qxw::WM_NCHITTEST && qxw::YFromParam(lParam) < 120) return qxw::HTCAPTION;
     return std::nullopt;
   };
@@ -174,7 +177,8 @@ TEST_F(SimInput, ADisabledWindowGetsOnlyTheCursorQuestion) {
   EXPECT_TRUE(belowHandler.Only(qxw::WM_LBUTTONDOWN).empty());
   const auto cursor = handler.Only(qxw::WM_SETCURSOR);
   ASSERT_EQ(cursor.size(), 3u);  // for the move, the press and the release
-  EXPECT_EQ(static_cast<int16_t>(qxw::LowWord(static_cast<uintptr_t>(cursor[1].lParam))), qxw::HTERROR);
+  EXPECT_EQ(static_cast<int16_t>(qxw::LowWord(static_cast<uintptr_t>(cursor[1].lParam))),
+            qxw::HTERROR);
   EXPECT_EQ(qxw::HighWord(static_cast<uintptr_t>(cursor[1].lParam)), qxw::WM_LBUTTONDOWN);
   EXPECT_EQ(gui.Beeps().size(), 1u);  // the default handling of the press
   EXPECT_TRUE(gui.EnableWindow(window, true));
@@ -190,8 +194,10 @@ TEST_F(SimInput, KeysGoToTheFocusWithTheirModifierState) {
   gui.KeyUp(qxw::VK_MENU);
   gui.PressKey(qxw::VK_F10);
   std::vector<int16_t> shiftAtQ;
-  handler.answer = [&](qxp::WindowHandle, uint32_t message, uintptr_t wParam, intptr_t) -> std::optional<intptr_t> {
-    if (message == qxw::WM_KEYDOWN && wParam == 'Q') shiftAtQ.push_back(gui.GetKeyState(qxw::VK_SHIFT));
+  handler.answer = [&](qxp::WindowHandle, uint32_t message, uintptr_t wParam,
+                       intptr_t) -> std::optional<intptr_t> {
+    if (message == qxw::WM_KEYDOWN && wParam == 'Q')
+      shiftAtQ.push_back(gui.GetKeyState(qxw::VK_SHIFT));
     return std::nullopt;
   };
   gui.RunPending();
@@ -242,9 +248,9 @@ TEST_F(SimInput, InsertAfterPutsAWindowDirectlyBelow) {
   RecordingHandler shadowHandler{gui};
   const qxp::WindowHandle shadow = MakePopup(gui, &shadowHandler, 92, 92, 222, 122, window,
                                              qxw::WS_EX_LAYERED | qxw::WS_EX_NOACTIVATE);
-  ASSERT_TRUE(gui.SetWindowPos(shadow, window, 0, 0, 0, 0,
-                               qxw::SWP_NOSIZE | qxw::SWP_NOMOVE | qxw::SWP_NOACTIVATE |
-                                   qxw::SWP_SHOWWINDOW));
+  ASSERT_TRUE(gui.SetWindowPos(
+      shadow, window, 0, 0, 0, 0,
+      qxw::SWP_NOSIZE | qxw::SWP_NOMOVE | qxw::SWP_NOACTIVATE | qxw::SWP_SHOWWINDOW));
   EXPECT_EQ(gui.ZOrder(), (std::vector<qxp::WindowHandle>{window, shadow, below}));
   EXPECT_TRUE(gui.IsWindowVisible(shadow));
   EXPECT_EQ(gui.ActiveWindow(), window);
@@ -323,7 +329,8 @@ TEST_F(SimEdit, TheCursorOverTheFieldAsksTheParentFirst) {
   gui.RunPending();
   EXPECT_EQ(gui.Cursor(), qxp::CursorShape::kIBeam);
   EXPECT_FALSE(handler.Only(qxw::WM_SETCURSOR).empty());
-  handler.answer = [&](qxp::WindowHandle, uint32_t message, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+  handler.answer = [&](qxp::WindowHandle, uint32_t message, uintptr_t,
+                       intptr_t) -> std::optional<intptr_t> {
     if (message != qxw::WM_SETCURSOR) return std::nullopt;
     gui.SetCursorShape(qxp::CursorShape::kArrow);
     return 1;

@@ -32,8 +32,8 @@ TEST_F(SimQueue, TimersFireOnTheVirtualClockInDueOrder) {
   ASSERT_TRUE(gui.SetTimer(window, 5, 100));
   clock.Advance(50);
   ASSERT_TRUE(gui.SetTimer(window, 7, 250));  // due at 300, as timer 5 is
-  const Tick expected[] = {{100, 5}, {200, 5}, {300, 5}, {300, 7}, {400, 5}, {500, 5},
-                           {550, 7}, {600, 5}, {700, 2}, {700, 5}};
+  const Tick expected[] = {{100, 5}, {200, 5}, {300, 5}, {300, 7}, {400, 5},
+                           {500, 5}, {550, 7}, {600, 5}, {700, 2}, {700, 5}};
   for (const Tick& t : expected) {
     qxp::Message m;
     ASSERT_EQ(gui.GetNextMessage(m), 1);
@@ -131,8 +131,10 @@ TEST_F(SimQueue, RangedPeekRemovesOnlyItsRange) {
   // The input flush of a long run: mouse messages first, then keys.
   std::vector<uint32_t> removed;
   qxp::Message m;
-  while (gui.PeekNextMessage(m, nullptr, qxw::WM_MOUSEMOVE, 0x209, true)) removed.push_back(m.message);
-  while (gui.PeekNextMessage(m, nullptr, qxw::WM_KEYDOWN, 0x108, true)) removed.push_back(m.message);
+  while (gui.PeekNextMessage(m, nullptr, qxw::WM_MOUSEMOVE, 0x209, true))
+    removed.push_back(m.message);
+  while (gui.PeekNextMessage(m, nullptr, qxw::WM_KEYDOWN, 0x108, true))
+    removed.push_back(m.message);
   const std::vector<uint32_t> expectRemoved = {qxw::WM_MOUSEMOVE, qxw::WM_LBUTTONDOWN,
                                                qxw::WM_LBUTTONUP, qxw::WM_KEYDOWN, qxw::WM_KEYUP};
   EXPECT_EQ(removed, expectRemoved);
@@ -157,15 +159,17 @@ TEST_F(SimQueue, PeekWithoutRemoveLeavesTheMessage) {
 
 TEST_F(SimQueue, ShowingEraseAtOnceAndPaintsFromTheQueue) {
   uint32_t changedFlags = 0;
-  handler.answer = [&](qxp::WindowHandle, uint32_t message, uintptr_t, intptr_t lParam) -> std::optional<intptr_t> {
-    if (message == qxw::WM_WINDOWPOSCHANGED) changedFlags = reinterpret_cast<const qxp::WindowPos*>(lParam)->flags;
+  handler.answer = [&](qxp::WindowHandle, uint32_t message, uintptr_t,
+                       intptr_t lParam) -> std::optional<intptr_t> {
+    if (message == qxw::WM_WINDOWPOSCHANGED)
+      changedFlags = reinterpret_cast<const qxp::WindowPos*>(lParam)->flags;
     return std::nullopt;
   };
   gui.ShowWindow(window, qxw::SW_SHOW);
   const std::vector<uint32_t> shown = handler.Numbers({qxw::WM_NCACTIVATE, qxw::WM_SETFOCUS});
-  const std::vector<uint32_t> expected = {qxw::WM_SHOWWINDOW,   qxw::WM_WINDOWPOSCHANGING,
-                                          qxw::WM_ACTIVATEAPP,  qxw::WM_ACTIVATE,
-                                          qxw::WM_ERASEBKGND,   qxw::WM_WINDOWPOSCHANGED};
+  const std::vector<uint32_t> expected = {qxw::WM_SHOWWINDOW,  qxw::WM_WINDOWPOSCHANGING,
+                                          qxw::WM_ACTIVATEAPP, qxw::WM_ACTIVATE,
+                                          qxw::WM_ERASEBKGND,  qxw::WM_WINDOWPOSCHANGED};
   EXPECT_EQ(shown, expected);
   EXPECT_TRUE(changedFlags & qxw::SWP_SHOWWINDOW);
   EXPECT_EQ(gui.GetFocus(), window);
@@ -182,7 +186,8 @@ TEST_F(SimQueue, DestroyingTakesOwnedWindowsFirstAndClearsTheirTimers) {
   const qxp::WindowHandle owned = MakePopup(gui, &ownedHandler, 0, 0, 10, 10, window);
   EXPECT_EQ(gui.GetParent(owned), window);
   std::vector<qxp::WindowHandle> order;
-  auto note = [&](qxp::WindowHandle w, uint32_t message, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+  auto note = [&](qxp::WindowHandle w, uint32_t message, uintptr_t,
+                  intptr_t) -> std::optional<intptr_t> {
     if (message == qxw::WM_DESTROY) {
       order.push_back(w);
       if (w == window) gui.PostQuitMessage(0);

@@ -86,7 +86,9 @@ TEST_F(SimScreenTest, ABlitShowsInsideTheRegionAndTheDesktopOutside) {
   ASSERT_TRUE(gui.SetWindowRegion(window, outline, false));
   qxp::Dib dib;
   ASSERT_EQ(gui.CreateDib(60, 40, 24, dib), qxp::GdiResult::kOk);
-  FillRows(dib, [](int32_t y) -> uint32_t { return y == 0 ? 0xFF0000 : y == 39 ? 0x0000FF : 0x00C000; });
+  FillRows(dib, [](int32_t y) -> uint32_t {
+    return y == 0 ? 0xFF0000 : y == 39 ? 0x0000FF : 0x00C000;
+  });
   BlitAll(dib);
 
   EXPECT_EQ(gui.ScreenPixel(200, 100), 0xFF0000u);  // the picture's top row at the window's top
@@ -94,7 +96,7 @@ TEST_F(SimScreenTest, ABlitShowsInsideTheRegionAndTheDesktopOutside) {
   EXPECT_EQ(gui.ScreenPixel(230, 120), 0x00C000u);
   EXPECT_EQ(gui.ScreenPixel(200, 139), kWhite);  // cut away by the region
   EXPECT_EQ(gui.ScreenPixel(259, 120), kWhite);
-  EXPECT_EQ(gui.ScreenPixel(199, 100), kWhite);  // beside the window
+  EXPECT_EQ(gui.ScreenPixel(199, 100), kWhite);           // beside the window
   EXPECT_EQ(gui.SurfacePixel(window, 0, 39), 0x0000FFu);  // the window keeps what was drawn
 
   gui.MoveWindow(window, 10, 10, 60, 40, false);
@@ -163,9 +165,9 @@ TEST_F(SimScreenTest, TheLayeredShadowIsBlendedWithItsAlpha) {
 
   const uint32_t blended = (0xC0 * 55 + 127) / 255;  // 192 · (255 − 200) / 255
   const uint32_t shade = blended * 0x010101;
-  EXPECT_EQ(gui.ScreenPixel(262, 142), shade);      // right of and below the window
-  EXPECT_EQ(gui.ScreenPixel(202, 102), 0u);         // the window itself: never drawn, black
-  EXPECT_EQ(gui.ScreenPixel(193, 93), 0xC0C0C0u);   // alpha 0
+  EXPECT_EQ(gui.ScreenPixel(262, 142), shade);     // right of and below the window
+  EXPECT_EQ(gui.ScreenPixel(202, 102), 0u);        // the window itself: never drawn, black
+  EXPECT_EQ(gui.ScreenPixel(193, 93), 0xC0C0C0u);  // alpha 0
   EXPECT_EQ(gui.WindowFromPoint({262, 142}), nullptr);
 
   gui.SetLayeredWindowsAvailable(false);
@@ -176,7 +178,8 @@ TEST_F(SimScreenTest, TheLayeredShadowIsBlendedWithItsAlpha) {
 TEST_F(SimScreenTest, TheEditFieldShowsTheColoursItsParentAnswers) {
   const qxp::BrushHandle editBrush = gui.CreateSolidBrush(0x7DA4A0);      // RGB(160, 164, 125)
   const qxp::BrushHandle disabledBrush = gui.CreateSolidBrush(0x6A8C88);  // RGB(136, 140, 106)
-  handler.answer = [&](qxp::WindowHandle, uint32_t message, uintptr_t wParam, intptr_t) -> std::optional<intptr_t> {
+  handler.answer = [&](qxp::WindowHandle, uint32_t message, uintptr_t wParam,
+                       intptr_t) -> std::optional<intptr_t> {
     const qxp::DcHandle dc = qxp::HandleFrom<qxp::DcHandle>(static_cast<intptr_t>(wParam));
     if (message == qxw::WM_CTLCOLOREDIT) {
       gui.SetDcColours(dc, 0x7DA4A0, 0x0C1010);

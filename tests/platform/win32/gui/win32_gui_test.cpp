@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/win32/gui.h"
+#include "platform/win32/win32_gui.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ protected:
   void SetUp() override {
     gui.RegisterWindowClass(kClass, CS_SAVEBITS, true);
     // The frame paints itself only through explicit blits.
-    handler.answer = [](qxp::WindowHandle, uint32_t message, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+    handler.answer = [](qxp::WindowHandle, uint32_t message, uintptr_t,
+                        intptr_t) -> std::optional<intptr_t> {
       if (message == WM_ERASEBKGND) return 1;
       return std::nullopt;
     };
@@ -100,7 +101,7 @@ protected:
   }
 
   static constexpr int kLeft = 300, kTop = 200, kWidth = 120, kHeight = 80;
-  qxwin::Gui gui;
+  qxwin32::Win32Gui gui;
   Recorder handler{gui};
   qxp::WindowHandle window = nullptr;
 };
@@ -165,11 +166,13 @@ TEST_F(Win32Gui, AShapedPopupShowsItsFrameInsideTheRegionAndTheDesktopOutside) {
 TEST_F(Win32Gui, TheEditFieldTellsItsParentAndTakesItsColours) {
   const qxp::BrushHandle brush = gui.CreateSolidBrush(RGB(160, 164, 125));
   int changes = 0;
-  handler.answer = [&](qxp::WindowHandle, uint32_t message, uintptr_t wParam, intptr_t) -> std::optional<intptr_t> {
+  handler.answer = [&](qxp::WindowHandle, uint32_t message, uintptr_t wParam,
+                       intptr_t) -> std::optional<intptr_t> {
     if (message == WM_ERASEBKGND) return 1;
     if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) ++changes;
     if (message == WM_CTLCOLOREDIT) {
-      gui.SetDcColours(reinterpret_cast<qxp::DcHandle>(wParam), RGB(160, 164, 125), RGB(16, 16, 12));
+      gui.SetDcColours(reinterpret_cast<qxp::DcHandle>(wParam), RGB(160, 164, 125),
+                       RGB(16, 16, 12));
       return reinterpret_cast<intptr_t>(brush);
     }
     return std::nullopt;

@@ -1,10 +1,10 @@
-#include "platform/win32/gui.h"
+#include "platform/win32/win32_gui.h"
 
 #include <cstddef>
 
-#include "platform/win32/gui_handles.h"
+#include "platform/win32/win32_gui_handles.h"
 
-namespace qxwin {
+namespace qxwin32 {
 namespace {
 
 // WM_WINDOWPOSCHANGED hands its WINDOWPOS to code above the boundary as a
@@ -74,7 +74,7 @@ qxp::Message FromMSG(const MSG& msg) {
 
 }  // namespace
 
-Gui::Gui() {
+Win32Gui::Win32Gui() {
   if (HMODULE user32 = GetModuleHandleA("USER32.DLL")) {
     m_updateLayered = reinterpret_cast<void*>(GetProcAddress(user32, "UpdateLayeredWindow"));
   }
@@ -83,7 +83,7 @@ Gui::Gui() {
   }
 }
 
-bool Gui::RegisterWindowClass(const char* name, uint32_t classStyle, bool arrowCursor) {
+bool Win32Gui::RegisterWindowClass(const char* name, uint32_t classStyle, bool arrowCursor) {
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
   wc.style = classStyle;
@@ -94,9 +94,11 @@ bool Gui::RegisterWindowClass(const char* name, uint32_t classStyle, bool arrowC
   return RegisterClassExA(&wc) != 0;
 }
 
-bool Gui::UnregisterWindowClass(const char* name) { return UnregisterClassA(name, Instance()) != 0; }
+bool Win32Gui::UnregisterWindowClass(const char* name) {
+  return UnregisterClassA(name, Instance()) != 0;
+}
 
-qxp::WindowHandle Gui::CreateNativeWindow(const qxp::WindowSpec& spec) {
+qxp::WindowHandle Win32Gui::CreateNativeWindow(const qxp::WindowSpec& spec) {
   HWND hwnd = CreateWindowExA(spec.exStyle, spec.className, spec.title, spec.style, spec.x, spec.y,
                               spec.width, spec.height, ToHwnd(spec.parent),
                               reinterpret_cast<HMENU>(spec.childId), Instance(), nullptr);
@@ -104,12 +106,14 @@ qxp::WindowHandle Gui::CreateNativeWindow(const qxp::WindowSpec& spec) {
   return FromHwnd(hwnd);
 }
 
-bool Gui::DestroyWindow(qxp::WindowHandle window) { return ::DestroyWindow(ToHwnd(window)) != 0; }
+bool Win32Gui::DestroyWindow(qxp::WindowHandle window) {
+  return ::DestroyWindow(ToHwnd(window)) != 0;
+}
 
-bool Gui::IsWindow(qxp::WindowHandle window) { return window && ::IsWindow(ToHwnd(window)); }
+bool Win32Gui::IsWindow(qxp::WindowHandle window) { return window && ::IsWindow(ToHwnd(window)); }
 
-qxp::IWindowHandler* Gui::SetWindowHandler(qxp::WindowHandle window,
-                                           qxp::IWindowHandler* handler) {
+qxp::IWindowHandler* Win32Gui::SetWindowHandler(qxp::WindowHandle window,
+                                                qxp::IWindowHandler* handler) {
   HWND hwnd = ToHwnd(window);
   if (!::IsWindow(hwnd)) return nullptr;
   const auto procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hwnd, GWLP_WNDPROC));
@@ -128,92 +132,100 @@ qxp::IWindowHandler* Gui::SetWindowHandler(qxp::WindowHandle window,
   return previous;
 }
 
-intptr_t Gui::DefaultHandling(qxp::WindowHandle window, uint32_t message, uintptr_t wParam,
-                              intptr_t lParam) {
+intptr_t Win32Gui::DefaultHandling(qxp::WindowHandle window, uint32_t message, uintptr_t wParam,
+                                   intptr_t lParam) {
   return DefWindowProcA(ToHwnd(window), message, wParam, lParam);
 }
 
-intptr_t Gui::SendWindowMessage(qxp::WindowHandle window, uint32_t message, uintptr_t wParam,
-                                intptr_t lParam) {
+intptr_t Win32Gui::SendWindowMessage(qxp::WindowHandle window, uint32_t message, uintptr_t wParam,
+                                     intptr_t lParam) {
   return SendMessageA(ToHwnd(window), message, wParam, lParam);
 }
 
-bool Gui::PostWindowMessage(qxp::WindowHandle window, uint32_t message, uintptr_t wParam,
-                            intptr_t lParam) {
+bool Win32Gui::PostWindowMessage(qxp::WindowHandle window, uint32_t message, uintptr_t wParam,
+                                 intptr_t lParam) {
   return PostMessageA(ToHwnd(window), message, wParam, lParam) != 0;
 }
 
-qxp::WindowHandle Gui::GetParent(qxp::WindowHandle window) { return FromHwnd(::GetParent(ToHwnd(window))); }
+qxp::WindowHandle Win32Gui::GetParent(qxp::WindowHandle window) {
+  return FromHwnd(::GetParent(ToHwnd(window)));
+}
 
-bool Gui::ShowWindow(qxp::WindowHandle window, int32_t command) {
+bool Win32Gui::ShowWindow(qxp::WindowHandle window, int32_t command) {
   return ::ShowWindow(ToHwnd(window), command) != 0;
 }
 
-bool Gui::IsWindowVisible(qxp::WindowHandle window) { return ::IsWindowVisible(ToHwnd(window)) != 0; }
+bool Win32Gui::IsWindowVisible(qxp::WindowHandle window) {
+  return ::IsWindowVisible(ToHwnd(window)) != 0;
+}
 
-bool Gui::UpdateWindow(qxp::WindowHandle window) { return ::UpdateWindow(ToHwnd(window)) != 0; }
+bool Win32Gui::UpdateWindow(qxp::WindowHandle window) {
+  return ::UpdateWindow(ToHwnd(window)) != 0;
+}
 
-bool Gui::SetWindowPos(qxp::WindowHandle window, qxp::WindowHandle insertAfter, int32_t x,
-                       int32_t y, int32_t cx, int32_t cy, uint32_t flags) {
+bool Win32Gui::SetWindowPos(qxp::WindowHandle window, qxp::WindowHandle insertAfter, int32_t x,
+                            int32_t y, int32_t cx, int32_t cy, uint32_t flags) {
   return ::SetWindowPos(ToHwnd(window), ToHwnd(insertAfter), x, y, cx, cy, flags) != 0;
 }
 
-bool Gui::MoveWindow(qxp::WindowHandle window, int32_t x, int32_t y, int32_t width,
-                     int32_t height, bool repaint) {
+bool Win32Gui::MoveWindow(qxp::WindowHandle window, int32_t x, int32_t y, int32_t width,
+                          int32_t height, bool repaint) {
   return ::MoveWindow(ToHwnd(window), x, y, width, height, repaint) != 0;
 }
 
-bool Gui::GetWindowRect(qxp::WindowHandle window, qxp::Rect& rect) {
+bool Win32Gui::GetWindowRect(qxp::WindowHandle window, qxp::Rect& rect) {
   RECT r;
   if (!::GetWindowRect(ToHwnd(window), &r)) return false;
   rect = FromRECT(r);
   return true;
 }
 
-bool Gui::ScreenToClient(qxp::WindowHandle window, qxp::Point& point) {
+bool Win32Gui::ScreenToClient(qxp::WindowHandle window, qxp::Point& point) {
   POINT p{point.x, point.y};
   if (!::ScreenToClient(ToHwnd(window), &p)) return false;
   point = {p.x, p.y};
   return true;
 }
 
-bool Gui::SetWindowRegion(qxp::WindowHandle window, qxp::RegionHandle region, bool redraw) {
+bool Win32Gui::SetWindowRegion(qxp::WindowHandle window, qxp::RegionHandle region, bool redraw) {
   return SetWindowRgn(ToHwnd(window), ToHrgn(region), redraw) != 0;
 }
 
-bool Gui::EnableWindow(qxp::WindowHandle window, bool enable) {
+bool Win32Gui::EnableWindow(qxp::WindowHandle window, bool enable) {
   return ::EnableWindow(ToHwnd(window), enable) != 0;
 }
 
-bool Gui::IsWindowEnabled(qxp::WindowHandle window) { return ::IsWindowEnabled(ToHwnd(window)) != 0; }
+bool Win32Gui::IsWindowEnabled(qxp::WindowHandle window) {
+  return ::IsWindowEnabled(ToHwnd(window)) != 0;
+}
 
-bool Gui::SetText(qxp::WindowHandle window, const char* text) {
+bool Win32Gui::SetText(qxp::WindowHandle window, const char* text) {
   return SetWindowTextA(ToHwnd(window), text) != 0;
 }
 
-int32_t Gui::GetText(qxp::WindowHandle window, char* buffer, int32_t size) {
+int32_t Win32Gui::GetText(qxp::WindowHandle window, char* buffer, int32_t size) {
   if (!buffer || size <= 0) return 0;
   buffer[0] = 0;
   return GetWindowTextA(ToHwnd(window), buffer, size);
 }
 
-qxp::WindowHandle Gui::WindowFromPoint(qxp::Point screen) {
+qxp::WindowHandle Win32Gui::WindowFromPoint(qxp::Point screen) {
   return FromHwnd(::WindowFromPoint(POINT{screen.x, screen.y}));
 }
 
-void Gui::ValidatePaint(qxp::WindowHandle window) {
+void Win32Gui::ValidatePaint(qxp::WindowHandle window) {
   PAINTSTRUCT ps;
   if (BeginPaint(ToHwnd(window), &ps)) EndPaint(ToHwnd(window), &ps);
 }
 
-bool Gui::GetWorkArea(qxp::Rect& work) {
+bool Win32Gui::GetWorkArea(qxp::Rect& work) {
   RECT r;
   if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0)) return false;
   work = FromRECT(r);
   return true;
 }
 
-bool Gui::GetNearestWorkArea(const qxp::Rect& probe, qxp::Rect& work) {
+bool Win32Gui::GetNearestWorkArea(const qxp::Rect& probe, qxp::Rect& work) {
   const RECT r = ToRECT(probe);
   HMONITOR monitor = MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST);
   MONITORINFO info{};
@@ -223,7 +235,7 @@ bool Gui::GetNearestWorkArea(const qxp::Rect& probe, qxp::Rect& work) {
   return true;
 }
 
-int32_t Gui::GetNextMessage(qxp::Message& message) {
+int32_t Win32Gui::GetNextMessage(qxp::Message& message) {
   MSG msg;
   const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
   if (result == -1) return -1;
@@ -231,59 +243,60 @@ int32_t Gui::GetNextMessage(qxp::Message& message) {
   return result ? 1 : 0;
 }
 
-bool Gui::PeekNextMessage(qxp::Message& message, qxp::WindowHandle window, uint32_t first,
-                          uint32_t last, bool remove) {
+bool Win32Gui::PeekNextMessage(qxp::Message& message, qxp::WindowHandle window, uint32_t first,
+                               uint32_t last, bool remove) {
   MSG msg;
-  if (!PeekMessageA(&msg, ToHwnd(window), first, last, remove ? PM_REMOVE : PM_NOREMOVE)) return false;
+  if (!PeekMessageA(&msg, ToHwnd(window), first, last, remove ? PM_REMOVE : PM_NOREMOVE))
+    return false;
   message = FromMSG(msg);
   return true;
 }
 
-bool Gui::TranslateMessage(const qxp::Message& message) {
+bool Win32Gui::TranslateMessage(const qxp::Message& message) {
   const MSG msg = ToMSG(message);
   return ::TranslateMessage(&msg) != 0;
 }
 
-intptr_t Gui::DispatchToWindow(const qxp::Message& message) {
+intptr_t Win32Gui::DispatchToWindow(const qxp::Message& message) {
   const MSG msg = ToMSG(message);
   return DispatchMessageA(&msg);
 }
 
-void Gui::PostQuitMessage(int32_t exitCode) { ::PostQuitMessage(exitCode); }
+void Win32Gui::PostQuitMessage(int32_t exitCode) { ::PostQuitMessage(exitCode); }
 
-bool Gui::SetTimer(qxp::WindowHandle window, uintptr_t id, uint32_t periodMs) {
+bool Win32Gui::SetTimer(qxp::WindowHandle window, uintptr_t id, uint32_t periodMs) {
   return ::SetTimer(ToHwnd(window), id, periodMs, nullptr) != 0;
 }
 
-bool Gui::KillTimer(qxp::WindowHandle window, uintptr_t id) { return ::KillTimer(ToHwnd(window), id) != 0; }
+bool Win32Gui::KillTimer(qxp::WindowHandle window, uintptr_t id) {
+  return ::KillTimer(ToHwnd(window), id) != 0;
+}
 
-qxp::WindowHandle Gui::SetCapture(qxp::WindowHandle window) { return FromHwnd(::SetCapture(ToHwnd(window))); }
+qxp::WindowHandle Win32Gui::SetCapture(qxp::WindowHandle window) {
+  return FromHwnd(::SetCapture(ToHwnd(window)));
+}
 
-bool Gui::ReleaseCapture() { return ::ReleaseCapture() != 0; }
+bool Win32Gui::ReleaseCapture() { return ::ReleaseCapture() != 0; }
 
-qxp::WindowHandle Gui::GetCapture() { return FromHwnd(::GetCapture()); }
+qxp::WindowHandle Win32Gui::GetCapture() { return FromHwnd(::GetCapture()); }
 
-qxp::WindowHandle Gui::SetFocus(qxp::WindowHandle window) { return FromHwnd(::SetFocus(ToHwnd(window))); }
+qxp::WindowHandle Win32Gui::SetFocus(qxp::WindowHandle window) {
+  return FromHwnd(::SetFocus(ToHwnd(window)));
+}
 
-qxp::WindowHandle Gui::GetFocus() { return FromHwnd(::GetFocus()); }
+qxp::WindowHandle Win32Gui::GetFocus() { return FromHwnd(::GetFocus()); }
 
-int16_t Gui::GetKeyState(int32_t virtualKey) { return ::GetKeyState(virtualKey); }
+int16_t Win32Gui::GetKeyState(int32_t virtualKey) { return ::GetKeyState(virtualKey); }
 
-bool Gui::GetCursorPos(qxp::Point& screen) {
+bool Win32Gui::GetCursorPos(qxp::Point& screen) {
   POINT p;
   if (!::GetCursorPos(&p)) return false;
   screen = {p.x, p.y};
   return true;
 }
 
-void Gui::SetCursorShape(qxp::CursorShape shape) {
+void Win32Gui::SetCursorShape(qxp::CursorShape shape) {
   SetCursor(LoadCursorA(nullptr, shape == qxp::CursorShape::kIBeam ? IDC_IBEAM : IDC_ARROW));
 }
 
-uint32_t Gui::DoubleClickTime() { return GetDoubleClickTime(); }
-
-uint32_t Gui::CaretBlinkTime() { return GetCaretBlinkTime(); }
-
-void Gui::MessageBeep(uint32_t type) { ::MessageBeep(type); }
-
-}  // namespace qxwin
+}  // namespace qxwin32

@@ -10,7 +10,7 @@
 #include "platform/gui.h"
 
 // The boundary's opaque handles are the Win32 handles themselves.
-namespace qxwin {
+namespace qxwin32 {
 
 inline HWND ToHwnd(qxp::WindowHandle h) { return reinterpret_cast<HWND>(h); }
 inline qxp::WindowHandle FromHwnd(HWND h) { return reinterpret_cast<qxp::WindowHandle>(h); }
@@ -24,4 +24,4 @@ inline qxp::BitmapHandle FromHbitmap(HBITMAP h) { return reinterpret_cast<qxp::B
 inline qxp::Rect FromRECT(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 inline RECT ToRECT(const qxp::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-}  // namespace qxwin
+}  // namespace qxwin32

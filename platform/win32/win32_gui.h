@@ -1,16 +1,16 @@
 #pragma once
 #include "platform/gui.h"
 
-namespace qxwin {
+namespace qxwin32 {
 
 // The window, input and drawing services on real Windows: each operation is
 // the USER32 or GDI32 call named beside it in platform/gui.h. Every window
 // class registered here has one window procedure, which only hands each
 // message to the window's handler (kept in GWLP_USERDATA) or, while there is
 // none, to DefWindowProcA.
-class Gui : public qxp::IGui {
+class Win32Gui : public qxp::IGui {
 public:
-  Gui();
+  Win32Gui();
 
   bool RegisterWindowClass(const char* name, uint32_t classStyle, bool arrowCursor) override;
   bool UnregisterWindowClass(const char* name) override;
@@ -64,9 +64,6 @@ public:
   int16_t GetKeyState(int32_t virtualKey) override;
   bool GetCursorPos(qxp::Point& screen) override;
   void SetCursorShape(qxp::CursorShape shape) override;
-  uint32_t DoubleClickTime() override;
-  uint32_t CaretBlinkTime() override;
-  void MessageBeep(uint32_t type) override;
 
   qxp::DcHandle GetDC(qxp::WindowHandle window) override;
   void ReleaseDC(qxp::WindowHandle window, qxp::DcHandle dc) override;
@@ -104,4 +101,4 @@ private:
   bool m_underWine = false;
 };
 
-}  // namespace qxwin
+}  // namespace qxwin32

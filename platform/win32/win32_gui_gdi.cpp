@@ -3,14 +3,14 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/win32/gui.h"
-#include "platform/win32/gui_handles.h"
+#include "platform/win32/win32_gui.h"
+#include "platform/win32/win32_gui_handles.h"
 
-namespace qxwin {
+namespace qxwin32 {
 namespace {
 
 using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
-                                             BLENDFUNCTION*, DWORD);
+                                            BLENDFUNCTION*, DWORD);
 
 // A memory DC compatible with the screen with a bitmap selected into it;
 // everything is put back and freed when it goes.
@@ -41,11 +41,14 @@ private:
 
 }  // namespace
 
-qxp::DcHandle Gui::GetDC(qxp::WindowHandle window) { return FromHdc(::GetDC(ToHwnd(window))); }
+qxp::DcHandle Win32Gui::GetDC(qxp::WindowHandle window) { return FromHdc(::GetDC(ToHwnd(window))); }
 
-void Gui::ReleaseDC(qxp::WindowHandle window, qxp::DcHandle dc) { ::ReleaseDC(ToHwnd(window), ToHdc(dc)); }
+void Win32Gui::ReleaseDC(qxp::WindowHandle window, qxp::DcHandle dc) {
+  ::ReleaseDC(ToHwnd(window), ToHdc(dc));
+}
 
-qxp::GdiResult Gui::CreateDib(int32_t width, int32_t height, int32_t bitsPerPixel, qxp::Dib& dib) {
+qxp::GdiResult Win32Gui::CreateDib(int32_t width, int32_t height, int32_t bitsPerPixel,
+                                   qxp::Dib& dib) {
   if (width <= 0 || height <= 0 || (bitsPerPixel != 24 && bitsPerPixel != 32)) {
     return qxp::GdiResult::kFailed;
   }
@@ -74,10 +77,10 @@ qxp::GdiResult Gui::CreateDib(int32_t width, int32_t height, int32_t bitsPerPixe
   return qxp::GdiResult::kOk;
 }
 
-void Gui::FreeDib(qxp::BitmapHandle bitmap) { DeleteObject(ToHbitmap(bitmap)); }
+void Win32Gui::FreeDib(qxp::BitmapHandle bitmap) { DeleteObject(ToHbitmap(bitmap)); }
 
-qxp::GdiResult Gui::BlitDib(qxp::DcHandle dc, int32_t dx, int32_t dy, int32_t width,
-                            int32_t height, qxp::BitmapHandle bitmap, int32_t sx, int32_t sy) {
+qxp::GdiResult Win32Gui::BlitDib(qxp::DcHandle dc, int32_t dx, int32_t dy, int32_t width,
+                                 int32_t height, qxp::BitmapHandle bitmap, int32_t sx, int32_t sy) {
   if (!dc) return qxp::GdiResult::kNoDeviceContext;
   MemoryDc memory(ToHdc(dc), ToHbitmap(bitmap));
   if (!memory.Get()) return qxp::GdiResult::kNoDeviceContext;
@@ -87,11 +90,11 @@ qxp::GdiResult Gui::BlitDib(qxp::DcHandle dc, int32_t dx, int32_t dy, int32_t wi
   return ok ? qxp::GdiResult::kOk : qxp::GdiResult::kFailed;
 }
 
-bool Gui::SelectClipRegion(qxp::DcHandle dc, qxp::RegionHandle region) {
+bool Win32Gui::SelectClipRegion(qxp::DcHandle dc, qxp::RegionHandle region) {
   return SelectClipRgn(ToHdc(dc), ToHrgn(region)) != ERROR;
 }
 
-bool Gui::FillDibRegion(qxp::BitmapHandle bitmap, qxp::RegionHandle region, uint32_t colour) {
+bool Win32Gui::FillDibRegion(qxp::BitmapHandle bitmap, qxp::RegionHandle region, uint32_t colour) {
   HDC screen = ::GetDC(nullptr);
   if (!screen) return false;
   bool ok = false;
@@ -106,7 +109,7 @@ bool Gui::FillDibRegion(qxp::BitmapHandle bitmap, qxp::RegionHandle region, uint
   return ok;
 }
 
-bool Gui::UpdateLayered(qxp::WindowHandle window, qxp::BitmapHandle bitmap) {
+bool Win32Gui::UpdateLayered(qxp::WindowHandle window, qxp::BitmapHandle bitmap) {
   const auto update = reinterpret_cast<UpdateLayeredWindowFn>(m_updateLayered);
   RECT r;
   if (!update || !::GetWindowRect(ToHwnd(window), &r)) return false;
@@ -131,19 +134,20 @@ bool Gui::UpdateLayered(qxp::WindowHandle window, qxp::BitmapHandle bitmap) {
 // Wine draws a layered window as an opaque box of its colour bytes when no
 // compositor applies the alpha, so there a shadow would hide the window it
 // belongs to; it counts as a system without layered windows.
-bool Gui::LayeredWindowsAvailable() { return m_updateLayered && !m_underWine; }
+bool Win32Gui::LayeredWindowsAvailable() { return m_updateLayered && !m_underWine; }
 
-void Gui::SetDcColours(qxp::DcHandle dc, uint32_t background, uint32_t text) {
+void Win32Gui::SetDcColours(qxp::DcHandle dc, uint32_t background, uint32_t text) {
   SetBkColor(ToHdc(dc), background);
   SetTextColor(ToHdc(dc), text);
 }
 
-qxp::RegionHandle Gui::CreateRectRegion(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+qxp::RegionHandle Win32Gui::CreateRectRegion(int32_t left, int32_t top, int32_t right,
+                                             int32_t bottom) {
   return FromHrgn(CreateRectRgn(left, top, right, bottom));
 }
 
-qxp::RegionHandle Gui::CreateRectListRegion(const qxp::Rect* rects, uint32_t count,
-                                            const qxp::Rect& bounds) {
+qxp::RegionHandle Win32Gui::CreateRectListRegion(const qxp::Rect* rects, uint32_t count,
+                                                 const qxp::Rect& bounds) {
   if (!rects && count) return nullptr;
   std::vector<uint8_t> data(sizeof(RGNDATAHEADER) + static_cast<size_t>(count) * sizeof(RECT));
   auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
@@ -160,30 +164,30 @@ qxp::RegionHandle Gui::CreateRectListRegion(const qxp::Rect* rects, uint32_t cou
                                   reinterpret_cast<const RGNDATA*>(data.data())));
 }
 
-int32_t Gui::CombineRegion(qxp::RegionHandle destination, qxp::RegionHandle a, qxp::RegionHandle b,
-                           int32_t mode) {
+int32_t Win32Gui::CombineRegion(qxp::RegionHandle destination, qxp::RegionHandle a,
+                                qxp::RegionHandle b, int32_t mode) {
   return CombineRgn(ToHrgn(destination), ToHrgn(a), ToHrgn(b), mode);
 }
 
-int32_t Gui::OffsetRegion(qxp::RegionHandle region, int32_t dx, int32_t dy) {
+int32_t Win32Gui::OffsetRegion(qxp::RegionHandle region, int32_t dx, int32_t dy) {
   return OffsetRgn(ToHrgn(region), dx, dy);
 }
 
-void Gui::FreeRegion(qxp::RegionHandle region) { DeleteObject(ToHrgn(region)); }
+void Win32Gui::FreeRegion(qxp::RegionHandle region) { DeleteObject(ToHrgn(region)); }
 
-qxp::BrushHandle Gui::CreateSolidBrush(uint32_t colour) {
+qxp::BrushHandle Win32Gui::CreateSolidBrush(uint32_t colour) {
   return reinterpret_cast<qxp::BrushHandle>(::CreateSolidBrush(colour));
 }
 
-void Gui::FreeBrush(qxp::BrushHandle brush) { DeleteObject(reinterpret_cast<HBRUSH>(brush)); }
+void Win32Gui::FreeBrush(qxp::BrushHandle brush) { DeleteObject(reinterpret_cast<HBRUSH>(brush)); }
 
-qxp::FontHandle Gui::MakeFont(const qxp::FontSpec& spec) {
+qxp::FontHandle Win32Gui::MakeFont(const qxp::FontSpec& spec) {
   return reinterpret_cast<qxp::FontHandle>(
       CreateFontA(spec.height, spec.width, spec.escapement, spec.orientation, spec.weight,
                   spec.italic, spec.underline, spec.strikeOut, spec.charSet, spec.outPrecision,
                   spec.clipPrecision, spec.quality, spec.pitchAndFamily, spec.faceName));
 }
 
-void Gui::FreeFont(qxp::FontHandle font) { DeleteObject(reinterpret_cast<HFONT>(font)); }
+void Win32Gui::FreeFont(qxp::FontHandle font) { DeleteObject(reinterpret_cast<HFONT>(font)); }
 
-}  // namespace qxwin
+}  // namespace qxwin32
