@@ -152,7 +152,10 @@ public:
   virtual bool IsWindow(WindowHandle window) = 0;
   // Puts a new handler in front of the window's current one (subclassing) and
   // answers the previous handler, to which the new one forwards what it does
-  // not take itself; null for a window that has no handler of its own.
+  // not take itself; null when the window had only the default handling
+  // (forward to DefaultHandling then). For a system class such as "EDIT" the
+  // previous handler is the class's own procedure. A null handler leaves the
+  // window to the default handling or its class procedure.
   virtual IWindowHandler* SetWindowHandler(WindowHandle window, IWindowHandler* handler) = 0;
   virtual intptr_t DefaultHandling(WindowHandle window, uint32_t message, uintptr_t wParam,
                                    intptr_t lParam) = 0;  // DefWindowProcA

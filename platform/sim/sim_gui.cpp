@@ -263,7 +263,9 @@ qxp::IWindowHandler* SimGui::SetWindowHandler(qxp::WindowHandle handle,
                         : m_defaultProcedure.get();
   }
   w->handler = handler;
-  return previous;
+  // As on Windows, a window that only had the default handling has no
+  // handler to forward to.
+  return previous == m_defaultProcedure.get() ? nullptr : previous;
 }
 
 intptr_t SimGui::SendWindowMessage(qxp::WindowHandle handle, uint32_t message, uintptr_t wParam,

@@ -340,6 +340,34 @@ TEST_F(SimEdit, TheCursorOverTheFieldAsksTheParentFirst) {
   EXPECT_EQ(gui.Cursor(), qxp::CursorShape::kArrow);
 }
 
+TEST_F(SimEdit, SubclassingPutsAHandlerInFrontOfTheOldOne) {
+  RecordingHandler hook{gui};
+  qxp::IWindowHandler* previous = gui.SetWindowHandler(window, &hook);
+  EXPECT_EQ(previous, &handler);
+  hook.answer = [&](qxp::WindowHandle w, uint32_t message, uintptr_t wParam,
+                    intptr_t lParam) -> std::optional<intptr_t> {
+    if (message == qxw::WM_CTLCOLOREDIT) return 0;
+    return previous->OnMessage(w, message, wParam, lParam);
+  };
+  gui.SetText(edit, "D:\\");
+  EXPECT_EQ(changes, 1);  // forwarded to the old handler
+  EXPECT_EQ(hook.Only(qxw::WM_COMMAND).size(), 1u);
+
+  // The field's own procedure stays behind a handler put in front of it.
+  RecordingHandler editHook{gui};
+  qxp::IWindowHandler* editProcedure = gui.SetWindowHandler(edit, &editHook);
+  ASSERT_NE(editProcedure, nullptr);
+  editHook.answer = [&](qxp::WindowHandle w, uint32_t message, uintptr_t wParam,
+                        intptr_t lParam) -> std::optional<intptr_t> {
+    return editProcedure->OnMessage(w, message, wParam, lParam);
+  };
+  gui.SetText(edit, "E:\\");
+  EXPECT_EQ(editHook.Only(qxw::WM_SETTEXT).size(), 1u);
+  EXPECT_EQ(Text(), "E:\\");
+  EXPECT_EQ(gui.SetWindowHandler(below, nullptr), &belowHandler);
+  EXPECT_EQ(gui.SetWindowHandler(below, &belowHandler), nullptr);
+}
+
 TEST(SimMisuse, HandlesGivenAwayOrFreedAreRefusedAndRecorded) {
   qxsim::VirtualClock clock;
   qxsim::SimGui gui{clock};
