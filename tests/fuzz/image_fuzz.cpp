@@ -1,0 +1,27 @@
+// Image blocks come from the package: any bytes must load or fail cleanly,
+// and a loaded layer must compose anywhere in a frame without reading or
+// writing outside its planes.
+#include <cstddef>
+#include <cstdint>
+
+#include "graphics/layer.h"
+#include "graphics/layer_set.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CQXF_Layer layer;
+  if (!layer.LoadImageBlock(data, static_cast<uint32_t>(size))) return 0;
+  CQXF_LayerSet set;
+  if (!set.Create(64, 48)) return 0;
+  CQXF_Layer under;
+  if (!under.Create(-3, -2, 70, 30)) return 0;
+  under.Fill(0x80402010, 255, kNoCoord, kNoCoord, kNoCoord, kNoCoord);
+  set.AddLayer(&under);
+  set.AddLayer(&layer);
+  // The body's first byte picks the opacity, so every blending rule runs.
+  layer.SetOpacity(size > 8 ? data[8] : 255);
+  set.Compose(kNoCoord, kNoCoord, kNoCoord, kNoCoord);
+  set.ComposeLayer(1);
+  layer.DropAlpha();
+  set.Compose(-5, -5, 40, 40);
+  return 0;
+}
