@@ -11,22 +11,12 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/system.h"
+#include "tests/support/native_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Opens files with fopen and records the modes asked for; on Windows the paths
-// are the Windows paths of the test's temporary folder.
-class FopenSystem : public qxp::ISystem {
-public:
-  std::FILE* OpenFile(const char* path, const char* mode) override {
-    modes.push_back(mode);
-    return std::fopen(path, mode);
-  }
-  std::vector<std::string> modes;
-};
 
 class StdFile : public ::testing::Test {
 protected:
@@ -53,7 +43,7 @@ protected:
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  FopenSystem system_;
+  qxtest::NativeFileSystem system_;
   fs::path folder_;
 };
 
