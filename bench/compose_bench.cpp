@@ -1,5 +1,4 @@
-// Composition, text rendering and (once a platform is installed) the frame
-// conversion of the default window, each beside pixman doing the same job in
+// Composition, text rendering and the frame conversion of the default window, each beside pixman doing the same job in
 // the same run. The stack mirrors the window "Main": a 598 x 447 background,
 // its caption and 27 control layers of the sizes the wizard creates.
 #include <benchmark/benchmark.h>
@@ -14,7 +13,11 @@
 #include "graphics/font.h"
 #include "graphics/layer.h"
 #include "graphics/layer_set.h"
+#include "graphics/offscreen_bitmap.h"
 #include "graphics/text_layer.h"
+#include "platform/platform.h"
+#include "platform/sim/clock.h"
+#include "platform/sim/sim_gui.h"
 #include "storage/skin_format.h"
 
 namespace {
@@ -217,6 +220,52 @@ void BM_Pixman_Button(benchmark::State& state) {
 }
 BENCHMARK(BM_Pixman_Button);
 
+// ---- Frame conversion --------------------------------------------------------
+
+// The composed frame into the 24-bit section, beside pixman converting the
+// same pixels from its 32-bit format into packed 24-bit.
+void BM_Convert(benchmark::State& state) {
+  Stack& s = TheStack();
+  s.set.Compose(kNoCoord, kNoCoord, kNoCoord, kNoCoord);
+  qxsim::VirtualClock clock;
+  qxsim::SimGui gui(clock);
+  qxp::SetGui(&gui);
+  {
+    CQXF_OffscreenBitmap bitmap;
+    bitmap.Create(kFrameW, kFrameH);
+    const bool full = state.range(0) != 0;
+    const int32_t x0 = full ? 0 : kButtonX0, y0 = full ? 0 : kButtonY0;
+    const int32_t x1 = full ? kFrameW : kButtonX1, y1 = full ? kFrameH : kButtonY1;
+    for (auto _ : state) {
+      bitmap.CopyFrom(*s.set.GetImage(), x0, y0, x0, y0, x1, y1);
+      benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * (x1 - x0) * (y1 - y0));
+  }
+  qxp::SetGui(nullptr);
+}
+BENCHMARK(BM_Convert)->ArgName("full")->Arg(1)->Arg(0);
+
+void BM_Pixman_Convert(benchmark::State& state) {
+  std::vector<uint32_t> source(uint32_t{kFrameW} * kFrameH, 0x00336699);
+  const uint32_t stride = CQXF_OffscreenBitmap::StrideFor(kFrameW);
+  std::vector<uint32_t> bits(stride * kFrameH / 4 + 1);
+  pixman_image_t* src =
+      pixman_image_create_bits(PIXMAN_x8r8g8b8, kFrameW, kFrameH, source.data(), kFrameW * 4);
+  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_r8g8b8, kFrameW, kFrameH, bits.data(), stride);
+  const bool full = state.range(0) != 0;
+  const int32_t x0 = full ? 0 : kButtonX0, y0 = full ? 0 : kButtonY0;
+  const int32_t x1 = full ? kFrameW : kButtonX1, y1 = full ? kFrameH : kButtonY1;
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+  state.SetItemsProcessed(state.iterations() * (x1 - x0) * (y1 - y0));
+}
+BENCHMARK(BM_Pixman_Convert)->ArgName("full")->Arg(1)->Arg(0);
+
 // ---- Text ------------------------------------------------------------------
 
 // A font of the package's range with glyphs of a 13-pixel text face.
@@ -323,4 +372,4 @@ BENCHMARK(BM_Pixman_Text);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+
