@@ -371,5 +371,3 @@ void BM_Pixman_Text(benchmark::State& state) {
 BENCHMARK(BM_Pixman_Text);
 
 }  // namespace
-
-
