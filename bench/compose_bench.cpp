@@ -1,6 +1,7 @@
-// Composition, text rendering and the frame conversion of the default window, each beside pixman doing the same job in
-// the same run. The stack mirrors the window "Main": a 598 x 447 background,
-// its caption and 27 control layers of the sizes the wizard creates.
+// Composition, text rendering and the frame conversion of the default window,
+// each beside pixman doing the same job in the same run. The stack mirrors the
+// window "Main": a 598 x 447 background, its caption and 27 control layers of
+// the sizes the wizard creates.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 

@@ -33,8 +33,9 @@ void PackRow(uint8_t* __restrict dst, const uint8_t* __restrict r, const uint8_t
     const __m128i bgHigh = _mm_unpackhi_epi8(vb, vg);
     const __m128i r0Low = _mm_unpacklo_epi8(vr, zero);
     const __m128i r0High = _mm_unpackhi_epi8(vr, zero);
-    const __m128i words[4] = {_mm_unpacklo_epi16(bgLow, r0Low), _mm_unpackhi_epi16(bgLow, r0Low),
-                              _mm_unpacklo_epi16(bgHigh, r0High), _mm_unpackhi_epi16(bgHigh, r0High)};
+    const __m128i words[4] = {
+        _mm_unpacklo_epi16(bgLow, r0Low), _mm_unpackhi_epi16(bgLow, r0Low),
+        _mm_unpacklo_epi16(bgHigh, r0High), _mm_unpackhi_epi16(bgHigh, r0High)};
     for (int k = 0; k < 4; ++k) {
       const __m128i packed = _mm_or_si128(_mm_and_si128(words[k], lowPixel),
                                           _mm_and_si128(_mm_srli_epi64(words[k], 8), highPixel));
@@ -131,9 +132,10 @@ bool CQXF_OffscreenBitmap::CopyFrom(const CQXF_Image& image, int32_t sx, int32_t
   const uint8_t* planes[3] = {image.GetPlane(0), image.GetPlane(1), image.GetPlane(2)};
   for (uint32_t row = 0; row < rows; ++row) {
     // Bottom-up: the picture's top row is the last row in memory.
-    uint8_t* out = m_bits + size_t{m_height - 1u - (static_cast<uint32_t>(dst.y0) + row)} * m_stride +
-                   3u * static_cast<uint32_t>(dst.x0);
-    const size_t offset = (static_cast<size_t>(csy0) + row) * imageWidth + static_cast<size_t>(csx0);
+    const uint32_t bitmapRow = m_height - 1u - (static_cast<uint32_t>(dst.y0) + row);
+    uint8_t* out = m_bits + size_t{bitmapRow} * m_stride + 3u * static_cast<uint32_t>(dst.x0);
+    const size_t offset =
+        (static_cast<size_t>(csy0) + row) * imageWidth + static_cast<size_t>(csx0);
     PackRow(out, planes[0] + offset, planes[1] + offset, planes[2] + offset, columns);
   }
   return true;
