@@ -1,11 +1,16 @@
 // Image blocks come from the package: any bytes must load or fail cleanly,
-// and a loaded layer must compose anywhere in a frame without reading or
-// writing outside its planes.
+// and a loaded layer must compose anywhere in a frame, and convert into the
+// offscreen bitmap from anywhere, without reading or writing outside its
+// planes.
 #include <cstddef>
 #include <cstdint>
 
 #include "graphics/layer.h"
 #include "graphics/layer_set.h"
+#include "graphics/offscreen_bitmap.h"
+#include "platform/platform.h"
+#include "platform/sim/clock.h"
+#include "platform/sim/sim_gui.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CQXF_Layer layer;
@@ -23,5 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set.ComposeLayer(1);
   layer.DropAlpha();
   set.Compose(-5, -5, 40, 40);
+
+  static qxsim::VirtualClock clock;
+  static qxsim::SimGui gui(clock);
+  qxp::SetGui(&gui);
+  CQXF_OffscreenBitmap bitmap;
+  if (bitmap.Create(40, 30)) {
+    // The layer's own position as the source corner: anywhere in 16 bits.
+    const QXRect b = layer.GetBounds();
+    bitmap.CopyFrom(layer, b.x0, b.y0, -b.x0 / 4, -b.y0 / 4, 50, 40);
+    bitmap.CopyFrom(*set.GetImage(), kNoCoord, kNoCoord, kNoCoord, kNoCoord, kNoCoord, kNoCoord);
+  }
+  bitmap.Release();
+  qxp::SetGui(nullptr);
   return 0;
 }
