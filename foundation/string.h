@@ -4,6 +4,16 @@
 #include "foundation/framework.h"
 #include "foundation/mem.h"
 
+// The formatting is the C99 one on every build (mingw's own stdio on Windows,
+// not msvcrt's), so the compiler checks the arguments against that.
+#if defined(__MINGW32__)
+#define QXF_PRINTF_FORMAT(f, a) __attribute__((format(gnu_printf, f, a)))
+#elif defined(__GNUC__)
+#define QXF_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
+#else
+#define QXF_PRINTF_FORMAT(f, a)
+#endif
+
 // Marks the path separator ">" in a concatenation: `path + qxf::kSeparator`
 // builds the prefix shared by all children of a path.
 namespace qxf {
@@ -24,7 +34,8 @@ inline constexpr SeparatorTag kSeparator{};
 class CQXF_String : public CQXF_FrameWork {
 public:
   CQXF_String();
-  CQXF_String(const char* text);  // NOLINT: paths are passed as text everywhere
+  // Implicit on purpose: paths and names are passed as text everywhere.
+  CQXF_String(const char* text);
   CQXF_String(const CQXF_String& other);
   ~CQXF_String() override = default;
 
@@ -77,11 +88,7 @@ public:
 
   // printf-style. The arguments may point into this string itself. A format
   // the C runtime rejects fails with code 1 and leaves the contents.
-  char* Format(const char* format, ...)
-#if defined(__GNUC__)
-      __attribute__((format(printf, 2, 3)))
-#endif
-      ;
+  char* Format(const char* format, ...) QXF_PRINTF_FORMAT(2, 3);
 
   uint32_t GetTag() const { return m_tag; }
   void SetTag(uint32_t tag) { m_tag = tag; }
