@@ -4,7 +4,9 @@
 
 #include <iostream>
 
+#include "platform/platform.h"
 #include "tools/qxpack/lib/commands.h"
+#include "tools/qxpack/lib/host_system.h"
 
 int main(int argc, char** argv) {
   CLI::App app{
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : 2;
   }
 
+  qxpack::HostSystem system;
+  qxp::SetSystem(&system);
   if (*build) return qxpack::RunBuild(manifest, output, std::cout, std::cerr);
   if (*ls) return qxpack::RunList(package, std::cout, std::cerr);
   if (*cat) return qxpack::RunCat(package, path, raw, std::cout, std::cerr);
