@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
       "qxpack - builds installer packages and looks inside containers.\n"
       "Manifests, skin.toml files and texts are UTF-8; package texts are Windows-1252."};
   app.require_subcommand(1);
+  app.footer(
+      "Exit codes: 0 success; 1 a mistake in the input, a failed check or a file that cannot be\n"
+      "written; 2 a wrong command line. The manifest and skin.toml: tools/qxpack/README.md.");
 
   std::string manifest, output, package, path, folder, skin;
   bool raw = false;
@@ -42,8 +45,10 @@ int main(int argc, char** argv) {
 
   CLI::App* verify = app.add_subcommand(
       "verify",
-      "Check a container: head and tail magic, the MD5 digest, that every packed block unpacks\n"
-      "and that every image and mask block matches its rectangle. Exit code 0 only when all hold.");
+      "Check a container: head and tail magic, the MD5 digest, that every packed block unpacks,\n"
+      "that every image, mask and map block matches its rectangle and every font loads, and that\n"
+      "the deployment plan is complete with sizes that match the files. Exit code 0 only when all\n"
+      "hold; a damaged digest stops the checks, since nothing inside can be trusted then.");
   verify->add_option("PACKAGE", package, "a package or any container file")->required();
 
   CLI::App* extract = app.add_subcommand(

@@ -5,7 +5,8 @@
 #include <sstream>
 
 #include "storage/format.h"
-#include "tools/qxpack/lib/bitmap_font.h"
+#include "graphics/font.h"
+#include "tools/qxpack/lib/glyph_sheet.h"
 #include "tools/qxpack/lib/commands.h"
 #include "tools/qxpack/lib/host_file.h"
 #include "tools/qxpack/lib/image_block.h"
@@ -83,8 +84,11 @@ void CheckBlock(ContainerView& view, const std::string& path, VerifyReport& repo
     case BlockContent::kMask:
     case BlockContent::kMap: planes = 1; break;
     case BlockContent::kFont: {
-      std::vector<FontGlyph> glyphs;
-      if (!ReadBitmapFont(payload, glyphs, error)) report.findings.push_back({path, error});
+      // The installer's own font loader decides.
+      CQXF_Font font;
+      if (!font.LoadFromMemory(payload.data(), static_cast<uint32_t>(payload.size()))) {
+        report.findings.push_back({path, "not a valid bitmap font: " + StorageErrorText(font.GetError())});
+      }
       return;
     }
     default: return;
@@ -169,8 +173,12 @@ bool WriteSkinBlock(ContainerView& view, const std::string& path, const std::fil
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   if (content == BlockContent::kFont) {
-    std::vector<FontGlyph> glyphs;
-    return ReadBitmapFont(payload, glyphs, error) && WritePng(file, GlyphSheet(glyphs), error);
+    CQXF_Font font;
+    if (!font.LoadFromMemory(payload.data(), static_cast<uint32_t>(payload.size()))) {
+      error = "not a valid bitmap font";
+      return false;
+    }
+    return WritePng(file, GlyphSheet(font), error);
   }
   if (content == BlockContent::kImage) {
     RgbaImage image;

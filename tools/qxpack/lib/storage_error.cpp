@@ -22,6 +22,7 @@ std::string StorageErrorText(uint16_t code) {
     case qxerr::kPathExists: words = "the path exists already"; break;
     case qxerr::kBadParent: words = "the parent is missing or not a folder"; break;
     case qxerr::kWrongKind: words = "the value has another kind"; break;
+    case qxerr::kFontInvalid: words = "bad magic or a glyph record running past the data"; break;
     default: break;
   }
   return std::string(words) + " (error " + std::to_string(code) + ")";
