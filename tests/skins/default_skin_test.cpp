@@ -99,14 +99,19 @@ protected:
   }
 
   // Reads and unpacks a block and checks that its body fits its rectangle.
-  static bool Load(const std::string& path, Picture& picture) {
-    CQXF_Mem packed, plain;
+  static bool Unpack(const std::string& path, CQXF_Mem& plain) {
+    CQXF_Mem packed;
     if (!s_storage->GetBlock(CQXF_String(path.c_str()), packed)) return false;
     CQXF_ZipBlock unpack;
     unpack.SetMode(CQXF_ZipBlock::kUnpack);
     unpack.SetInput(packed);
     unpack.SetOutput(&plain);
-    if (!unpack.Process() || plain.GetSize() < qxskin::kImageHeaderSize) return false;
+    return unpack.Process();
+  }
+
+  static bool Load(const std::string& path, Picture& picture) {
+    CQXF_Mem plain;
+    if (!Unpack(path, plain) || plain.GetSize() < qxskin::kImageHeaderSize) return false;
     const uint8_t* data = plain.GetData();
     picture.rect = {qxskin::ReadBE16(data + qxskin::kImageLeftOffset),
                     qxskin::ReadBE16(data + qxskin::kImageTopOffset),
@@ -144,13 +149,10 @@ protected:
   }
 
   static bool Metrics(const std::string& font, FontMetrics& metrics) {
-    CQXF_Mem packed, plain;
-    if (!s_storage->GetBlock(CQXF_String(("UIResources>Fonts>" + font).c_str()), packed)) return false;
-    CQXF_ZipBlock unpack;
-    unpack.SetMode(CQXF_ZipBlock::kUnpack);
-    unpack.SetInput(packed);
-    unpack.SetOutput(&plain);
-    if (!unpack.Process() || plain.GetSize() < qxskin::kFontGlyphsOffset) return false;
+    CQXF_Mem plain;
+    if (!Unpack("UIResources>Fonts>" + font, plain) || plain.GetSize() < qxskin::kFontGlyphsOffset) {
+      return false;
+    }
     const uint8_t* data = plain.GetData();
     const size_t size = plain.GetSize();
     int smallestTop = 10000, largestBottom = -10000, letterTop = 10000;
