@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/framework.h"
+#include "foundation/mem.h"
+
+class CQXF_String;
+
+// A pre-rendered bitmap font from the package: one glyph record per code of
+// a contiguous range, each a coverage bitmap with its bearings and its top
+// relative to the baseline.
+class CQXF_Font : public CQXF_FrameWork {
+public:
+  CQXF_Font();
+
+  // Takes an unpacked font resource (copied into the font); a bad layout
+  // leaves kFontInvalid and the font not loaded.
+  bool LoadFromMemory(const uint8_t* data, uint32_t size);
+
+  uint8_t GetFirstChar() const { return m_first; }
+  uint8_t GetLastChar() const { return m_last; }
+  bool IsLoaded() const { return m_lineHeight != 0; }
+  bool HasGlyph(uint8_t code) const { return m_glyphs[code] != nullptr; }
+
+  // Coverage bytes of the glyph (width * height, rows top to bottom), or null
+  // with kCharOutOfRange for a code outside the font.
+  const uint8_t* GetGlyph(uint8_t code, int16_t& leftBearing, int16_t& rightBearing,
+                          int16_t& top, uint32_t& width, uint32_t& height);
+  bool GetMetrics(int16_t& ascent, int16_t& descent) const;
+  int16_t GetLineHeight() const { return m_lineHeight; }
+
+  // Size of the ink of text laid out with the given line spacing: newlines
+  // start lines, bytes the font lacks (tabs too) are skipped. The width does
+  // not include the last glyph's right bearing.
+  bool Measure(const uint8_t* text, uint32_t length, uint32_t lineSpacing, int32_t& width,
+               int32_t& height);
+  bool Measure(const CQXF_String& text, uint32_t lineSpacing, int32_t& width, int32_t& height);
+
+private:
+  void Unload();
+  bool Parse();
+
+  uint8_t m_first = 0;
+  uint8_t m_last = 0;
+  CQXF_Mem m_data;
+  const uint8_t* m_glyphs[256];
+  int16_t m_lineHeight = 0;
+  int16_t m_ascent = 0;
+  int16_t m_descent = 0;
+};

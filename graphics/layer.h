@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+
+#include "graphics/image.h"
+#include "graphics/rect.h"
+
+class CQXF_Mem;
+class CQXF_Storage;
+
+// One bitmap of a window's stack: an image with a place in window
+// coordinates, an opacity and a visibility flag. Changing a layer redraws
+// nothing; its owner asks the window to recompose the affected rectangle.
+class CQXF_Layer : public CQXF_Image {
+public:
+  // Stores the position, then creates an RGBA image; the position stays set
+  // even when the image cannot be created.
+  bool Create(int16_t x, int16_t y, uint16_t width, uint16_t height);
+
+  bool SetPosition(int16_t x, int16_t y);
+  bool GetPosition(int16_t& x, int16_t& y) const;
+  int16_t GetX() const { return m_x; }
+  int16_t GetY() const { return m_y; }
+  QXRect GetBounds() const;
+
+  void SetOpacity(uint8_t opacity) { m_opacity = opacity; }
+  uint8_t GetOpacity() const { return m_opacity; }
+  void SetVisible(bool visible) { m_visible = visible; }
+  bool IsVisible() const { return m_visible; }
+
+  // Becomes the image of an unpacked image block: created at the block's
+  // rectangle, the four planes copied in. A body that does not hold exactly
+  // four planes of the rectangle's size is rejected (kSkinValueMissing) and
+  // nothing is copied.
+  bool LoadImageBlock(const uint8_t* payload, uint32_t size);
+
+private:
+  int16_t m_x = 0;
+  int16_t m_y = 0;
+  uint8_t m_opacity = 255;
+  bool m_visible = true;
+};

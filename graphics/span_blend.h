@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+
+// The blending rules of the layer set, applied to one row of one layer (a
+// span) over the planar rows of the frame. The rules work channel by channel
+// in signed 32-bit with arithmetic shifts, so they round toward minus
+// infinity; every fast path below yields exactly the bytes of the general
+// per-pixel path, which stays available for comparison.
+namespace qxblend {
+
+struct Span {
+  const uint8_t* src[3];  // red, green, blue of the first contributing pixel
+  const uint8_t* alpha;   // null for an RGB layer
+  int32_t start;          // columns relative to the composed area's left edge
+  int32_t end;
+  uint8_t opacity;
+};
+
+struct DestRow {
+  uint8_t* plane[3];  // red, green, blue of the frame at the area's left edge
+};
+
+// The lowest span of a row: its colour bytes are copied, alpha and opacity
+// are not applied.
+void CopySpan(const DestRow& dst, const Span& span);
+
+// One span over the frame by the rule that fits it. fastPaths false runs the
+// plain per-pixel rules for every span; true picks, per span, a loop for the
+// case at hand (transparent margins skipped, opaque runs, no alpha plane,
+// opacity 255).
+void BlendSpan(const DestRow& dst, const Span& span, bool fastPaths);
+
+// The rules for one pixel channel, as documented.
+inline uint8_t BlendAlpha(int32_t d, int32_t s, int32_t a) {
+  return static_cast<uint8_t>(d - (((d - s) * a) >> 8));
+}
+inline uint8_t BlendAlphaOpacity(int32_t d, int32_t s, int32_t a, int32_t o) {
+  const int32_t h = static_cast<uint16_t>(a * o);
+  return static_cast<uint8_t>(d - (((d - s) * h) >> 16));
+}
+inline uint8_t BlendOpacity(int32_t d, int32_t s, int32_t o) {
+  return static_cast<uint8_t>((s * o + d * (255 - o)) >> 8);
+}
+
+}  // namespace qxblend

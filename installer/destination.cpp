@@ -1,0 +1,147 @@
+#include "installer/destination.h"
+
+#include "installer/product_defaults.h"
+#include "shell/registry.h"
+#include "shell/win32_file_system.h"
+#include "storage/storage.h"
+
+namespace {
+
+const char kRootFolder[] = "C:\\";
+const char kDefaultProgramFiles[] = "C:\\Program Files";
+const char kProgramFilesValue[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\ProgramFilesDir";
+const char kPhotoshopKey[] = "SOFTWARE\\Adobe\\Photoshop";
+const char kPhotoshopElementsKey[] = "SOFTWARE\\Adobe\\Photoshop Elements";
+const char kJascKey[] = "Software\\Jasc";
+const uint32_t kJascDirectories = 9;
+
+// Registry values and folder paths both live in buffers of 260 bytes.
+const uint32_t kPathBuffer = 260;
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The version number at the start of an Adobe subkey name ("7.0" gives 7,
+// "CS" gives 0): an optional sign, digits and a fraction. Read by hand rather
+// than with atof so that the number does not depend on the C runtime's locale
+// or on its taste for hexadecimal and "inf".
+double LeadingVersion(const char* name) {
+  const char* p = name;
+  while (*p == ' ' || *p == '\t') ++p;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  double value = 0;
+  while (*p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
+  if (*p == '.') {
+    double scale = 0.1;
+    for (++p; *p >= '0' && *p <= '9'; ++p, scale /= 10) value += (*p - '0') * scale;
+  }
+  return negative ? -value : value;
+}
+
+bool ReadExistingFolder(const CQXF_String& valuePath, int root, char* folder) {
+  CQXWIN32FileSystem fs;
+  return ReadRegistryString(valuePath.GetBuffer(), root, folder, kPathBuffer) &&
+         fs.PathExists(folder);
+}
+
+}  // namespace
+
+CQXF_String CDestination::JoinFolder(const CQXF_String& base, const CQXF_String& name) {
+  CQXF_String result(base);
+  uint32_t length = result.GetLength();
+  if (length == 0 || result.GetBuffer()[length - 1] != '\\') result.Append("\\");
+  if (name.IsEmpty()) return result;
+
+  // The folder between the last two backslashes.
+  const char* text = result.GetBuffer();
+  uint32_t end = result.GetLength() - 1;
+  uint32_t start = end;
+  while (start > 0 && text[start - 1] != '\\') --start;
+  if (start > 0 && end - start == name.GetLength()) {
+    bool same = true;
+    for (uint32_t i = 0; i < name.GetLength() && same; ++i)
+      same = UpperAscii(text[start + i]) == UpperAscii(name.GetBuffer()[i]);
+    if (same) return result;
+  }
+  result.Append(name);
+  result.Append("\\");
+  return result;
+}
+
+bool CDestination::FindProgramFilesFolder() {
+  char folder[kPathBuffer];
+  if (!ReadRegistryString(kProgramFilesValue, qxroot::kLocalMachine, folder, sizeof folder))
+    m_destinationPath.Assign(kDefaultProgramFiles);
+  else
+    m_destinationPath.Assign(folder);
+  CQXWIN32FileSystem fs;
+  return fs.PathExists(m_destinationPath.GetBuffer());
+}
+
+bool CDestination::FindAdobeFolder(const char* hostKey) {
+  bool found = false;
+  double best = 0;
+  char subkey[kRegistryNameBuffer];
+  for (uint32_t index = 0; EnumRegistrySubkey(hostKey, qxroot::kLocalMachine, index, subkey);
+       ++index) {
+    CQXF_String valuePath;
+    valuePath.Format("%s\\%s\\PluginPath\\", hostKey, subkey);
+    char folder[kPathBuffer];
+    if (!ReadExistingFolder(valuePath, qxroot::kLocalMachine, folder)) continue;
+    double version = LeadingVersion(subkey);
+    if (version > best) {
+      best = version;
+      m_destinationPath.Assign(folder);
+      found = true;
+    }
+  }
+  return found;
+}
+
+bool CDestination::FindJascFolder() {
+  char subkey[kRegistryNameBuffer];
+  for (uint32_t index = 0; EnumRegistrySubkey(kJascKey, qxroot::kCurrentUser, index, subkey);
+       ++index) {
+    for (uint32_t d = 1; d <= kJascDirectories; ++d) {
+      CQXF_String valuePath;
+      valuePath.Format("%s\\%s\\ImageProcessingFilter\\Directory%d", kJascKey, subkey,
+                       static_cast<int>(d));
+      char folder[kPathBuffer];
+      if (ReadExistingFolder(valuePath, qxroot::kCurrentUser, folder)) {
+        m_destinationPath.Assign(folder);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool CDestination::FindHostFolder(const CProductDefaults& defaults) {
+  for (uint32_t slot = 0; slot < kHostSlots; ++slot) {
+    switch (defaults.GetHostPriority(slot)) {
+      case qxhost::kPhotoshop:
+        if (FindAdobeFolder(kPhotoshopKey)) return true;
+        break;
+      case qxhost::kPhotoshopElements:
+        if (FindAdobeFolder(kPhotoshopElementsKey)) return true;
+        break;
+      case qxhost::kJascPaintShopPro:
+        if (FindJascFolder()) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+void CDestination::ProposeDestination(const CProductDefaults& defaults, CQXF_Storage* storage) {
+  m_destinationPath.Assign(kRootFolder);
+  if (defaults.GetPathMode() != qxpathmode::kRoot && !FindProgramFilesFolder())
+    m_destinationPath.Assign(kRootFolder);
+  if (defaults.GetPathMode() == qxpathmode::kHostPlugins && !FindHostFolder(defaults))
+    m_destinationPath.Assign(kRootFolder);
+  m_additionalFolder.Assign("");
+  if (storage) storage->GetString(CQXF_String("Product>DefaultAdditionalFolder"), m_additionalFolder);
+  m_destinationPath.Assign(JoinFolder(m_destinationPath, m_additionalFolder));
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/string.h"
+
+class CQXF_Storage;
+class CProductDefaults;
+
+// The destination folder the wizard proposes: the plug-in folder of an
+// installed host, the Program Files folder or "C:\", as the product's defaults
+// say, with the product's additional folder appended.
+class CDestination {
+public:
+  // The whole proposal; the result is GetDestinationPath().
+  void ProposeDestination(const CProductDefaults& defaults, CQXF_Storage* storage);
+
+  // Searches the hosts in the defaults' priority order and stops at the first
+  // that gives an existing folder. Within one Adobe host the highest version
+  // number wins (the first enumerated of equal ones); Jasc's subkeys are taken
+  // in enumeration order. On success the folder is the destination path.
+  bool FindHostFolder(const CProductDefaults& defaults);
+
+  // The destination path becomes the Program Files folder ("C:\Program Files"
+  // when the registry does not say); true when that folder exists.
+  bool FindProgramFilesFolder();
+
+  // base with a trailing backslash, then name and a backslash, unless base
+  // already ends with the folder name (letters compared without case).
+  static CQXF_String JoinFolder(const CQXF_String& base, const CQXF_String& name);
+
+  const CQXF_String& GetDestinationPath() const { return m_destinationPath; }
+  const CQXF_String& GetAdditionalFolder() const { return m_additionalFolder; }
+
+private:
+  bool FindAdobeFolder(const char* hostKey);
+  bool FindJascFolder();
+
+  CQXF_String m_destinationPath;
+  CQXF_String m_additionalFolder;
+};

@@ -1,0 +1,74 @@
+#include "installer/framework_app.h"
+
+#include "platform/platform.h"
+#include "platform/system.h"
+#include "storage/zip_block.h"
+
+namespace {
+
+CQXF_App* g_app = nullptr;
+
+// Offsets inside one accelerator record.
+constexpr uint32_t kAccelCtrl = 0;
+constexpr uint32_t kAccelAlt = 1;
+constexpr uint32_t kAccelShift = 2;
+constexpr uint32_t kAccelKey = 4;
+constexpr uint32_t kAccelCommand = 6;  // 16-bit little-endian
+
+}  // namespace
+
+CQXF_App* QxApp() { return g_app; }
+
+CQXF_App::CQXF_App() { g_app = this; }
+
+CQXF_App::~CQXF_App() {
+  m_acceleratorData.Free();
+  m_storage.Close();
+  if (g_app == this) g_app = nullptr;
+}
+
+void CQXF_App::OnWindowClosing(CQXF_Window*) {}
+
+bool CQXF_App::LoadPackage() {
+  ClearError();
+  const uint8_t* image = nullptr;
+  uint32_t size = 0;
+  if (!qxp::System().GetPackageResource(&image, &size) || !image || size == 0) {
+    SetError(qxerr::kNoPackage);
+    return false;
+  }
+  if (!m_storage.VerifyDigest(image, size) || !m_storage.OpenMemory(image, size)) {
+    CopyError(m_storage);
+    return false;
+  }
+  m_packageOpen = true;
+  LoadAccelerators();
+  return true;
+}
+
+void CQXF_App::LoadAccelerators() {
+  m_acceleratorCount = 0;
+  m_accelerators = nullptr;
+  if (!m_packageOpen) return;
+  CQXF_Mem packed;
+  if (!m_storage.GetBlock(CQXF_String("UIResources>Accelerators"), packed)) return;
+  CQXF_ZipBlock zip;
+  zip.SetInput(packed);
+  zip.SetOutput(&m_acceleratorData);
+  zip.SetMode(0);
+  if (!zip.Process()) return;
+  m_accelerators = m_acceleratorData.GetData();
+  m_acceleratorCount = m_acceleratorData.GetSize() / kAcceleratorRecordSize;
+}
+
+uint16_t CQXF_App::FindAccelerator(uint8_t key, bool ctrl, bool alt, bool shift) const {
+  if (m_acceleratorCount == 0) return kNoAccelerator;
+  if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+  for (uint32_t i = 0; i < m_acceleratorCount; ++i) {
+    const uint8_t* record = m_accelerators + i * kAcceleratorRecordSize;
+    if (record[kAccelKey] == key && record[kAccelAlt] == alt && record[kAccelShift] == shift &&
+        record[kAccelCtrl] == ctrl)
+      return static_cast<uint16_t>(record[kAccelCommand] | record[kAccelCommand + 1] << 8);
+  }
+  return kNoAccelerator;
+}

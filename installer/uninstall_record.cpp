@@ -1,0 +1,73 @@
+#include "installer/uninstall_record.h"
+
+#include "foundation/string_array.h"
+#include "shell/registry.h"
+#include "storage/storage.h"
+
+namespace {
+
+const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const char kUninstaller[] = "QXUninstall.exe";
+const char kConfName[] = "Uninstall.conf";
+
+// The storage's create mode: the file is truncated and starts as an empty
+// container.
+const uint16_t kStorageCreate = 2;
+
+bool WriteValue(const CQXF_String& keyPath, const char* valueName, const CQXF_String& text) {
+  CQXF_String path(keyPath);
+  path.Append(valueName);
+  return WriteRegistryString(path.GetBuffer(), text.GetBuffer());
+}
+
+}  // namespace
+
+CQXF_String CUninstallRecord::GetProductName(CQXF_Storage* package) {
+  CQXF_String name("product");
+  if (package) package->GetString(CQXF_String("Product>FullProductName"), name);
+  return name;
+}
+
+bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package,
+                                              const CQXF_String& destination) {
+  CQXF_String product = GetProductName(package);
+  CQXF_String keyPath(kUninstallKey);
+  keyPath.Append(product);
+  keyPath.Append("\\");
+
+  CQXF_String displayName(product);
+  displayName.Append(" (Remove Only)");
+  CQXF_String uninstaller(destination);
+  uninstaller.Append(kUninstaller);
+  CQXF_String icon(uninstaller);
+  icon.Append(",0");
+
+  bool ok = WriteValue(keyPath, "DisplayName", displayName);
+  ok = WriteValue(keyPath, "DisplayIcon", icon) && ok;
+  ok = WriteValue(keyPath, "UninstallString", uninstaller) && ok;
+  return ok;
+}
+
+bool CUninstallRecord::WriteUninstallConf(CQXF_Storage* package, const CQXF_String& destination,
+                                          const char* folderLog,
+                                          const CQXF_StringArray& installedFiles,
+                                          bool shortcutsMade, const CQXF_String& shortcutGroup) {
+  CQXF_String confPath(destination);
+  confPath.Append(kConfName);
+  CQXF_Storage conf;
+  if (!conf.OpenFile(confPath, kStorageCreate)) return false;
+
+  bool ok = conf.SetString(CQXF_String("Product"), GetProductName(package));
+  ok = conf.SetString(CQXF_String("PathLog"), CQXF_String(folderLog ? folderLog : "")) && ok;
+  uint32_t count = installedFiles.GetCount();
+  CQXF_String name;
+  for (uint32_t i = 0; i < count; ++i) {
+    name.Format("File_%d", static_cast<int>(i));
+    ok = conf.SetString(name, installedFiles.GetString(i)) && ok;
+  }
+  name.Format("File_%d", static_cast<int>(count));
+  ok = conf.SetString(name, confPath) && ok;
+  ok = conf.SetDWord(CQXF_String("TotalFiles"), count + 1) && ok;
+  if (shortcutsMade) ok = conf.SetString(CQXF_String("ShortcutGroup"), shortcutGroup) && ok;
+  return conf.Close() && ok;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "foundation/string.h"
+
+class CQXF_Storage;
+class CQXF_StringArray;
+
+// What a finished installation leaves for the separate uninstaller: an entry
+// in the Windows list of installed software and "Uninstall.conf" in the
+// destination folder. Neither reports a failure to the user; the results are
+// for the caller's bookkeeping only.
+class CUninstallRecord {
+public:
+  // The product name the records use: "Product>FullProductName", else "product".
+  static CQXF_String GetProductName(CQXF_Storage* package);
+
+  // DisplayName, DisplayIcon and UninstallString below
+  // HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<product>.
+  // destination ends with a backslash. Every value is attempted; true when
+  // all three were written.
+  static bool WriteUninstallRegistry(CQXF_Storage* package, const CQXF_String& destination);
+
+  // Creates destination + "Uninstall.conf" anew (a container) with the product
+  // name, the folder log, every installed file and the file itself, their
+  // count, and the shortcut group when shortcuts were made.
+  static bool WriteUninstallConf(CQXF_Storage* package, const CQXF_String& destination,
+                                 const char* folderLog, const CQXF_StringArray& installedFiles,
+                                 bool shortcutsMade, const CQXF_String& shortcutGroup);
+};

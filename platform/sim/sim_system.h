@@ -1,0 +1,157 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sim/clock.h"
+#include "platform/sim/sim_drives.h"
+#include "platform/sim/sim_registry.h"
+#include "platform/system.h"
+
+namespace qxsim {
+
+struct MessageBoxRecord {
+  qxp::WindowHandle owner = nullptr;
+  std::string text;
+  std::string caption;
+  uint32_t flags = 0;
+  int answer = 0;
+};
+
+// What the simulated user does in one folder dialog: select each of clicks
+// in turn (an empty entry selects an item without a path, like "My
+// Computer"), then press Cancel, or OK on the current selection.
+struct FolderDialogScript {
+  std::vector<std::string> clicks;
+  bool cancel = false;
+};
+
+struct FolderDialogRecord {
+  qxp::WindowHandle owner = nullptr;
+  std::string title;
+  uint32_t flags = 0;
+  std::vector<std::string> selections;   // every folder selected, in order
+  std::vector<std::string> statusTexts;  // every status text set, in order
+  bool chosen = false;
+  std::string path;  // the folder returned when chosen
+};
+
+struct ShellLinkRecord {
+  std::string target;
+  std::string workingFolder;
+};
+
+// The simulated Windows' system services: deterministic, with every answer
+// that Windows or the user would give scripted by the test and every request
+// recorded. Files and folders live on the drive map (Drives()), the registry
+// in memory (Registry()), time on a virtual clock that Sleep advances.
+//
+// Answers that a test forgot to script do not stop the run: a message box
+// gets its default button, a folder dialog is cancelled; both leave a line in
+// ScriptErrors() for the test to check.
+class SimSystem : public qxp::ISystem {
+public:
+  SimSystem();
+  // Shares a clock with other simulated services (the window simulation).
+  explicit SimSystem(VirtualClock& clock);
+
+  VirtualClock& Clock() { return *m_clock; }
+  SimDrives& Drives() { return m_drives; }
+  SimRegistry& Registry() { return m_registry; }
+  const std::vector<std::string>& ScriptErrors() const { return m_scriptErrors; }
+
+  // The program's resources: the bytes are kept by the simulation.
+  void SetResource(const std::string& type, const std::string& name, std::vector<uint8_t> bytes);
+
+  // The next message box is answered with answer; whileShown runs while the
+  // box is up (the user acting elsewhere before clicking).
+  void QueueMessageBoxAnswer(int answer, std::function<void()> whileShown = {});
+  const std::vector<MessageBoxRecord>& MessageBoxes() const { return m_messageBoxes; }
+  const std::vector<uint32_t>& Beeps() const { return m_beeps; }
+
+  void QueueFolderDialog(FolderDialogScript script);
+  const std::vector<FolderDialogRecord>& FolderDialogs() const { return m_folderDialogs; }
+
+  // The Programs folder reported (and created on the drives when missing);
+  // empty makes GetProgramsFolder fail.
+  void SetProgramsFolder(const std::string& path);
+  // Reads a link file written by WriteShellLink; nothing when the file is
+  // missing or is not such a link.
+  std::optional<ShellLinkRecord> ReadShellLink(const std::string& linkPath);
+
+  // Another program holds the clipboard open: every clipboard call fails.
+  void SetClipboardBusy(bool busy) { m_clipboardBusy = busy; }
+
+  void SetDoubleClickTime(uint32_t ms) { m_doubleClickTime = ms; }
+  void SetCaretBlinkTime(uint32_t ms) { m_caretBlinkTime = ms; }
+  // Number of Sleep calls so far.
+  uint64_t SleepCount() const { return m_sleepCount; }
+
+  // qxp::ISystem
+  std::span<const uint8_t> FindResourceBytes(const char* type, const char* name) override;
+  int ShowMessageBox(qxp::WindowHandle owner, const char* text, const char* caption,
+                     uint32_t flags) override;
+  void Beep(uint32_t type) override;
+  uint32_t OpenRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key) override;
+  uint32_t OpenRegistryKeyForWriting(qxw::RegRoot root, const char* subkey,
+                                     qxp::RegKeyHandle* key) override;
+  uint32_t CreateRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key) override;
+  uint32_t QueryRegistryValue(qxp::RegKeyHandle key, const char* name, uint32_t* type, void* data,
+                              uint32_t* size) override;
+  uint32_t EnumRegistryKey(qxp::RegKeyHandle key, uint32_t index, char* name,
+                           uint32_t* nameSize) override;
+  uint32_t SetRegistryString(qxp::RegKeyHandle key, const char* name, const char* text) override;
+  uint32_t SetRegistryDword(qxp::RegKeyHandle key, const char* name, uint32_t value) override;
+  void CloseRegistryKey(qxp::RegKeyHandle key) override;
+  uint32_t MakeDirectory(const char* path) override;
+  bool DeleteDirectory(const char* path) override;
+  uint32_t FileAttributes(const char* path) override;
+  bool PathExists(const char* path) override;
+  bool FreeDiskBytes(const char* path, uint64_t* bytes) override;
+  uint32_t LogicalDrives() override;
+  std::FILE* OpenFile(const char* path, const char* mode) override;
+  bool RemoveFile(const char* path) override;
+  bool RenameFile(const char* from, const char* to) override;
+  uint32_t Milliseconds() override;
+  void Sleep(uint32_t ms) override;
+  uint32_t DoubleClickTime() override { return m_doubleClickTime; }
+  uint32_t CaretBlinkTime() override { return m_caretBlinkTime; }
+  bool IsClipboardTextAvailable() override;
+  bool GetClipboardText(std::string* text) override;
+  bool SetClipboardText(const char* text) override;
+  bool BrowseForFolder(const qxp::FolderDialogRequest& request, std::string* path) override;
+  bool GetProgramsFolder(std::string* path) override;
+  bool WriteShellLink(const char* linkPath, const char* target, const char* workingFolder) override;
+
+private:
+  struct ScriptedAnswer {
+    int answer;
+    std::function<void()> whileShown;
+  };
+  class FolderDialog;
+
+  VirtualClock m_ownClock;
+  VirtualClock* m_clock;
+  SimDrives m_drives;
+  SimRegistry m_registry;
+  std::vector<std::string> m_scriptErrors;
+  std::map<std::string, std::vector<uint8_t>> m_resources;  // "TYPE/NAME" in upper case
+  std::deque<ScriptedAnswer> m_answers;
+  std::vector<MessageBoxRecord> m_messageBoxes;
+  std::vector<uint32_t> m_beeps;
+  std::deque<FolderDialogScript> m_folderScripts;
+  std::vector<FolderDialogRecord> m_folderDialogs;
+  std::string m_programsFolder;
+  bool m_clipboardBusy = false;
+  bool m_clipboardHasText = false;
+  std::optional<std::string> m_clipboardText;  // none: the text was announced but never given
+  uint32_t m_doubleClickTime = 500;
+  uint32_t m_caretBlinkTime = 530;
+  uint64_t m_sleepCount = 0;
+};
+
+}  // namespace qxsim

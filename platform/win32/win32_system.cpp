@@ -1,0 +1,358 @@
+#include "platform/win32/win32_system.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+#include <shlobj.h>
+
+#include <cstring>
+
+namespace qxwin32 {
+namespace {
+
+// The project's own constants must carry the documented Win32 values.
+static_assert(qxw::kMbOk == MB_OK && qxw::kMbOkCancel == MB_OKCANCEL &&
+              qxw::kMbAbortRetryIgnore == MB_ABORTRETRYIGNORE && qxw::kMbYesNoCancel == MB_YESNOCANCEL &&
+              qxw::kMbYesNo == MB_YESNO && qxw::kMbRetryCancel == MB_RETRYCANCEL &&
+              qxw::kMbCancelTryContinue == MB_CANCELTRYCONTINUE && qxw::kMbTypeMask == MB_TYPEMASK);
+static_assert(qxw::kMbIconHand == MB_ICONHAND && qxw::kMbIconQuestion == MB_ICONQUESTION &&
+              qxw::kMbIconExclamation == MB_ICONEXCLAMATION && qxw::kMbIconWarning == MB_ICONWARNING &&
+              qxw::kMbIconAsterisk == MB_ICONASTERISK && qxw::kMbIconMask == MB_ICONMASK);
+static_assert(qxw::kMbDefButton1 == MB_DEFBUTTON1 && qxw::kMbDefButton2 == MB_DEFBUTTON2 &&
+              qxw::kMbDefButton3 == MB_DEFBUTTON3 && qxw::kMbDefButton4 == MB_DEFBUTTON4 &&
+              qxw::kMbDefMask == MB_DEFMASK);
+static_assert(qxw::kIdOk == IDOK && qxw::kIdCancel == IDCANCEL && qxw::kIdAbort == IDABORT &&
+              qxw::kIdRetry == IDRETRY && qxw::kIdIgnore == IDIGNORE && qxw::kIdYes == IDYES &&
+              qxw::kIdNo == IDNO && qxw::kIdTryAgain == IDTRYAGAIN && qxw::kIdContinue == IDCONTINUE);
+static_assert(qxw::kRegNone == REG_NONE && qxw::kRegSz == REG_SZ && qxw::kRegExpandSz == REG_EXPAND_SZ &&
+              qxw::kRegBinary == REG_BINARY && qxw::kRegDword == REG_DWORD && qxw::kRegMultiSz == REG_MULTI_SZ);
+static_assert(qxw::kFileAttributeReadOnly == FILE_ATTRIBUTE_READONLY &&
+              qxw::kFileAttributeHidden == FILE_ATTRIBUTE_HIDDEN &&
+              qxw::kFileAttributeSystem == FILE_ATTRIBUTE_SYSTEM &&
+              qxw::kFileAttributeDirectory == FILE_ATTRIBUTE_DIRECTORY &&
+              qxw::kFileAttributeArchive == FILE_ATTRIBUTE_ARCHIVE &&
+              qxw::kFileAttributeNormal == FILE_ATTRIBUTE_NORMAL &&
+              qxw::kInvalidFileAttributes == INVALID_FILE_ATTRIBUTES);
+static_assert(qxw::kErrorSuccess == ERROR_SUCCESS && qxw::kErrorFileNotFound == ERROR_FILE_NOT_FOUND &&
+              qxw::kErrorPathNotFound == ERROR_PATH_NOT_FOUND && qxw::kErrorAccessDenied == ERROR_ACCESS_DENIED &&
+              qxw::kErrorInvalidHandle == ERROR_INVALID_HANDLE &&
+              qxw::kErrorSharingViolation == ERROR_SHARING_VIOLATION &&
+              qxw::kErrorInvalidParameter == ERROR_INVALID_PARAMETER && qxw::kErrorDiskFull == ERROR_DISK_FULL &&
+              qxw::kErrorInvalidName == ERROR_INVALID_NAME && qxw::kErrorDirNotEmpty == ERROR_DIR_NOT_EMPTY &&
+              qxw::kErrorBadPathname == ERROR_BAD_PATHNAME && qxw::kErrorAlreadyExists == ERROR_ALREADY_EXISTS &&
+              qxw::kErrorFilenameExcedRange == ERROR_FILENAME_EXCED_RANGE &&
+              qxw::kErrorMoreData == ERROR_MORE_DATA && qxw::kErrorNoMoreItems == ERROR_NO_MORE_ITEMS &&
+              qxw::kErrorKeyDeleted == ERROR_KEY_DELETED);
+static_assert(qxw::kBifReturnOnlyFsDirs == BIF_RETURNONLYFSDIRS &&
+              qxw::kBifDontGoBelowDomain == BIF_DONTGOBELOWDOMAIN && qxw::kBifStatusText == BIF_STATUSTEXT);
+static_assert(qxw::kMaxPath == MAX_PATH && qxw::kBeepSimple == 0xFFFFFFFF);
+
+using PathFileExistsFn = BOOL(WINAPI*)(LPCSTR);
+using GetDiskFreeSpaceExFn = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+
+HKEY RootKey(qxw::RegRoot root) {
+  switch (root) {
+    case qxw::RegRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
+    case qxw::RegRoot::CurrentUser: return HKEY_CURRENT_USER;
+    case qxw::RegRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
+  }
+  return nullptr;
+}
+
+uint32_t OpenKey(qxw::RegRoot root, const char* subkey, REGSAM access, qxp::RegKeyHandle* key) {
+  *key = nullptr;
+  HKEY rootKey = RootKey(root);
+  if (!rootKey) return ERROR_INVALID_HANDLE;
+  HKEY opened = nullptr;
+  LONG e = RegOpenKeyExA(rootKey, subkey ? subkey : "", 0, access, &opened);
+  if (e == ERROR_SUCCESS) *key = opened;
+  return static_cast<uint32_t>(e);
+}
+
+void FreeItemIdList(LPITEMIDLIST item) {
+  IMalloc* allocator = nullptr;
+  if (SUCCEEDED(SHGetMalloc(&allocator))) {
+    allocator->Free(item);
+    allocator->Release();
+  }
+}
+
+// The open folder dialog as the client sees it; the dialog's callback
+// learns the window from its first message.
+class FolderDialog final : public qxp::IFolderDialog {
+public:
+  explicit FolderDialog(qxp::IFolderDialogClient* client) : m_client(client) {}
+
+  qxp::WindowHandle Window() const override { return m_window; }
+  void SetSelection(const char* path) override {
+    if (m_window) SendMessageA(m_window, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(path));
+  }
+  void SetStatusText(const char* text) override {
+    if (m_window) SendMessageA(m_window, BFFM_SETSTATUSTEXTA, 0, reinterpret_cast<LPARAM>(text));
+  }
+
+  static int CALLBACK Callback(HWND window, UINT message, LPARAM parameter, LPARAM data) {
+    auto* dialog = reinterpret_cast<FolderDialog*>(data);
+    dialog->m_window = window;
+    if (!dialog->m_client) return 0;
+    if (message == BFFM_INITIALIZED) {
+      dialog->m_client->OnInitialized(*dialog);
+    } else if (message == BFFM_SELCHANGED) {
+      char path[MAX_PATH] = "";
+      if (!parameter || !SHGetPathFromIDListA(reinterpret_cast<LPCITEMIDLIST>(parameter), path)) path[0] = '\0';
+      dialog->m_client->OnSelChanged(*dialog, path);
+    }
+    return 0;
+  }
+
+private:
+  qxp::IFolderDialogClient* m_client;
+  HWND m_window = nullptr;
+};
+
+}  // namespace
+
+Win32System::Win32System() = default;
+
+Win32System::~Win32System() {
+  if (m_shlwapi) FreeLibrary(static_cast<HMODULE>(m_shlwapi));
+}
+
+std::span<const uint8_t> Win32System::FindResourceBytes(const char* type, const char* name) {
+  if (!type || !name) return {};
+  HMODULE module = GetModuleHandleA(nullptr);
+  HRSRC resource = FindResourceA(module, name, type);
+  if (!resource) return {};
+  DWORD size = SizeofResource(module, resource);
+  HGLOBAL loaded = LoadResource(module, resource);
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!size || !bytes) return {};
+  return std::span<const uint8_t>(static_cast<const uint8_t*>(bytes), size);
+}
+
+int Win32System::ShowMessageBox(qxp::WindowHandle owner, const char* text, const char* caption,
+                                uint32_t flags) {
+  return MessageBoxA(static_cast<HWND>(owner), text, caption, flags);
+}
+
+void Win32System::Beep(uint32_t type) { MessageBeep(type); }
+
+uint32_t Win32System::OpenRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key) {
+  return OpenKey(root, subkey, KEY_READ, key);
+}
+
+uint32_t Win32System::OpenRegistryKeyForWriting(qxw::RegRoot root, const char* subkey,
+                                                qxp::RegKeyHandle* key) {
+  return OpenKey(root, subkey, KEY_ALL_ACCESS, key);
+}
+
+uint32_t Win32System::CreateRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key) {
+  *key = nullptr;
+  HKEY rootKey = RootKey(root);
+  if (!rootKey) return ERROR_INVALID_HANDLE;
+  HKEY created = nullptr;
+  char noClass[] = "";
+  LONG e = RegCreateKeyExA(rootKey, subkey ? subkey : "", 0, noClass, REG_OPTION_NON_VOLATILE,
+                           KEY_ALL_ACCESS, nullptr, &created, nullptr);
+  if (e == ERROR_SUCCESS) *key = created;
+  return static_cast<uint32_t>(e);
+}
+
+uint32_t Win32System::QueryRegistryValue(qxp::RegKeyHandle key, const char* name, uint32_t* type,
+                                         void* data, uint32_t* size) {
+  DWORD valueType = 0;
+  DWORD length = size ? *size : 0;
+  LONG e = RegQueryValueExA(static_cast<HKEY>(key), name, nullptr, &valueType, static_cast<BYTE*>(data),
+                            size ? &length : nullptr);
+  if (type && (e == ERROR_SUCCESS || e == ERROR_MORE_DATA)) *type = valueType;
+  if (size && (e == ERROR_SUCCESS || e == ERROR_MORE_DATA)) *size = length;
+  return static_cast<uint32_t>(e);
+}
+
+uint32_t Win32System::EnumRegistryKey(qxp::RegKeyHandle key, uint32_t index, char* name,
+                                      uint32_t* nameSize) {
+  if (!name || !nameSize) return ERROR_INVALID_PARAMETER;
+  DWORD length = *nameSize;
+  LONG e = RegEnumKeyExA(static_cast<HKEY>(key), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+  if (e == ERROR_SUCCESS) *nameSize = length;
+  return static_cast<uint32_t>(e);
+}
+
+uint32_t Win32System::SetRegistryString(qxp::RegKeyHandle key, const char* name, const char* text) {
+  const char* t = text ? text : "";
+  return static_cast<uint32_t>(RegSetValueExA(static_cast<HKEY>(key), name, 0, REG_SZ,
+                                              reinterpret_cast<const BYTE*>(t),
+                                              static_cast<DWORD>(std::strlen(t) + 1)));
+}
+
+uint32_t Win32System::SetRegistryDword(qxp::RegKeyHandle key, const char* name, uint32_t value) {
+  DWORD v = value;
+  return static_cast<uint32_t>(RegSetValueExA(static_cast<HKEY>(key), name, 0, REG_DWORD,
+                                              reinterpret_cast<const BYTE*>(&v), sizeof v));
+}
+
+void Win32System::CloseRegistryKey(qxp::RegKeyHandle key) {
+  if (key) RegCloseKey(static_cast<HKEY>(key));
+}
+
+uint32_t Win32System::MakeDirectory(const char* path) {
+  return CreateDirectoryA(path, nullptr) ? ERROR_SUCCESS : GetLastError();
+}
+
+bool Win32System::DeleteDirectory(const char* path) { return RemoveDirectoryA(path) != 0; }
+
+uint32_t Win32System::FileAttributes(const char* path) { return GetFileAttributesA(path); }
+
+// SHLWAPI comes from the system folder only: a DLL of that name beside the
+// setup program (a download folder) must never be loaded.
+void Win32System::LoadShellLightweightApi() {
+  m_shlwapiTried = true;
+  char path[MAX_PATH];
+  const char name[] = "\\SHLWAPI.DLL";
+  UINT length = GetSystemDirectoryA(path, MAX_PATH);
+  if (length == 0 || length + sizeof name > MAX_PATH) return;
+  std::memcpy(path + length, name, sizeof name);
+  HMODULE module = LoadLibraryA(path);
+  if (!module) return;
+  m_shlwapi = module;
+  m_pathFileExists = reinterpret_cast<void*>(GetProcAddress(module, "PathFileExistsA"));
+}
+
+bool Win32System::PathExists(const char* path) {
+  if (!m_shlwapiTried) LoadShellLightweightApi();
+  if (m_pathFileExists) return reinterpret_cast<PathFileExistsFn>(m_pathFileExists)(path) != 0;
+  return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool Win32System::FreeDiskBytes(const char* path, uint64_t* bytes) {
+  auto extended = reinterpret_cast<GetDiskFreeSpaceExFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "GetDiskFreeSpaceExA")));
+  ULARGE_INTEGER available, total, free;
+  if (extended && extended(path, &available, &total, &free)) {
+    *bytes = available.QuadPart;
+    return true;
+  }
+  DWORD sectorsPerCluster, bytesPerSector, freeClusters, clusters;
+  if (!GetDiskFreeSpaceA(path, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) return false;
+  *bytes = static_cast<uint64_t>(sectorsPerCluster) * bytesPerSector * freeClusters;
+  return true;
+}
+
+uint32_t Win32System::LogicalDrives() { return GetLogicalDrives(); }
+
+std::FILE* Win32System::OpenFile(const char* path, const char* mode) { return std::fopen(path, mode); }
+
+bool Win32System::RemoveFile(const char* path) { return std::remove(path) == 0; }
+
+bool Win32System::RenameFile(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+uint32_t Win32System::Milliseconds() { return timeGetTime(); }
+
+void Win32System::Sleep(uint32_t ms) { ::Sleep(ms); }
+
+uint32_t Win32System::DoubleClickTime() { return GetDoubleClickTime(); }
+
+uint32_t Win32System::CaretBlinkTime() { return GetCaretBlinkTime(); }
+
+bool Win32System::IsClipboardTextAvailable() { return IsClipboardFormatAvailable(CF_TEXT) != 0; }
+
+bool Win32System::GetClipboardText(std::string* text) {
+  if (!OpenClipboard(nullptr)) return false;
+  HANDLE data = GetClipboardData(CF_TEXT);
+  const char* locked = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;
+  if (!locked) {
+    CloseClipboard();
+    return false;
+  }
+  // Another program's block need not hold a terminating zero; read no
+  // further than the block goes.
+  SIZE_T capacity = GlobalSize(data);
+  text->assign(locked, strnlen(locked, capacity));
+  GlobalUnlock(data);
+  CloseClipboard();
+  return true;
+}
+
+bool Win32System::SetClipboardText(const char* text) {
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  size_t length = text ? std::strlen(text) : 0;
+  if (length == 0) {
+    SetClipboardData(CF_TEXT, nullptr);
+  } else {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length + 1);
+    char* bytes = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
+    if (!bytes) {
+      if (block) GlobalFree(block);
+      CloseClipboard();
+      return false;
+    }
+    std::memcpy(bytes, text, length + 1);
+    GlobalUnlock(block);
+    // The clipboard owns the block only once it took it.
+    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
+  }
+  CloseClipboard();
+  return true;
+}
+
+bool Win32System::BrowseForFolder(const qxp::FolderDialogRequest& request, std::string* path) {
+  FolderDialog dialog(request.client);
+  char displayName[MAX_PATH] = "";
+  BROWSEINFOA info = {};
+  info.hwndOwner = static_cast<HWND>(request.owner);
+  info.pidlRoot = nullptr;
+  info.pszDisplayName = displayName;
+  info.lpszTitle = request.title;
+  info.ulFlags = request.flags;
+  info.lpfn = &FolderDialog::Callback;
+  info.lParam = reinterpret_cast<LPARAM>(&dialog);
+  LPITEMIDLIST item = SHBrowseForFolderA(&info);
+  if (!item) return false;
+  char chosen[MAX_PATH] = "";
+  bool found = SHGetPathFromIDListA(item, chosen) != 0;
+  FreeItemIdList(item);
+  if (found) *path = chosen;
+  return found;
+}
+
+bool Win32System::GetProgramsFolder(std::string* path) {
+  LPITEMIDLIST item = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_PROGRAMS, &item)) || !item) return false;
+  char folder[MAX_PATH] = "";
+  bool found = SHGetPathFromIDListA(item, folder) != 0;
+  FreeItemIdList(item);
+  if (found) *path = folder;
+  return found;
+}
+
+bool Win32System::WriteShellLink(const char* linkPath, const char* target, const char* workingFolder) {
+  if (!linkPath || !target || !workingFolder) return false;
+  HRESULT initialised = CoInitialize(nullptr);
+  IShellLinkA* link = nullptr;
+  HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                    reinterpret_cast<void**>(&link));
+  if (SUCCEEDED(result)) {
+    link->SetPath(target);
+    link->SetDescription("");
+    link->SetWorkingDirectory(workingFolder);
+    IPersistFile* file = nullptr;
+    result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+    if (SUCCEEDED(result)) {
+      // A path that does not fit the buffer is refused rather than saved
+      // under a truncated, unterminated name.
+      WCHAR wide[MAX_PATH];
+      if (MultiByteToWideChar(CP_ACP, 0, linkPath, -1, wide, MAX_PATH) == 0) {
+        result = E_FAIL;
+      } else {
+        result = file->Save(wide, TRUE);
+      }
+      file->Release();
+    }
+    link->Release();
+  }
+  // Only a successful CoInitialize (S_OK or S_FALSE) is to be balanced.
+  if (SUCCEEDED(initialised)) CoUninitialize();
+  return result == S_OK;
+}
+
+}  // namespace qxwin32

@@ -1,0 +1,113 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/framework.h"
+#include "foundation/mem.h"
+#include "foundation/string.h"
+#include "foundation/string_array.h"
+
+class CQXF_StdFile;
+
+// A container: a tree of named, typed values found by path ("A>B>C"). Opens
+// over a memory image (read-only, not copied: the caller keeps it alive and
+// unchanged while open) or over a file (read, create, update). Opening builds
+// a sorted index from every reachable path to its record; every read and
+// write goes through it. Writes only append records or overwrite values in
+// place; a modified file gets its digest rewritten when it is closed.
+class CQXF_Storage : public CQXF_FrameWork {
+public:
+  // OpenFile modes; any other value behaves as kUpdate.
+  static constexpr uint16_t kRead = 1;
+  static constexpr uint16_t kCreate = 2;  // truncates
+  static constexpr uint16_t kUpdate = 3;
+
+  // The generic writer's value: the low 1, 2 or 4 bytes of integer for kinds
+  // 1 to 3, number for kind 6, size bytes at data for kinds 4 and 5.
+  struct Value {
+    uint32_t integer = 0;
+    double number = 0;
+    const void* data = nullptr;
+  };
+
+  CQXF_Storage() = default;
+  ~CQXF_Storage() override;
+  CQXF_Storage(const CQXF_Storage&) = delete;
+  CQXF_Storage& operator=(const CQXF_Storage&) = delete;
+
+  // Checks the MD5 of an image before it is opened; touches nothing but the code.
+  bool VerifyDigest(const uint8_t* image, uint32_t size);
+  bool OpenMemory(const uint8_t* image, uint32_t size);
+  bool OpenFile(const CQXF_String& path, uint16_t mode);
+  // Commits a modified file (magic and digest), then forgets everything. On a
+  // failed commit the file stays open and the answer is false.
+  bool Close();
+
+  // The record's kind, or 199 (code 114) when the path does not exist. Does
+  // not clear the code first.
+  uint8_t GetType(const CQXF_String& path);
+  bool GetByte(const CQXF_String& path, uint8_t& value);
+  bool GetWord(const CQXF_String& path, uint16_t& value);
+  bool GetDWord(const CQXF_String& path, uint32_t& value);
+  bool GetDouble(const CQXF_String& path, double& value);
+  bool GetString(const CQXF_String& path, CQXF_String& value);
+  // The stored bytes exactly (for package blocks: the packed block, header included).
+  bool GetBlock(const CQXF_String& path, CQXF_Mem& value);
+
+  bool CreateFolder(const CQXF_String& path);
+  bool SetValue(uint8_t kind, uint32_t size, const CQXF_String& path, const Value& value);
+  bool SetString(const CQXF_String& path, const CQXF_String& value);
+  bool SetDWord(const CQXF_String& path, uint32_t value);
+  bool SetDouble(const CQXF_String& path, double value);
+  bool SetBlock(const CQXF_String& path, const uint8_t* data, uint32_t size);
+  // Marks the record and its whole subtree deleted.
+  bool Delete(const CQXF_String& path);
+
+  // The path index, in index order (for listing a container).
+  uint32_t GetPathCount() const { return m_index.GetCount(); }
+  CQXF_String GetPath(uint32_t i) const { return m_index.GetString(i); }
+  uint32_t GetRecordCount() const { return m_recordCount; }
+  uint32_t GetLastId() const { return m_lastId; }
+  bool IsIndexed() const { return m_indexed; }
+
+private:
+  // Where a value stands: the record's kind, where its value area begins and,
+  // for strings and blocks, the stored length L (the bytes follow the length).
+  struct Located {
+    uint32_t offset = 0;
+    uint8_t kind = 0;
+    uint32_t valueOffset = 0;
+    uint32_t length = 0;
+    uint8_t fixed[8] = {};
+  };
+
+  // The common reader: 199 (code 114) when absent, else the kind.
+  uint8_t ReadValue(const CQXF_String& path, Located& where);
+  // ReadValue for the typed getters: false when absent (114) or of another kind (118).
+  bool ReadKind(const CQXF_String& path, uint8_t kind, Located& where);
+  bool ReadAt(uint32_t offset, void* data, uint32_t size);
+  bool WriteAt(uint32_t offset, const void* data, uint32_t size);
+  bool SeekFile(uint32_t offset);
+  // A transfer of fewer bytes than asked fails with shortCode.
+  bool Transferred(int32_t done, uint32_t size, uint16_t shortCode);
+  bool ReadWholeFile(CQXF_Mem& image);
+  bool BuildIndexFromImage(const uint8_t* image, uint32_t size);
+  bool ReadStoredIndex(const uint8_t* image, uint32_t size);
+  bool SortIndex();
+  bool CanWrite();
+  bool SplitPath(const CQXF_String& path, CQXF_String& parent, CQXF_String& name);
+  bool AppendRecord(uint8_t kind, const CQXF_String& path, const Value& value, uint32_t size);
+  bool WriteCounters();
+
+  const uint8_t* m_image = nullptr;
+  uint32_t m_imageSize = 0;
+  CQXF_StdFile* m_file = nullptr;
+  CQXF_StringArray m_index;
+  uint16_t m_mode = 0;
+  uint32_t m_recordCount = 0;
+  uint32_t m_lastId = 0;
+  bool m_modified = false;
+  bool m_indexed = false;
+  // Only a successful open makes the storage readable and writable; after a
+  // failed one it holds at most the file to release on Close.
+  bool m_open = false;
+};

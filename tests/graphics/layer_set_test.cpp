@@ -1,0 +1,316 @@
+#include "graphics/layer_set.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "foundation/alloc.h"
+#include "graphics/layer.h"
+#include "graphics/span_blend.h"
+
+namespace {
+
+uint32_t Colour(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 0) {
+  return r | (g << 8) | (b << 16) | (uint32_t{a} << 24);
+}
+
+std::unique_ptr<CQXF_Layer> Solid(int16_t x, int16_t y, uint16_t w, uint16_t h, uint32_t colour,
+                                  bool rgb = false) {
+  auto layer = std::make_unique<CQXF_Layer>();
+  EXPECT_TRUE(layer->Create(x, y, w, h));
+  EXPECT_TRUE(layer->Fill(colour, 255, kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+  if (rgb) {
+    EXPECT_TRUE(layer->DropAlpha());
+  }
+  return layer;
+}
+
+std::vector<uint8_t> Frame(CQXF_LayerSet& set) {
+  const CQXF_Image* image = set.GetImage();
+  const uint8_t* p = image->GetPlane(0);
+  return std::vector<uint8_t>(p, p + 3 * image->GetPlaneSize());
+}
+
+uint8_t Red(CQXF_LayerSet& set, int x, int y) {
+  return set.GetImage()->GetPlane(0)[y * set.GetImage()->GetWidth() + x];
+}
+
+// Every rule with the documented numbers: a bottom RGB layer of colour d, one
+// layer of colour s with alpha a and opacity o above it, both paths.
+TEST(LayerSetTest, BlendingRulesGiveTheDocumentedBytes) {
+  struct Case {
+    const char* rule;
+    bool rgb;
+    uint8_t s, d, a, o, expected;
+  };
+  const Case cases[] = {
+      {"alpha 0 keeps the destination", false, 200, 17, 0, 255, 17},
+      {"255 over 0", false, 255, 0, 255, 255, 255},
+      {"0 over 255 at full alpha gives 1", false, 0, 255, 255, 255, 1},
+      {"alpha 128, 255 over 0", false, 255, 0, 128, 255, 128},
+      {"alpha 128, 0 over 255", false, 0, 255, 128, 255, 128},
+      {"alpha 255, opacity 128", false, 255, 0, 255, 128, 128},
+      {"alpha 255, opacity 128, 0 over 255", false, 0, 255, 255, 128, 128},
+      {"alpha 0 at opacity 128", false, 255, 0, 0, 128, 0},
+      {"RGB at opacity 128, 255 over 255", true, 255, 255, 0, 128, 254},
+      {"RGB at opacity 128, 255 over 0", true, 255, 0, 0, 128, 127},
+      {"RGB at opacity 255 copies", true, 9, 250, 0, 255, 9},
+  };
+  for (bool fast : {true, false}) {
+    for (const Case& c : cases) {
+      CQXF_LayerSet set;
+      ASSERT_TRUE(set.Create(4, 1));
+      set.SetFastPaths(fast);
+      auto bottom = Solid(0, 0, 4, 1, Colour(c.d, c.d, c.d), true);
+      auto top = Solid(0, 0, 4, 1, Colour(c.s, c.s, c.s, c.a), c.rgb);
+      top->SetOpacity(c.o);
+      set.AddLayer(bottom.get());
+      set.AddLayer(top.get());
+      ASSERT_TRUE(set.Compose(kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+      EXPECT_EQ(Frame(set), std::vector<uint8_t>(12, c.expected)) << c.rule << (fast ? "" : " (plain)");
+    }
+  }
+}
+
+// The 16-bit loops rewrite the signed rules; check them over every d, s and
+// alpha (and a spread of opacities) against the rules as documented.
+TEST(LayerSetTest, FastLoopsMatchTheRulesForEveryByte) {
+  CQXF_LayerSet set;
+  ASSERT_TRUE(set.Create(256, 256));
+  CQXF_Layer bottom, top;
+  ASSERT_TRUE(bottom.Create(0, 0, 256, 256));
+  ASSERT_TRUE(top.Create(0, 0, 256, 256));
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      for (uint32_t k = 0; k < 3; ++k) {
+        bottom.GetPlane(k)[y * 256 + x] = static_cast<uint8_t>(x);
+        top.GetPlane(k)[y * 256 + x] = static_cast<uint8_t>(y);
+      }
+    }
+  }
+  set.AddLayer(&bottom);
+  set.AddLayer(&top);
+  for (int o : {255, 254, 128, 1}) {
+    for (int a = 0; a < 256; ++a) {
+      top.SetOpacity(static_cast<uint8_t>(o));
+      ASSERT_TRUE(top.Fill(uint32_t(a) << 24, 8, kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+      ASSERT_TRUE(set.Compose(kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+      const uint8_t* green = set.GetImage()->GetPlane(1);
+      for (int s = 0; s < 256; ++s) {
+        for (int d = 0; d < 256; ++d) {
+          const uint8_t expected =
+              o == 255 ? qxblend::BlendAlpha(d, s, a) : qxblend::BlendAlphaOpacity(d, s, a, o);
+          ASSERT_EQ(green[s * 256 + d], expected) << "d " << d << " s " << s << " a " << a << " o " << o;
+        }
+      }
+    }
+  }
+  ASSERT_TRUE(top.DropAlpha());
+  for (int o = 1; o < 256; ++o) {
+    top.SetOpacity(static_cast<uint8_t>(o));
+    ASSERT_TRUE(set.Compose(kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+    const uint8_t* blue = set.GetImage()->GetPlane(2);
+    for (int s = 0; s < 256; ++s) {
+      for (int d = 0; d < 256; ++d) {
+        const uint8_t expected = o == 255 ? s : qxblend::BlendOpacity(d, s, o);
+        ASSERT_EQ(blue[s * 256 + d], expected) << "d " << d << " s " << s << " o " << o;
+      }
+    }
+  }
+}
+
+TEST(LayerSetTest, TheBottomSpanOfARowIsCopiedUnblended) {
+  CQXF_LayerSet set;
+  ASSERT_TRUE(set.Create(6, 2));
+  ASSERT_TRUE(set.GetImage()->Fill(Colour(1, 1, 1), 255, kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+  // Transparent colour bytes 77 and a faint opacity: still copied as they are.
+  auto bottom = Solid(0, 0, 6, 1, Colour(77, 78, 79, 0));
+  bottom->SetOpacity(10);
+  // On row 1 the lowest layer reaching it is this half-transparent one.
+  auto upper = Solid(2, 0, 2, 2, Colour(200, 200, 200, 128));
+  set.AddLayer(bottom.get());
+  set.AddLayer(upper.get());
+  ASSERT_TRUE(set.Compose(kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+  const uint8_t* g = set.GetImage()->GetPlane(1);
+  EXPECT_EQ(std::vector<uint8_t>(g, g + 12),
+            (std::vector<uint8_t>{78, 78, qxblend::BlendAlpha(78, 200, 128),
+                                  qxblend::BlendAlpha(78, 200, 128), 78, 78,
+                                  1, 1, 200, 200, 1, 1}));
+}
+
+TEST(LayerSetTest, HiddenAndInvisibleLayersContributeNothing) {
+  CQXF_LayerSet set;
+  ASSERT_TRUE(set.Create(3, 1));
+  ASSERT_TRUE(set.GetImage()->Fill(Colour(5, 5, 5), 255, kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+  auto hidden = Solid(0, 0, 3, 1, Colour(100, 100, 100, 255));
+  hidden->SetVisible(false);
+  auto faded = Solid(0, 0, 3, 1, Colour(150, 150, 150, 255));
+  faded->SetOpacity(0);
+  set.AddLayer(hidden.get());
+  set.AddLayer(faded.get());
+  ASSERT_TRUE(set.Compose(kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+  EXPECT_EQ(Frame(set), std::vector<uint8_t>(9, 5));
+  // The layer above them becomes the bottom span and is copied.
+  auto shown = Solid(0, 0, 3, 1, Colour(20, 20, 20, 0));
+  set.AddLayer(shown.get());
+  ASSERT_TRUE(set.Compose(kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+  EXPECT_EQ(Frame(set), std::vector<uint8_t>(9, 20));
+}
+
+TEST(LayerSetTest, ComposeOnlyWritesTheClampedAreaThatLayersReach) {
+  CQXF_LayerSet set;
+  ASSERT_TRUE(set.Create(8, 6));
+  ASSERT_TRUE(set.GetImage()->Fill(Colour(9, 9, 9), 255, kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+  // Reaches rows 0 to 2 and sticks out on the left of the frame.
+  auto layer = Solid(-4, 0, 10, 3, Colour(50, 50, 50, 255));
+  set.AddLayer(layer.get());
+  struct Case {
+    int32_t x0, y0, x1, y1;
+  };
+  // (-10, -10, 4, 2): clamped to columns 0..3, rows 0..1.
+  ASSERT_TRUE(set.Compose(-10, -10, 4, 2));
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      ASSERT_EQ(Red(set, x, y), (x < 4 && y < 2) ? 50 : 9) << x << "," << y;
+    }
+  }
+  // Whole frame: rows 3 to 5 are reached by no layer and keep their bytes.
+  ASSERT_TRUE(set.Compose(kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 8; ++x) ASSERT_EQ(Red(set, x, y), (x < 6 && y < 3) ? 50 : 9) << x << "," << y;
+  }
+  for (const Case& c : {Case{8, 0, 20, 6}, Case{0, 6, 8, 9}, Case{3, 3, 3, 5}, Case{-5, -5, 0, 0}}) {
+    EXPECT_TRUE(set.Compose(c.x0, c.y0, c.x1, c.y1));
+  }
+}
+
+TEST(LayerSetTest, ComposeLayerComposesTheLayersBounds) {
+  CQXF_LayerSet set;
+  ASSERT_TRUE(set.Create(6, 1));
+  ASSERT_TRUE(set.GetImage()->Fill(0, 255, kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+  auto wide = Solid(0, 0, 6, 1, Colour(40, 40, 40, 255));
+  auto small = Solid(2, 0, 2, 1, Colour(90, 90, 90, 255));
+  set.AddLayer(wide.get());
+  ASSERT_EQ(set.AddLayer(small.get()), 1);
+  EXPECT_EQ(set.GetLayerCount(), 2u);
+  EXPECT_EQ(set.GetLayer(1), small.get());
+  EXPECT_EQ(set.GetLayer(2), nullptr);
+  ASSERT_TRUE(set.ComposeLayer(1));
+  EXPECT_EQ(Frame(set)[0], 0);
+  EXPECT_EQ(Frame(set)[2], 90);
+  EXPECT_EQ(Frame(set)[4], 0);
+  EXPECT_FALSE(set.ComposeLayer(2));
+  EXPECT_EQ(set.GetError(), qxerr::kNone);
+}
+
+TEST(LayerSetTest, ComposeBeforeCreateAndWithoutLayers) {
+  CQXF_LayerSet set;
+  EXPECT_FALSE(set.Compose(kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+  EXPECT_EQ(set.GetError(), qxerr::kEmptyBuffer);
+  ASSERT_TRUE(set.Create(2, 2));
+  ASSERT_TRUE(set.GetImage()->Fill(Colour(3, 4, 5), 255, kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+  EXPECT_TRUE(set.Compose(kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+  EXPECT_EQ(Frame(set), (std::vector<uint8_t>{3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5}));
+  set.Reset();
+  EXPECT_EQ(set.GetLayerCount(), 0u);
+  EXPECT_EQ(set.GetImage()->GetPixels(), nullptr);
+}
+
+// Composing never allocates, so the room for spans is made when a layer is
+// added; a layer that cannot get it is not added.
+TEST(LayerSetTest, AddLayerWithoutRoomForItsSpanIsRefused) {
+  CQXF_LayerSet set;
+  ASSERT_TRUE(set.Create(4, 1));
+  auto a = Solid(0, 0, 4, 1, Colour(10, 10, 10, 255));
+  auto b = Solid(0, 0, 4, 1, Colour(20, 20, 20, 255));
+  ASSERT_EQ(set.AddLayer(a.get()), 0);
+  qxf::FailNthAllocation(1);
+  EXPECT_EQ(set.AddLayer(b.get()), -1);
+  qxf::FailNthAllocation(0);
+  EXPECT_EQ(set.GetError(), qxerr::kOutOfMemory);
+  EXPECT_EQ(set.GetLayerCount(), 1u);
+  ASSERT_TRUE(set.Compose(kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+  EXPECT_EQ(Frame(set), std::vector<uint8_t>(12, 10));
+  ASSERT_EQ(set.AddLayer(b.get()), 1);
+  ASSERT_TRUE(set.Compose(kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+  EXPECT_EQ(Frame(set), std::vector<uint8_t>(12, 20));
+}
+
+// A frame shrunk behind the set's back through GetImage must bound every
+// write by its real size.
+TEST(LayerSetTest, ComposeFollowsTheTargetsRealSize) {
+  CQXF_LayerSet set;
+  ASSERT_TRUE(set.Create(50, 50));
+  auto layer = Solid(0, 0, 50, 50, Colour(1, 2, 3, 255));
+  set.AddLayer(layer.get());
+  ASSERT_TRUE(set.GetImage()->Create(3, 2, CQXF_Image::kRGB));
+  ASSERT_TRUE(set.Compose(kNoCoord, kNoCoord, kNoCoord, kNoCoord));
+  EXPECT_EQ(Frame(set), (std::vector<uint8_t>{1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3}));
+}
+
+// Random stacks through the fast loops and the plain rules must agree on
+// every byte. Each iteration has its own seed so that a failure can be rerun.
+TEST(LayerSetTest, FastPathsMatchThePlainRulesOnRandomStacks) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const auto fw = static_cast<uint16_t>(pick(1, 90));
+    const auto fh = static_cast<uint16_t>(pick(1, 40));
+    std::vector<std::unique_ptr<CQXF_Layer>> layers;
+    const int count = pick(1, 8);
+    for (int i = 0; i < count; ++i) {
+      auto layer = std::make_unique<CQXF_Layer>();
+      const auto w = static_cast<uint16_t>(pick(1, 100));
+      const auto h = static_cast<uint16_t>(pick(1, 50));
+      ASSERT_TRUE(layer->Create(static_cast<int16_t>(pick(-30, fw)), static_cast<int16_t>(pick(-20, fh)), w, h));
+      uint8_t* p = layer->GetPlane(0);
+      for (uint32_t j = 0; j < 3 * layer->GetPlaneSize(); ++j) p[j] = static_cast<uint8_t>(rng());
+      uint8_t* a = layer->GetPlane(3);
+      const int pattern = pick(0, 5);
+      for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+          uint8_t v;
+          switch (pattern) {
+            case 0: v = 0; break;
+            case 1: v = 255; break;
+            case 2: v = static_cast<uint8_t>(rng()); break;
+            case 3: v = (x < w / 4 || x >= 3 * w / 4) ? 0 : 255; break;  // margins
+            case 4: v = std::min(x, w - 1 - x) < 3 ? static_cast<uint8_t>(rng()) : 255; break;  // soft edges
+            default: v = pick(0, 2) == 0 ? 0 : (pick(0, 1) ? 255 : static_cast<uint8_t>(rng()));
+          }
+          a[y * w + x] = v;
+        }
+      }
+      if (pick(0, 4) == 0) {
+        ASSERT_TRUE(layer->DropAlpha());
+      }
+      const int o = pick(0, 3);
+      layer->SetOpacity(o == 0 ? 255 : o == 1 ? static_cast<uint8_t>(pick(0, 255)) : o == 2 ? 128 : 255);
+      layer->SetVisible(pick(0, 9) != 0);
+      layers.push_back(std::move(layer));
+    }
+    const int32_t x0 = pick(-10, fw), y0 = pick(-10, fh);
+    const int32_t x1 = pick(x0, fw + 10), y1 = pick(y0, fh + 10);
+    const bool whole = pick(0, 5) == 0;
+    std::vector<uint8_t> results[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      CQXF_LayerSet set;
+      ASSERT_TRUE(set.Create(fw, fh));
+      set.SetFastPaths(fast == 1);
+      CQXF_Image* frame = set.GetImage();
+      std::mt19937 fill(seed);
+      for (uint32_t j = 0; j < 3 * frame->GetPlaneSize(); ++j) frame->GetPlane(0)[j] = static_cast<uint8_t>(fill());
+      for (auto& layer : layers) ASSERT_GE(set.AddLayer(layer.get()), 0);
+      ASSERT_TRUE(whole ? set.Compose(kNoCoord, kNoCoord, kNoCoord, kNoCoord) : set.Compose(x0, y0, x1, y1));
+      results[fast] = Frame(set);
+    }
+    ASSERT_EQ(results[0], results[1]);
+  }
+}
+
+}  // namespace

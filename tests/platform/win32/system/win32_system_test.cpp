@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/platform/system/contract_world.h"
+
+namespace {
+
+class Win32System : public ::testing::Test {
+protected:
+  void SetUp() override { world = MakeContractWorld(); }
+  qxp::ISystem& sys() { return world->System(); }
+  std::string At(const std::string& name) const { return world->Scratch() + "\\" + name; }
+  std::unique_ptr<ContractWorld> world;
+};
+
+struct ResolvedLink {
+  HRESULT result = E_FAIL;
+  std::string target;
+  std::string workingFolder;
+  std::string description = "<unset>";
+};
+
+// Loads a link file through the shell, as Explorer would to follow it.
+ResolvedLink ResolveLink(const std::string& linkPath) {
+  ResolvedLink out;
+  CoInitialize(nullptr);
+  IShellLinkA* link = nullptr;
+  out.result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link));
+  if (SUCCEEDED(out.result)) {
+    IPersistFile* file = nullptr;
+    out.result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+    if (SUCCEEDED(out.result)) {
+      WCHAR wide[MAX_PATH];
+      MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, wide, MAX_PATH);
+      out.result = file->Load(wide, STGM_READ);
+      file->Release();
+    }
+    if (SUCCEEDED(out.result)) {
+      char buffer[MAX_PATH] = "";
+      link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
+      out.target = buffer;
+      buffer[0] = '\0';
+      link->GetWorkingDirectory(buffer, MAX_PATH);
+      out.workingFolder = buffer;
+      buffer[0] = '\0';
+      link->GetDescription(buffer, MAX_PATH);
+      out.description = buffer;
+    }
+    link->Release();
+  }
+  CoUninitialize();
+  return out;
+}
+
+TEST_F(Win32System, AShellLinkResolvesBackToItsTargetAndFolder) {
+  std::string target = At("Tool.exe");
+  std::FILE* f = sys().OpenFile(target.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  std::string link = At("Tool.lnk");
+  ASSERT_TRUE(sys().WriteShellLink(link.c_str(), target.c_str(), world->Scratch().c_str()));
+  ResolvedLink resolved = ResolveLink(link);
+  ASSERT_EQ(resolved.result, S_OK);
+  EXPECT_STRCASEEQ(resolved.target.c_str(), target.c_str());
+  EXPECT_STRCASEEQ(resolved.workingFolder.c_str(), world->Scratch().c_str());
+  EXPECT_EQ(resolved.description, "");
+}
+
+TEST_F(Win32System, ALinkPathLongerThanTheShellTakesIsRefused) {
+  std::string link = At(std::string(MAX_PATH, 'x') + ".lnk");
+  EXPECT_FALSE(sys().WriteShellLink(link.c_str(), At("Tool.exe").c_str(), world->Scratch().c_str()));
+}
+
+TEST_F(Win32System, TheProgramsFolderIsTheStartMenus) {
+  std::string programs;
+  ASSERT_TRUE(sys().GetProgramsFolder(&programs));
+  const std::string tail = "\\Start Menu\\Programs";
+  ASSERT_GT(programs.size(), tail.size());
+  EXPECT_STRCASEEQ(programs.substr(programs.size() - tail.size()).c_str(), tail.c_str()) << programs;
+}
+
+TEST_F(Win32System, RegistryValuesWrittenByOthersKeepTheirTypes) {
+  HKEY raw = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, world->ScratchKey().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &raw, nullptr),
+            ERROR_SUCCESS);
+  const BYTE blob[] = {1, 2, 3};
+  const char expand[] = "%ProgramFiles%\\x";
+  RegSetValueExA(raw, "Blob", 0, REG_BINARY, blob, sizeof blob);
+  RegSetValueExA(raw, "Expand", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(expand), sizeof expand);
+  RegCloseKey(raw);
+
+  qxp::RegKeyHandle key = nullptr;
+  ASSERT_EQ(sys().OpenRegistryKey(qxw::RegRoot::CurrentUser, world->ScratchKey().c_str(), &key),
+            qxw::kErrorSuccess);
+  uint32_t type = 0, size = 64;
+  char data[64] = {};
+  EXPECT_EQ(sys().QueryRegistryValue(key, "Blob", &type, data, &size), qxw::kErrorSuccess);
+  EXPECT_EQ(type, qxw::kRegBinary);
+  EXPECT_EQ(size, 3u);
+  size = sizeof data;
+  EXPECT_EQ(sys().QueryRegistryValue(key, "Expand", &type, data, &size), qxw::kErrorSuccess);
+  EXPECT_EQ(type, qxw::kRegExpandSz);
+  EXPECT_STREQ(data, "%ProgramFiles%\\x") << "no expansion";
+  sys().CloseRegistryKey(key);
+}
+
+// Presses a button of the folder dialog as soon as it has done its part.
+class DialogDriver : public qxp::IFolderDialogClient {
+public:
+  DialogDriver(std::string initial, int button) : m_initial(std::move(initial)), m_button(button) {}
+  void OnInitialized(qxp::IFolderDialog& dialog) override {
+    window = dialog.Window();
+    dialog.SetSelection(m_initial.c_str());
+    dialog.SetStatusText(m_initial.c_str());
+    PostMessageA(static_cast<HWND>(window), WM_COMMAND, m_button, 0);
+  }
+  void OnSelChanged(qxp::IFolderDialog& dialog, const char* path) override { changes.push_back(path); }
+  qxp::WindowHandle window = nullptr;
+  std::vector<std::string> changes;
+
+private:
+  std::string m_initial;
+  int m_button;
+};
+
+TEST_F(Win32System, TheFolderDialogStartsOnTheInitialSelection) {
+  ASSERT_EQ(sys().MakeDirectory(At("Chosen").c_str()), qxw::kErrorSuccess);
+  DialogDriver driver(At("Chosen"), IDOK);
+  qxp::FolderDialogRequest request;
+  request.title = "Please, choose destination folder...";
+  request.flags = qxw::kBifReturnOnlyFsDirs | qxw::kBifDontGoBelowDomain | qxw::kBifStatusText;
+  request.client = &driver;
+  std::string path;
+  ASSERT_TRUE(sys().BrowseForFolder(request, &path));
+  EXPECT_STRCASEEQ(path.c_str(), At("Chosen").c_str());
+  EXPECT_NE(driver.window, nullptr);
+  ASSERT_FALSE(driver.changes.empty());
+  EXPECT_STRCASEEQ(driver.changes.back().c_str(), At("Chosen").c_str());
+
+  DialogDriver cancel(At("Chosen"), IDCANCEL);
+  request.client = &cancel;
+  path = "unchanged";
+  EXPECT_FALSE(sys().BrowseForFolder(request, &path));
+  EXPECT_EQ(path, "unchanged");
+}
+
+}  // namespace
