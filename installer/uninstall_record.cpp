@@ -10,10 +10,6 @@ const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Unin
 const char kUninstaller[] = "QXUninstall.exe";
 const char kConfName[] = "Uninstall.conf";
 
-// The storage's create mode: the file is truncated and starts as an empty
-// container.
-const uint16_t kStorageCreate = 2;
-
 bool WriteValue(const CQXF_String& keyPath, const char* valueName, const CQXF_String& text) {
   CQXF_String path(keyPath);
   path.Append(valueName);
@@ -55,7 +51,7 @@ bool CUninstallRecord::WriteUninstallConf(CQXF_Storage* package, const CQXF_Stri
   CQXF_String confPath(destination);
   confPath.Append(kConfName);
   CQXF_Storage conf;
-  if (!conf.OpenFile(confPath, kStorageCreate)) return false;
+  if (!conf.OpenFile(confPath, CQXF_Storage::kCreate)) return false;
 
   bool ok = conf.SetString(CQXF_String("Product"), GetProductName(package));
   ok = conf.SetString(CQXF_String("PathLog"), CQXF_String(folderLog ? folderLog : "")) && ok;
