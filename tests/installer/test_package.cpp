@@ -8,8 +8,22 @@
 
 namespace {
 
+const TestPackage* g_package = nullptr;
+
+bool Omitted(const std::string& path) {
+  for (const std::string& omitted : g_package->omit)
+    if (omitted == path) return true;
+  return false;
+}
+
 bool SetText(CQXF_Storage& storage, const std::string& path, const std::string& text) {
+  if (Omitted(path)) return true;
   return storage.SetString(CQXF_String(path.c_str()), CQXF_String(text.c_str()));
+}
+
+bool SetNumber(CQXF_Storage& storage, const std::string& path, uint32_t value) {
+  if (Omitted(path)) return true;
+  return storage.SetDWord(CQXF_String(path.c_str()), value);
 }
 
 bool SetPackedBlock(CQXF_Storage& storage, const std::string& path, const void* data,
@@ -32,6 +46,7 @@ std::string Numbered(const char* format, size_t n) {
 }  // namespace
 
 bool WriteTestPackage(const char* path, const TestPackage& package) {
+  g_package = &package;
   CQXF_Storage storage;
   if (!storage.OpenFile(CQXF_String(path), CQXF_Storage::kCreate)) return false;
   bool ok = storage.CreateFolder(CQXF_String("Product")) &&
@@ -43,13 +58,13 @@ bool WriteTestPackage(const char* path, const TestPackage& package) {
   if (package.additionalFolder)
     ok = ok && SetText(storage, "Product>DefaultAdditionalFolder", *package.additionalFolder);
   if (package.writeTotalFiles)
-    ok = ok && storage.SetDWord(CQXF_String("Product>Deploy>TotalFiles"),
-                                static_cast<uint32_t>(package.files.size()));
+    ok = ok && SetNumber(storage, "Product>Deploy>TotalFiles",
+                         static_cast<uint32_t>(package.files.size()));
   for (size_t i = 0; i < package.files.size() && ok; ++i) {
     const TestDeployFile& file = package.files[i];
     size_t n = i + 1;
-    ok = storage.SetDWord(CQXF_String(Numbered("Product>Deploy>size_%02d", n).c_str()),
-                          static_cast<uint32_t>(file.contents.size())) &&
+    ok = SetNumber(storage, Numbered("Product>Deploy>size_%02d", n),
+                   file.size.value_or(static_cast<uint32_t>(file.contents.size()))) &&
          SetText(storage, Numbered("Product>Deploy>name_%02d", n), file.name) &&
          SetText(storage, Numbered("Product>Deploy>folder_%02d", n), file.folder) &&
          SetText(storage, Numbered("Product>Deploy>icon_%02d", n), file.icon);
@@ -62,6 +77,8 @@ bool WriteTestPackage(const char* path, const TestPackage& package) {
          SetPackedBlock(storage, "UIResources>Accelerators", package.accelerators->data(),
                         static_cast<uint32_t>(package.accelerators->size()));
   }
+  for (const auto& [valuePath, text] : package.strings)
+    ok = ok && storage.SetString(CQXF_String(valuePath.c_str()), CQXF_String(text.c_str()));
   return storage.Close() && ok;
 }
 

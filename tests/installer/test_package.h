@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Packages for the installer's tests, written with the storage itself.
@@ -10,6 +11,8 @@ struct TestDeployFile {
   std::string folder;
   std::string icon;
   std::string contents;
+  // The size value; the contents' length when not given.
+  std::optional<uint32_t> size;
 };
 
 struct TestPackage {
@@ -21,6 +24,10 @@ struct TestPackage {
   std::vector<TestDeployFile> files;
   // Written as a packed block at "UIResources>Accelerators" when present.
   std::optional<std::vector<uint8_t>> accelerators;
+  // Value paths left out, and strings written last (replacing a value of
+  // another kind at the same path).
+  std::vector<std::string> omit;
+  std::vector<std::pair<std::string, std::string>> strings;
 };
 
 // Writes the package as a container file at a Windows path; false when the
