@@ -1,6 +1,7 @@
 #include "installer/uninstall_record.h"
 
 #include "foundation/string_array.h"
+#include "installer/deployment_plan.h"
 #include "shell/registry.h"
 #include "storage/storage.h"
 
@@ -17,6 +18,24 @@ bool WriteValue(const CQXF_String& keyPath, const char* valueName, const CQXF_St
 }
 
 }  // namespace
+
+bool CUninstallRecord::IsUninstallerName(const CQXF_String& name) {
+  return name.CompareNoCase(kUninstaller) == 0;
+}
+
+void CUninstallRecord::WriteUninstallRecord(CQXF_Storage* package, const CQXF_String& destination,
+                                            const char* folderLog, const CDeploymentPlan& plan,
+                                            bool shortcutsMade, const CQXF_String& shortcutGroup) {
+  const CQXF_StringArray& names = plan.GetFileNames();
+  for (uint32_t i = 0; i < names.GetCount(); ++i) {
+    if (IsUninstallerName(names.GetString(i))) {
+      WriteUninstallRegistry(package, destination);
+      break;
+    }
+  }
+  WriteUninstallConf(package, destination, folderLog, plan.GetInstalledFiles(), shortcutsMade,
+                     shortcutGroup);
+}
 
 CQXF_String CUninstallRecord::GetProductName(CQXF_Storage* package) {
   CQXF_String name("product");

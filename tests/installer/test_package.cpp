@@ -73,9 +73,12 @@ bool WriteTestPackage(const char* path, const TestPackage& package) {
                           static_cast<uint32_t>(file.contents.size()));
   }
   if (ok && package.accelerators) {
+    const std::vector<uint8_t>& table = *package.accelerators;
+    uint32_t size = static_cast<uint32_t>(table.size());
     ok = storage.CreateFolder(CQXF_String("UIResources")) &&
-         SetPackedBlock(storage, "UIResources>Accelerators", package.accelerators->data(),
-                        static_cast<uint32_t>(package.accelerators->size()));
+         (package.packAccelerators
+              ? SetPackedBlock(storage, "UIResources>Accelerators", table.data(), size)
+              : storage.SetBlock(CQXF_String("UIResources>Accelerators"), table.data(), size));
   }
   for (const auto& [valuePath, text] : package.strings)
     ok = ok && storage.SetString(CQXF_String(valuePath.c_str()), CQXF_String(text.c_str()));

@@ -24,6 +24,8 @@ struct TestPackage {
   std::vector<TestDeployFile> files;
   // Written as a packed block at "UIResources>Accelerators" when present.
   std::optional<std::vector<uint8_t>> accelerators;
+  // False stores the accelerator bytes as they are, not as a packed block.
+  bool packAccelerators = true;
   // Value paths left out, and strings written last (replacing a value of
   // another kind at the same path).
   std::vector<std::string> omit;
