@@ -1,0 +1,170 @@
+#include "tools/pe/embed.h"
+#include "tools/pe/pe_image.h"
+#include "tests/pe/pe_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using qxpe::PeImage;
+using qxpe::ResourceKey;
+
+std::vector<uint8_t> Bytes(const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); }
+
+std::vector<uint8_t> Embed(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
+                           const qxpe::EmbedOptions& options = {}) {
+  std::vector<uint8_t> out;
+  std::string error;
+  EXPECT_TRUE(qxpe::EmbedPackage(stub, package, options, &out, &error)) << error;
+  return out;
+}
+
+TEST(PeImage, RefusesWhatIsNotA32BitImage) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* message;
+  };
+  pefixture::Options amd64;
+  amd64.machine = 0x8664;
+  pefixture::Options pe32plus;
+  pe32plus.magic = 0x20B;
+  std::vector<uint8_t> noSignature = pefixture::Make();
+  noSignature[pefixture::kPe] = 'X';
+  std::vector<uint8_t> cutSectionTable = pefixture::Make();
+  cutSectionTable.resize(pefixture::kSections + 10);
+  std::vector<uint8_t> lfanewFarAway = pefixture::Make();
+  pefixture::Put32(lfanewFarAway, 0x3C, 0xFFFFFFF0u);
+  const Case cases[] = {
+      {"empty", {}, "no MZ header"},
+      {"text", Bytes("hello, this is not a program at all, not even close, really not"), "no MZ header"},
+      {"no PE signature", noSignature, "no PE signature"},
+      {"PE offset past the end", lfanewFarAway, "no PE signature"},
+      {"64-bit machine", pefixture::Make(amd64), "32-bit x86"},
+      {"PE32+", pefixture::Make(pe32plus), "PE32"},
+      {"section table cut", cutSectionTable, "section table"},
+  };
+  for (const Case& c : cases) {
+    PeImage image;
+    std::string error;
+    EXPECT_FALSE(image.Load(c.bytes, &error)) << c.what;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+TEST(PeImage, EmbeddedPackageReadsBackAndTheRestIsKept) {
+  for (bool trailing : {false, true}) {
+    pefixture::Options o;
+    o.trailingSection = trailing;
+    o.overlay = Bytes("OVERLAY-DATA");
+    const std::vector<uint8_t> stub = pefixture::Make(o);
+    const std::vector<uint8_t> package = Bytes("QXS4 package bytes");
+    const std::vector<uint8_t> out = Embed(stub, package);
+
+    std::vector<uint8_t> found;
+    std::string error;
+    ASSERT_TRUE(qxpe::FindPackage(out, &found, &error)) << error;
+    EXPECT_EQ(found, package);
+    // The code section is where it was, byte for byte.
+    EXPECT_TRUE(std::equal(stub.begin() + 0x400, stub.begin() + 0x500, out.begin() + 0x400));
+    // The overlay follows the new last section.
+    ASSERT_GE(out.size(), o.overlay.size());
+    EXPECT_TRUE(std::equal(o.overlay.begin(), o.overlay.end(), out.end() - o.overlay.size()));
+    // SizeOfImage covers the new section and is aligned.
+    const uint32_t sizeOfImage = pefixture::Get32(out, pefixture::kOpt + 56);
+    const uint32_t rsrcRva = pefixture::Get32(out, pefixture::kOpt + 96 + 16);
+    const uint32_t rsrcSize = pefixture::Get32(out, pefixture::kOpt + 96 + 20);
+    EXPECT_EQ(sizeOfImage % 0x1000, 0u);
+    EXPECT_GE(sizeOfImage, rsrcRva + rsrcSize);
+    EXPECT_EQ(rsrcRva, trailing ? 0x3000u : 0x2000u);
+  }
+}
+
+TEST(PeImage, EmbeddingTwiceLeavesOnePackage) {
+  const std::vector<uint8_t> once = Embed(pefixture::Make(), Bytes("first package"));
+  const std::vector<uint8_t> twice = Embed(once, Bytes("second, longer package"));
+  PeImage image;
+  std::string error;
+  ASSERT_TRUE(image.Load(twice, &error)) << error;
+  const auto& packages = image.Resources().at(ResourceKey::Name("QXS4"));
+  ASSERT_EQ(packages.size(), 1u);
+  ASSERT_EQ(packages.begin()->second.size(), 1u);
+  EXPECT_EQ(packages.begin()->second.begin()->first, ResourceKey::Id(0));
+  EXPECT_EQ(packages.begin()->second.begin()->second.bytes, Bytes("second, longer package"));
+  // The resource section was the last one, so it was rebuilt in place.
+  EXPECT_EQ(pefixture::Get32(twice, pefixture::kPe + 4) >> 16, 2u);
+}
+
+TEST(PeImage, KeepsEveryOtherResourceOfTheStub) {
+  PeImage image;
+  std::string error;
+  const std::vector<uint8_t> withPackage = Embed(pefixture::Make(), Bytes("p"));
+  ASSERT_TRUE(image.Load(withPackage, &error));
+  image.Resources()[ResourceKey::Id(qxpe::kTypeManifest)][ResourceKey::Id(1)][ResourceKey::Id(1033)].bytes =
+      Bytes("<assembly/>");
+  image.Resources()[ResourceKey::Name("custom")][ResourceKey::Name("thing")][ResourceKey::Id(0)].bytes =
+      Bytes("xyz");
+  std::vector<uint8_t> stub;
+  ASSERT_TRUE(image.Save(&stub, &error)) << error;
+
+  PeImage again;
+  ASSERT_TRUE(again.Load(Embed(stub, Bytes("new package")), &error)) << error;
+  const auto& tree = again.Resources();
+  EXPECT_EQ(tree.at(ResourceKey::Id(24)).at(ResourceKey::Id(1)).at(ResourceKey::Id(1033)).bytes,
+            Bytes("<assembly/>"));
+  EXPECT_EQ(tree.at(ResourceKey::Name("CUSTOM")).at(ResourceKey::Name("THING")).at(ResourceKey::Id(0)).bytes,
+            Bytes("xyz"));
+  EXPECT_EQ(tree.at(ResourceKey::Name("QXS4")).begin()->second.begin()->second.bytes, Bytes("new package"));
+}
+
+TEST(PeImage, ChecksumIsTheImageHelpSum) {
+  // Worked example: words 0x0201 and 0x0403 (the checksum field at 4..7 is
+  // skipped), folded, plus the length.
+  std::vector<uint8_t> image = {1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(qxpe::ComputeChecksum(image, 4), ((0x0201u + 0x0403u + 0xFFFFu) % 0xFFFFu) + 10u);
+  const std::vector<uint8_t> out = Embed(pefixture::Make(), Bytes("pkg"));
+  EXPECT_EQ(pefixture::Get32(out, pefixture::kOpt + 64), qxpe::ComputeChecksum(out, pefixture::kOpt + 64));
+}
+
+TEST(PeImage, DamagedResourceDirectoriesFailCleanly) {
+  const std::vector<uint8_t> good = Embed(pefixture::Make(), Bytes("package"));
+  // The package went into a new second section; its raw data pointer is at +20.
+  const uint32_t rsrcRaw = pefixture::Get32(good, pefixture::kSections + 40 + 20);
+  // Random damage inside the resource section must never read outside the
+  // image: every outcome is either a clean load or a message.
+  std::mt19937 random(7);
+  for (int i = 0; i < 2000; ++i) {
+    std::vector<uint8_t> bad = good;
+    const int flips = 1 + static_cast<int>(random() % 8);
+    for (int f = 0; f < flips; ++f) bad[rsrcRaw + random() % 96] = static_cast<uint8_t>(random());
+    PeImage image;
+    std::string error;
+    if (!image.Load(bad, &error)) {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+  // A subdirectory that points back at the root loops; it is refused.
+  std::vector<uint8_t> loop = good;
+  pefixture::Put32(loop, rsrcRaw + 16 + 4, 0x80000000u);
+  PeImage image;
+  std::string error;
+  EXPECT_FALSE(image.Load(loop, &error));
+}
+
+TEST(PeImage, NoRoomForAnotherSectionHeaderIsAnError) {
+  pefixture::Options o;
+  o.trailingSection = true;
+  std::vector<uint8_t> stub = Embed(pefixture::Make(o), Bytes("p"));
+  // Make the resource section not the last one by moving .data's RVA beyond it,
+  // and shrink the headers so that no further section header fits.
+  pefixture::Put32(stub, pefixture::kSections + 40 + 12, 0x9000);
+  pefixture::Put32(stub, pefixture::kOpt + 60, pefixture::kSections + 3 * 40);
+  std::vector<uint8_t> out;
+  std::string error;
+  EXPECT_FALSE(qxpe::EmbedPackage(stub, Bytes("q"), {}, &out, &error));
+  EXPECT_NE(error.find("no room"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+#include "tools/qxpack/lib/manifest.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/qxpack/test_data.h"
+
+namespace qxpack {
+namespace {
+
+std::string ProductText(const Manifest& manifest, const std::string& name) {
+  for (const ProductString& s : manifest.ProductStrings()) {
+    if (s.name == name) return s.text;
+  }
+  return "<missing>";
+}
+
+TEST(Manifest, ReadsTheFixture) {
+  Manifest manifest;
+  Problem problem;
+  ASSERT_TRUE(manifest.Load(test::DataDir() / "manifest.toml", problem)) << problem.Format();
+  EXPECT_EQ(ProductText(manifest, "FullProductName"), "Acme Filters 2");
+  EXPECT_EQ(ProductText(manifest, "FullSetupName"), "Acme Filters 2 \x96 Setup");
+  EXPECT_EQ(ProductText(manifest, "DefaultShortcutGroupName"), "Acme Filters");
+  EXPECT_EQ(ProductText(manifest, "Notes"), "The filters appear under \x93" "Filter > Acme\x94.");
+  EXPECT_EQ(ProductText(manifest, "Agreement"),
+            "ACME LICENCE AGREEMENT\r\n\r\nBy clicking \x93" "Agree\x94 you accept these terms \x96 all "
+            "of them.\r\nPrice: 10 \x80.\r\n");
+  EXPECT_EQ(ProductText(manifest, "ReadMe"), "Read me first.\r\nSecond line.");
+
+  ASSERT_TRUE(manifest.Defaults());
+  EXPECT_EQ(manifest.Defaults()->destination, DestinationMode::kHostPlugins);
+  EXPECT_EQ(manifest.Defaults()->addIcons, false);
+  // Named hosts come first; the others follow in the installer's order.
+  EXPECT_EQ(FormatDefaultsText(*manifest.Defaults()),
+            "Path:PL\r\nAddIcons:NO\r\nHostPriority:PE,PS,JP\r\n");
+
+  ASSERT_EQ(manifest.Files().size(), 2u);
+  EXPECT_EQ(manifest.Files()[0].name, "acme.8bf");
+  EXPECT_EQ(manifest.Files()[0].folder, "Acme");
+  EXPECT_EQ(manifest.Files()[0].shortcut, "");
+  EXPECT_EQ(manifest.Files()[0].size, 5000u);
+  EXPECT_EQ(manifest.Files()[1].name, "Manual.txt");
+  EXPECT_EQ(manifest.Files()[1].folder, "Acme\\Docs");
+  EXPECT_EQ(manifest.Files()[1].shortcut, "Acme Manual");
+  EXPECT_EQ(manifest.SkinFolder(), test::DataDir() / "skin");
+
+  ASSERT_EQ(manifest.Accelerators().size(), 1u);
+  EXPECT_EQ(manifest.Accelerators()[0].key, 'Q');
+  EXPECT_TRUE(manifest.Accelerators()[0].ctrl);
+  EXPECT_FALSE(manifest.Accelerators()[0].shift);
+  EXPECT_EQ(manifest.Accelerators()[0].command, 7);
+}
+
+TEST(Manifest, MinimalManifestHasNoDefaultsText) {
+  Manifest manifest;
+  Problem problem;
+  ASSERT_TRUE(manifest.Parse("skin = \"s\"\n[product]\nFullProductName = \"P\"\n", "m.toml",
+                             test::DataDir(), problem))
+      << problem.Format();
+  EXPECT_FALSE(manifest.Defaults());
+  EXPECT_TRUE(manifest.Files().empty());
+  EXPECT_EQ(manifest.ProductStrings().size(), 1u);
+}
+
+struct ErrorCase {
+  const char* name;
+  std::string body;  // appended after a valid head
+  const char* key;
+  const char* message;
+  int line;
+};
+
+const char kHead[] = "skin = \"skin\"\n[product]\nFullProductName = \"P\"\n";  // lines 1-3
+
+TEST(Manifest, EveryMistakeNamesTheFileTheKeyAndThePlace) {
+  const ErrorCase cases[] = {
+      {"unknown top key", "[extra]\n", "extra", "unknown key", 4},
+      {"unknown product key", "Colour = \"red\"\n", "product.Colour", "unknown key", 4},
+      {"wrong type", "FullSetupName = 5\n", "product.FullSetupName", "must be a string", 4},
+      {"no Windows-1252 form", "FullSetupName = \"Setup \xE4\xB8\xAD\"\n", "product.FullSetupName",
+       "U+4E2D", 4},
+      {"escaped character", "Notes = \"x \\u4E2D\"\n", "product.Notes", "U+4E2D", 4},
+      {"registry key name", "[product.x]\n", "product.x", "unknown key", 4},
+      {"folder with ..", "DefaultAdditionalFolder = \"../up\"\n", "product.DefaultAdditionalFolder",
+       "names no file", 4},
+      {"unknown destination", "[defaults]\ndestination = \"desktop\"\n", "defaults.destination",
+       "must be \"plugins\"", 5},
+      {"unknown host", "[defaults]\nhost_order = [\"gimp\"]\n", "defaults.host_order", "hosts are", 5},
+      {"host twice", "[defaults]\nhost_order = [\"photoshop\", \"Photoshop\"]\n",
+       "defaults.host_order", "twice", 5},
+      {"four hosts", "[defaults]\nhost_order = [\"photoshop\", \"photoshop\", \"x\", \"y\"]\n",
+       "defaults.host_order", "one to three", 5},
+      {"unknown defaults key", "[defaults]\npath = \"PL\"\n", "defaults.path", "unknown key", 5},
+      {"file without source", "[[file]]\nname = \"a\"\n", "file[1].source", "missing", 4},
+      {"name with a folder", "[[file]]\nsource = \"files/acme.8bf\"\nname = \"sub/acme.8bf\"\n",
+       "file[1].name", "folder separator", 6},
+      {"name is ..", "[[file]]\nsource = \"files/acme.8bf\"\nname = \"..\"\n", "file[1].name",
+       "names no file", 6},
+      {"source name with ..", "[[file]]\nsource = \"..\"\n", "file[1].source", "names no file", 5},
+      {"folder leaves the destination",
+       "[[file]]\nsource = \"files/acme.8bf\"\nfolder = \"Acme/../../Windows\"\n", "file[1].folder",
+       "names no file", 6},
+      {"folder with a drive", "[[file]]\nsource = \"files/acme.8bf\"\nfolder = \"C:\\\\Windows\"\n",
+       "file[1].folder", "drive", 6},
+      {"shortcut with a separator",
+       "[[file]]\nsource = \"files/acme.8bf\"\nshortcut = \"Acme\\\\Help\"\n", "file[1].shortcut",
+       "separator", 6},
+      {"same target twice",
+       "[[file]]\nsource = \"files/acme.8bf\"\n[[file]]\nsource = \"files/docs/manual.txt\"\n"
+       "name = \"ACME.8BF\"\n",
+       "file[2]", "same place as file[1]", 6},
+      {"accelerator key", "[[accelerator]]\nkey = \"*\"\ncommand = 1\n", "accelerator[1].key",
+       "must be a letter", 5},
+      {"accelerator command", "[[accelerator]]\nkey = \"A\"\ncommand = 65535\n",
+       "accelerator[1].command", "0 to 65534", 6},
+      {"not TOML", "FullSetupName = \n", "", "not valid TOML", 4},
+  };
+  for (const ErrorCase& c : cases) {
+    Manifest manifest;
+    Problem problem;
+    EXPECT_FALSE(manifest.Parse(kHead + c.body, "m.toml", test::DataDir(), problem)) << c.name;
+    EXPECT_EQ(problem.file, "m.toml") << c.name;
+    EXPECT_EQ(problem.key, c.key) << c.name << ": " << problem.Format();
+    EXPECT_NE(problem.message.find(c.message), std::string::npos) << c.name << ": " << problem.Format();
+    EXPECT_EQ(problem.line, c.line) << c.name << ": " << problem.Format();
+  }
+}
+
+TEST(Manifest, CharacterIsPointedAtWhereItStands) {
+  Manifest manifest;
+  Problem problem;
+  EXPECT_FALSE(manifest.Parse(std::string(kHead) + "FullSetupName = \"ab\xE4\xB8\xAD\"\n", "m.toml",
+                              test::DataDir(), problem));
+  EXPECT_EQ(problem.Format(),
+            "m.toml:4:20: product.FullSetupName: character U+4E2D '\xE4\xB8\xAD' has no Windows-1252 form");
+}
+
+TEST(Manifest, RequiredKeys) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"[product]\nFullProductName = \"P\"\n", "skin"},
+      {"skin = \"s\"\n", "product"},
+      {"skin = \"s\"\n[product]\nNotes = \"n\"\n", "product.FullProductName"},
+      {"skin = \"s\"\n[product]\nFullProductName = \"\"\n", "product.FullProductName"},
+      {"skin = \"s\"\n[product]\nFullProductName = \"A\\\\B\"\n", "product.FullProductName"},
+      {"file = [1]\nskin = \"s\"\n[product]\nFullProductName = \"P\"\n", "file[1]"},
+  };
+  for (const auto& [text, key] : cases) {
+    Manifest manifest;
+    Problem problem;
+    EXPECT_FALSE(manifest.Parse(text, "m.toml", test::DataDir(), problem)) << text;
+    EXPECT_EQ(problem.key, key) << problem.Format();
+  }
+}
+
+TEST(Manifest, AtMost999Files) {
+  std::string text = kHead;
+  for (int i = 0; i < 1000; ++i) text += "[[file]]\nsource = \"f" + std::to_string(i) + "\"\n";
+  Manifest manifest;
+  Problem problem;
+  EXPECT_FALSE(manifest.Parse(text, "m.toml", test::DataDir(), problem));
+  EXPECT_EQ(problem.key, "file[1000]");
+}
+
+TEST(Manifest, ReferencedFilesAreCheckedWhenRead) {
+  struct Case {
+    std::string body;
+    std::string file;  // the file the problem names
+    const char* key;
+    const char* message;
+    int line;
+  };
+  test::TempDir dir;
+  {
+    FILE* f = std::fopen((dir.Path() / "bad.txt").c_str(), "wb");
+    std::fputs("fine\nalso fine \xE2\x98\x83 here\n", f);  // a snowman on line 2
+    std::fclose(f);
+  }
+  const std::string bad = (dir.Path() / "bad.txt").string();
+  const Case cases[] = {
+      {"Agreement = \"missing.txt\"\n", "m.toml", "product.Agreement", "cannot open", 4},
+      {"ReadMe = \"" + bad + "\"\n", bad, "product.ReadMe", "U+2603", 2},
+      {"[[file]]\nsource = \"files/none.bin\"\n", "m.toml", "file[1].source", "no such file", 5},
+      {"[[file]]\nsource = \"files/docs\"\n", "m.toml", "file[1].source", "no such file", 5},
+  };
+  for (const Case& c : cases) {
+    Manifest manifest;
+    Problem problem;
+    ASSERT_TRUE(manifest.Parse(kHead + c.body, "m.toml", test::DataDir(), problem))
+        << problem.Format();
+    EXPECT_FALSE(manifest.ReadReferencedFiles(problem));
+    EXPECT_EQ(problem.file, c.file);
+    EXPECT_EQ(problem.key, c.key) << problem.Format();
+    EXPECT_NE(problem.message.find(c.message), std::string::npos) << problem.Format();
+    EXPECT_EQ(problem.line, c.line) << problem.Format();
+  }
+}
+
+}  // namespace
+}  // namespace qxpack

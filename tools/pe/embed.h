@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/pe/icon.h"
+#include "tools/pe/version_resource.h"
+
+namespace qxpe {
+
+// The resource type and name of the package inside a setup program.
+inline constexpr const char kPackageResourceName[] = "QXS4";
+
+struct EmbedOptions {
+  std::optional<VersionInfo> version;     // replaces the stub's version resource
+  std::optional<std::vector<IconImage>> icon;  // replaces the stub's icons
+};
+
+// Writes the package into a copy of the stub as the resource QXS4/QXS4
+// (language neutral), replacing an earlier package and keeping every other
+// resource of the stub. False with a message when the stub is not a 32-bit
+// PE image.
+bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
+                  const EmbedOptions& options, std::vector<uint8_t>* out, std::string* error);
+
+// The package embedded in a setup program, or false when it carries none.
+bool FindPackage(const std::vector<uint8_t>& exe, std::vector<uint8_t>* package, std::string* error);
+
+}  // namespace qxpe

@@ -1,0 +1,455 @@
+#include "tools/pe/pe_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qxpe {
+namespace {
+
+// Offsets of the PE32 layout (all little-endian).
+//   DOS header:     0x00 "MZ", 0x3C u32 offset of the PE signature
+//   PE signature:   "PE\0\0"
+//   COFF header:    +0 u16 machine, +2 u16 section count, +8 u32 symbol table
+//                   pointer, +16 u16 optional header size (20 bytes in all)
+//   Optional header (PE32, magic 0x10B): +32 section alignment, +36 file
+//                   alignment, +56 SizeOfImage, +60 SizeOfHeaders, +64 checksum,
+//                   +92 data directory count, +96 data directories (8 bytes each)
+//   Section header: 40 bytes: name[8], virtual size, RVA, raw size, raw pointer,
+//                   ..., +36 characteristics
+constexpr uint32_t kDosLfanew = 0x3C;
+constexpr uint16_t kMachineI386 = 0x14C;
+constexpr uint16_t kMagicPe32 = 0x10B;
+constexpr uint32_t kCoffSize = 20;
+constexpr uint32_t kCoffSections = 2;
+constexpr uint32_t kCoffSymbols = 8;
+constexpr uint32_t kCoffOptSize = 16;
+constexpr uint32_t kOptSectionAlign = 32;
+constexpr uint32_t kOptFileAlign = 36;
+constexpr uint32_t kOptSizeOfImage = 56;
+constexpr uint32_t kOptSizeOfHeaders = 60;
+constexpr uint32_t kOptChecksum = 64;
+constexpr uint32_t kOptDirCount = 92;
+constexpr uint32_t kOptDirs = 96;
+constexpr uint32_t kDirResource = 2;
+constexpr uint32_t kDirSecurity = 4;
+constexpr uint32_t kSectionHeaderSize = 40;
+constexpr uint32_t kSectionDataCharacteristics = 0x40000040;  // initialised data, readable
+
+// Resource directory: a 16-byte table (+12 u16 named count, +14 u16 id count)
+// followed by 8-byte entries (name or id, data or subdirectory offset; the
+// high bit marks a name string or a subdirectory). Leaves are 16-byte data
+// entries: RVA, size, code page, reserved.
+constexpr uint32_t kDirTableSize = 16;
+constexpr uint32_t kDirEntrySize = 8;
+constexpr uint32_t kDataEntrySize = 16;
+constexpr uint32_t kHighBit = 0x80000000u;
+// Far more entries than any real executable; bounds a hostile tree's walk.
+constexpr int kMaxDirectoryVisits = 100000;
+
+uint16_t Get16(const std::vector<uint8_t>& b, uint32_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+uint32_t Get32(const std::vector<uint8_t>& b, uint32_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+void Put16(std::vector<uint8_t>& b, uint32_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(std::vector<uint8_t>& b, uint32_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+bool Fits(const std::vector<uint8_t>& b, uint64_t at, uint64_t size) {
+  return at <= b.size() && size <= b.size() - at;
+}
+uint32_t AlignUp(uint32_t v, uint32_t a) { return a ? (v + a - 1) / a * a : v; }
+char16_t Upper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+
+}  // namespace
+
+ResourceKey ResourceKey::Id(uint16_t id) {
+  ResourceKey k;
+  k.id = id;
+  return k;
+}
+
+ResourceKey ResourceKey::Name(const std::string& ascii) {
+  ResourceKey k;
+  k.named = true;
+  for (unsigned char c : ascii) k.name.push_back(Upper(c));
+  return k;
+}
+
+bool ResourceKey::operator<(const ResourceKey& other) const {
+  if (named != other.named) return named;
+  if (named) return name < other.name;
+  return id < other.id;
+}
+
+bool ResourceKey::operator==(const ResourceKey& other) const {
+  return named == other.named && (named ? name == other.name : id == other.id);
+}
+
+std::string ResourceKey::ToString() const {
+  if (!named) return std::to_string(id);
+  std::string s;
+  for (char16_t c : name) s.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  return s;
+}
+
+bool PeImage::Load(std::vector<uint8_t> bytes, std::string* error) {
+  m_bytes = std::move(bytes);
+  m_sections.clear();
+  m_resources.clear();
+  m_resourceSection = -1;
+  const auto fail = [error](const char* why) {
+    *error = why;
+    return false;
+  };
+  if (!Fits(m_bytes, 0, 0x40) || m_bytes[0] != 'M' || m_bytes[1] != 'Z')
+    return fail("not a Windows executable (no MZ header)");
+  m_peOffset = Get32(m_bytes, kDosLfanew);
+  if (!Fits(m_bytes, m_peOffset, 4 + kCoffSize) ||
+      std::memcmp(&m_bytes[m_peOffset], "PE\0\0", 4) != 0)
+    return fail("not a PE image (no PE signature)");
+  const uint32_t coff = m_peOffset + 4;
+  if (Get16(m_bytes, coff) != kMachineI386) return fail("not a 32-bit x86 PE image");
+  const uint16_t sectionCount = Get16(m_bytes, coff + kCoffSections);
+  const uint16_t optSize = Get16(m_bytes, coff + kCoffOptSize);
+  m_optOffset = coff + kCoffSize;
+  if (optSize < kOptDirs || !Fits(m_bytes, m_optOffset, optSize))
+    return fail("PE optional header truncated");
+  if (Get16(m_bytes, m_optOffset) != kMagicPe32) return fail("not a PE32 image (PE32+ or unknown)");
+  m_sectionAlignment = Get32(m_bytes, m_optOffset + kOptSectionAlign);
+  m_fileAlignment = Get32(m_bytes, m_optOffset + kOptFileAlign);
+  m_sizeOfHeaders = Get32(m_bytes, m_optOffset + kOptSizeOfHeaders);
+  m_dataDirCount = std::min<uint32_t>(Get32(m_bytes, m_optOffset + kOptDirCount),
+                                      (optSize - kOptDirs) / 8);
+  if (m_sectionAlignment == 0 || m_fileAlignment == 0) return fail("PE alignment is zero");
+  m_sectionTableOffset = m_optOffset + optSize;
+  if (!Fits(m_bytes, m_sectionTableOffset, uint64_t{sectionCount} * kSectionHeaderSize))
+    return fail("PE section table runs past the end of the file");
+  for (uint16_t i = 0; i < sectionCount; ++i) {
+    const uint32_t at = m_sectionTableOffset + i * kSectionHeaderSize;
+    Section s;
+    std::memcpy(s.name, &m_bytes[at], 8);
+    s.virtualSize = Get32(m_bytes, at + 8);
+    s.virtualAddress = Get32(m_bytes, at + 12);
+    s.rawSize = Get32(m_bytes, at + 16);
+    s.rawPointer = Get32(m_bytes, at + 20);
+    s.characteristics = Get32(m_bytes, at + 36);
+    if (s.rawSize && !Fits(m_bytes, s.rawPointer, s.rawSize))
+      return fail("a PE section's data run past the end of the file");
+    m_sections.push_back(s);
+  }
+  return ParseResources(error);
+}
+
+bool PeImage::RvaToOffset(uint32_t rva, uint32_t size, uint32_t* offset) const {
+  for (const Section& s : m_sections) {
+    // Only bytes present in the file can be read back.
+    if (rva >= s.virtualAddress && uint64_t{rva} + size <= uint64_t{s.virtualAddress} + s.rawSize) {
+      *offset = s.rawPointer + (rva - s.virtualAddress);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool PeImage::ParseResources(std::string* error) {
+  if (m_dataDirCount <= kDirResource) return true;
+  m_resourceRva = Get32(m_bytes, m_optOffset + kOptDirs + kDirResource * 8);
+  m_resourceSize = Get32(m_bytes, m_optOffset + kOptDirs + kDirResource * 8 + 4);
+  if (m_resourceRva == 0 || m_resourceSize == 0) return true;
+  for (size_t i = 0; i < m_sections.size(); ++i) {
+    const Section& s = m_sections[i];
+    if (m_resourceRva >= s.virtualAddress &&
+        m_resourceRva < uint64_t{s.virtualAddress} + std::max(s.virtualSize, s.rawSize))
+      m_resourceSection = static_cast<int>(i);
+  }
+  if (!RvaToOffset(m_resourceRva, kDirTableSize, &m_resourceFileOffset)) {
+    *error = "the resource directory lies outside the file";
+    return false;
+  }
+  // Only the bytes of the resource section's raw data are trusted below.
+  const Section& s = m_sections[m_resourceSection];
+  m_resourceSize = std::min<uint32_t>(m_resourceSize,
+                                      s.rawPointer + s.rawSize - m_resourceFileOffset);
+  m_parseVisits = 0;
+  std::vector<ResourceKey> path;
+  return ParseDirectory(0, 0, path, error);
+}
+
+bool PeImage::ReadKey(uint32_t nameField, ResourceKey* key, std::string* error) const {
+  if (!(nameField & kHighBit)) {
+    *key = ResourceKey::Id(static_cast<uint16_t>(nameField));
+    return true;
+  }
+  const uint32_t at = nameField & ~kHighBit;
+  if (uint64_t{at} + 2 > m_resourceSize) {
+    *error = "a resource name lies outside the resource section";
+    return false;
+  }
+  const uint16_t length = Get16(m_bytes, m_resourceFileOffset + at);
+  if (uint64_t{at} + 2 + uint64_t{length} * 2 > m_resourceSize) {
+    *error = "a resource name runs past the resource section";
+    return false;
+  }
+  key->named = true;
+  key->name.clear();
+  for (uint16_t i = 0; i < length; ++i)
+    key->name.push_back(Upper(Get16(m_bytes, m_resourceFileOffset + at + 2 + 2 * i)));
+  return true;
+}
+
+bool PeImage::ParseDirectory(uint32_t offset, int depth, std::vector<ResourceKey>& path,
+                             std::string* error) {
+  if (++m_parseVisits > kMaxDirectoryVisits) {
+    *error = "the resource directory is too large or loops";
+    return false;
+  }
+  if (uint64_t{offset} + kDirTableSize > m_resourceSize) {
+    *error = "a resource directory lies outside the resource section";
+    return false;
+  }
+  const uint32_t table = m_resourceFileOffset + offset;
+  const uint32_t count = uint32_t{Get16(m_bytes, table + 12)} + Get16(m_bytes, table + 14);
+  if (uint64_t{offset} + kDirTableSize + uint64_t{count} * kDirEntrySize > m_resourceSize) {
+    *error = "a resource directory's entries run past the resource section";
+    return false;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t entry = table + kDirTableSize + i * kDirEntrySize;
+    ResourceKey key;
+    if (!ReadKey(Get32(m_bytes, entry), &key, error)) return false;
+    const uint32_t target = Get32(m_bytes, entry + 4);
+    path.push_back(key);
+    if (target & kHighBit) {
+      // Only type, name and language levels exist; a deeper subdirectory is damage.
+      if (depth >= 2) {
+        *error = "the resource directory is deeper than three levels";
+        return false;
+      }
+      if (!ParseDirectory(target & ~kHighBit, depth + 1, path, error)) return false;
+    } else {
+      if (depth != 2) {
+        *error = "a resource leaf sits above the language level";
+        return false;
+      }
+      if (uint64_t{target} + kDataEntrySize > m_resourceSize) {
+        *error = "a resource data entry lies outside the resource section";
+        return false;
+      }
+      const uint32_t rva = Get32(m_bytes, m_resourceFileOffset + target);
+      const uint32_t size = Get32(m_bytes, m_resourceFileOffset + target + 4);
+      uint32_t dataOffset = 0;
+      if (!RvaToOffset(rva, size, &dataOffset)) {
+        *error = "a resource's data lie outside the file";
+        return false;
+      }
+      ResourceData& data = m_resources[path[0]][path[1]][path[2]];
+      data.bytes.assign(m_bytes.begin() + dataOffset, m_bytes.begin() + dataOffset + size);
+      data.codePage = Get32(m_bytes, m_resourceFileOffset + target + 8);
+    }
+    path.pop_back();
+  }
+  return true;
+}
+
+std::vector<uint8_t> PeImage::BuildResourceSection(uint32_t sectionRva) const {
+  // Layout: every directory table (type level, then each name level, then
+  // each language level), the data entries, the name strings, the data.
+  uint32_t dirBytes = kDirTableSize + kDirEntrySize * static_cast<uint32_t>(m_resources.size());
+  uint32_t leafCount = 0;
+  for (const auto& [type, names] : m_resources) {
+    dirBytes += kDirTableSize + kDirEntrySize * static_cast<uint32_t>(names.size());
+    for (const auto& [name, langs] : names) {
+      dirBytes += kDirTableSize + kDirEntrySize * static_cast<uint32_t>(langs.size());
+      leafCount += static_cast<uint32_t>(langs.size());
+    }
+  }
+  const uint32_t dataEntriesAt = dirBytes;
+  uint32_t stringsAt = dataEntriesAt + leafCount * kDataEntrySize;
+  std::vector<uint8_t> out(stringsAt, 0);
+
+  std::map<std::u16string, uint32_t> stringOffsets;
+  const auto nameField = [&](const ResourceKey& key) -> uint32_t {
+    if (!key.named) return key.id;
+    auto found = stringOffsets.find(key.name);
+    if (found != stringOffsets.end()) return found->second | kHighBit;
+    const uint32_t at = static_cast<uint32_t>(out.size());
+    out.resize(at + 2 + 2 * key.name.size());
+    Put16(out, at, static_cast<uint16_t>(key.name.size()));
+    for (size_t i = 0; i < key.name.size(); ++i) Put16(out, at + 2 + 2 * static_cast<uint32_t>(i), key.name[i]);
+    stringOffsets[key.name] = at;
+    return at | kHighBit;
+  };
+  const auto writeTable = [&](uint32_t at, const auto& map) {
+    uint16_t named = 0;
+    for (const auto& item : map) named += item.first.named;
+    Put16(out, at + 12, named);
+    Put16(out, at + 14, static_cast<uint16_t>(map.size() - named));
+  };
+
+  struct PendingLeaf {
+    uint32_t entryAt;
+    const ResourceData* data;
+  };
+  std::vector<PendingLeaf> leaves;
+  uint32_t nextTable = kDirTableSize + kDirEntrySize * static_cast<uint32_t>(m_resources.size());
+  uint32_t nextLeaf = dataEntriesAt;
+  writeTable(0, m_resources);
+  uint32_t typeEntry = kDirTableSize;
+  for (const auto& [type, names] : m_resources) {
+    const uint32_t nameTable = nextTable;
+    nextTable += kDirTableSize + kDirEntrySize * static_cast<uint32_t>(names.size());
+    Put32(out, typeEntry, nameField(type));
+    Put32(out, typeEntry + 4, nameTable | kHighBit);
+    typeEntry += kDirEntrySize;
+    writeTable(nameTable, names);
+    uint32_t nameEntry = nameTable + kDirTableSize;
+    for (const auto& [name, langs] : names) {
+      const uint32_t langTable = nextTable;
+      nextTable += kDirTableSize + kDirEntrySize * static_cast<uint32_t>(langs.size());
+      Put32(out, nameEntry, nameField(name));
+      Put32(out, nameEntry + 4, langTable | kHighBit);
+      nameEntry += kDirEntrySize;
+      writeTable(langTable, langs);
+      uint32_t langEntry = langTable + kDirTableSize;
+      for (const auto& [lang, data] : langs) {
+        Put32(out, langEntry, nameField(lang));
+        Put32(out, langEntry + 4, nextLeaf);
+        leaves.push_back({nextLeaf, &data});
+        nextLeaf += kDataEntrySize;
+        langEntry += kDirEntrySize;
+      }
+    }
+  }
+  for (const PendingLeaf& leaf : leaves) {
+    out.resize(AlignUp(static_cast<uint32_t>(out.size()), 8), 0);
+    const uint32_t at = static_cast<uint32_t>(out.size());
+    out.insert(out.end(), leaf.data->bytes.begin(), leaf.data->bytes.end());
+    Put32(out, leaf.entryAt, sectionRva + at);
+    Put32(out, leaf.entryAt + 4, static_cast<uint32_t>(leaf.data->bytes.size()));
+    Put32(out, leaf.entryAt + 8, leaf.data->codePage);
+  }
+  return out;
+}
+
+bool PeImage::Save(std::vector<uint8_t>* out, std::string* error) const {
+  // Where the sections end, in memory and in the file; what follows the last
+  // section's raw data is the overlay.
+  uint32_t imageEnd = 0, fileEnd = m_sizeOfHeaders;
+  int lastInMemory = -1, lastInFile = -1;
+  for (size_t i = 0; i < m_sections.size(); ++i) {
+    const Section& s = m_sections[i];
+    const uint32_t vend = s.virtualAddress + std::max(s.virtualSize, s.rawSize);
+    if (vend >= imageEnd) {
+      imageEnd = vend;
+      lastInMemory = static_cast<int>(i);
+    }
+    if (s.rawSize && s.rawPointer + s.rawSize >= fileEnd) {
+      fileEnd = s.rawPointer + s.rawSize;
+      lastInFile = static_cast<int>(i);
+    }
+  }
+  fileEnd = std::min<uint32_t>(fileEnd, static_cast<uint32_t>(m_bytes.size()));
+
+  uint32_t securityOffset = 0, securitySize = 0;
+  if (m_dataDirCount > kDirSecurity) {
+    securityOffset = Get32(m_bytes, m_optOffset + kOptDirs + kDirSecurity * 8);
+    securitySize = Get32(m_bytes, m_optOffset + kOptDirs + kDirSecurity * 8 + 4);
+  }
+  std::vector<uint8_t> overlay(m_bytes.begin() + fileEnd, m_bytes.end());
+  if (securitySize && securityOffset >= fileEnd && securityOffset <= m_bytes.size()) {
+    // The certificate is the tail of the overlay; it signs the old image.
+    overlay.resize(securityOffset - fileEnd);
+  }
+
+  const bool replaceInPlace = m_resourceSection >= 0 && m_resourceSection == lastInMemory &&
+                              m_resourceSection == lastInFile &&
+                              m_sections[m_resourceSection].virtualAddress == m_resourceRva;
+  std::vector<uint8_t> image;
+  Section section{};
+  uint32_t sectionIndex;
+  if (replaceInPlace) {
+    sectionIndex = static_cast<uint32_t>(m_resourceSection);
+    section = m_sections[sectionIndex];
+    image.assign(m_bytes.begin(), m_bytes.begin() + section.rawPointer);
+  } else {
+    sectionIndex = static_cast<uint32_t>(m_sections.size());
+    const uint32_t headerEnd = m_sectionTableOffset + (sectionIndex + 1) * kSectionHeaderSize;
+    uint32_t firstRaw = m_sizeOfHeaders;
+    for (const Section& s : m_sections)
+      if (s.rawSize) firstRaw = std::min(firstRaw, s.rawPointer);
+    if (headerEnd > m_sizeOfHeaders || headerEnd > firstRaw) {
+      *error = "no room in the PE headers for another section";
+      return false;
+    }
+    std::memcpy(section.name, ".rsrc\0\0\0", 8);
+    section.virtualAddress = AlignUp(imageEnd, m_sectionAlignment);
+    section.rawPointer = AlignUp(fileEnd, m_fileAlignment);
+    section.characteristics = kSectionDataCharacteristics;
+    image.assign(m_bytes.begin(), m_bytes.begin() + fileEnd);
+    image.resize(section.rawPointer, 0);
+  }
+  const std::vector<uint8_t> rsrc = BuildResourceSection(section.virtualAddress);
+  section.virtualSize = static_cast<uint32_t>(rsrc.size());
+  section.rawSize = AlignUp(section.virtualSize, m_fileAlignment);
+  image.insert(image.end(), rsrc.begin(), rsrc.end());
+  image.resize(section.rawPointer + section.rawSize, 0);
+  const uint32_t overlayShift = static_cast<uint32_t>(image.size()) - fileEnd;
+  image.insert(image.end(), overlay.begin(), overlay.end());
+
+  const uint32_t coff = m_peOffset + 4;
+  const uint32_t at = m_sectionTableOffset + sectionIndex * kSectionHeaderSize;
+  std::memcpy(&image[at], section.name, 8);
+  Put32(image, at + 8, section.virtualSize);
+  Put32(image, at + 12, section.virtualAddress);
+  Put32(image, at + 16, section.rawSize);
+  Put32(image, at + 20, section.rawPointer);
+  Put32(image, at + 24, 0);
+  Put32(image, at + 28, 0);
+  Put32(image, at + 32, 0);
+  Put32(image, at + 36, section.characteristics);
+  if (!replaceInPlace) Put16(image, coff + kCoffSections, static_cast<uint16_t>(sectionIndex + 1));
+  const uint32_t symbols = Get32(image, coff + kCoffSymbols);
+  if (symbols >= fileEnd) Put32(image, coff + kCoffSymbols, symbols + overlayShift);
+
+  const uint32_t newImageEnd =
+      std::max(replaceInPlace ? 0u : imageEnd, section.virtualAddress + section.virtualSize);
+  uint32_t sizeOfImage = AlignUp(newImageEnd, m_sectionAlignment);
+  if (replaceInPlace) {
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+      if (i == sectionIndex) continue;
+      const Section& s = m_sections[i];
+      sizeOfImage = std::max(sizeOfImage,
+                             AlignUp(s.virtualAddress + std::max(s.virtualSize, s.rawSize), m_sectionAlignment));
+    }
+  }
+  Put32(image, m_optOffset + kOptSizeOfImage, sizeOfImage);
+  Put32(image, m_optOffset + kOptDirs + kDirResource * 8, section.virtualAddress);
+  Put32(image, m_optOffset + kOptDirs + kDirResource * 8 + 4, section.virtualSize);
+  if (m_dataDirCount > kDirSecurity) {
+    Put32(image, m_optOffset + kOptDirs + kDirSecurity * 8, 0);
+    Put32(image, m_optOffset + kOptDirs + kDirSecurity * 8 + 4, 0);
+  }
+  Put32(image, m_optOffset + kOptChecksum, ComputeChecksum(image, m_optOffset + kOptChecksum));
+  *out = std::move(image);
+  return true;
+}
+
+uint32_t ComputeChecksum(const std::vector<uint8_t>& image, uint32_t checksumOffset) {
+  uint64_t sum = 0;
+  const size_t n = image.size();
+  for (size_t i = 0; i < n; i += 2) {
+    if (i == checksumOffset || i == checksumOffset + 2) continue;
+    const uint32_t word = image[i] | (i + 1 < n ? image[i + 1] << 8 : 0);
+    sum += word;
+    sum = (sum & 0xFFFF) + (sum >> 16);
+  }
+  sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<uint32_t>(sum + n);
+}
+
+}  // namespace qxpe

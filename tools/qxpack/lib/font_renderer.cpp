@@ -1,0 +1,119 @@
+#include "tools/qxpack/lib/font_renderer.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdio>
+
+#include "storage/skin_format.h"
+#include "tools/qxpack/lib/win1252.h"
+
+namespace qxpack {
+namespace {
+
+struct FreeTypeFace {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  ~FreeTypeFace() {
+    if (face != nullptr) FT_Done_Face(face);
+    if (library != nullptr) FT_Done_FreeType(library);
+  }
+};
+
+bool FitsSigned8(long v) { return v >= -128 && v <= 127; }
+
+std::string DescribeCode(uint8_t code, char32_t unicode) {
+  char text[64];
+  std::snprintf(text, sizeof text, "code %u (U+%04X '", static_cast<unsigned>(code),
+                static_cast<unsigned>(unicode));
+  std::string description = text;
+  win1252::AppendUtf8(description, unicode);
+  return description + "')";
+}
+
+bool AppendGlyph(FT_Face face, uint8_t code, std::vector<uint8_t>& payload, std::string& error) {
+  char32_t unicode = 0;
+  win1252::ToUnicode(code, unicode);
+  const FT_UInt index = FT_Get_Char_Index(face, unicode);
+  if (index == 0) {
+    error = "the font has no glyph for " + DescribeCode(code, unicode);
+    return false;
+  }
+  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) {
+    error = "FreeType cannot render " + DescribeCode(code, unicode);
+    return false;
+  }
+  const FT_GlyphSlot slot = face->glyph;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.width * bitmap.rows != 0) {
+    error = "FreeType gave no grey bitmap for " + DescribeCode(code, unicode);
+    return false;
+  }
+  const long left = slot->bitmap_left;
+  const long top = -static_cast<long>(slot->bitmap_top);
+  const long advance = (slot->advance.x + 32) >> 6;
+  const long right = advance - left - static_cast<long>(bitmap.width);
+  if (bitmap.width > 255 || bitmap.rows > 255 || !FitsSigned8(left) || !FitsSigned8(top) ||
+      !FitsSigned8(right)) {
+    error = "the glyph for " + DescribeCode(code, unicode) +
+            " is too large for the bitmap font format at this size";
+    return false;
+  }
+  payload.push_back(static_cast<uint8_t>(static_cast<int8_t>(left)));
+  payload.push_back(static_cast<uint8_t>(static_cast<int8_t>(right)));
+  payload.push_back(static_cast<uint8_t>(static_cast<int8_t>(top)));
+  payload.push_back(static_cast<uint8_t>(bitmap.width));
+  payload.push_back(static_cast<uint8_t>(bitmap.rows));
+  for (unsigned y = 0; y < bitmap.rows; ++y) {
+    const long rowStart = bitmap.pitch >= 0 ? static_cast<long>(y) * bitmap.pitch
+                                            : static_cast<long>(bitmap.rows - 1 - y) * -bitmap.pitch;
+    const uint8_t* row = bitmap.buffer + rowStart;
+    payload.insert(payload.end(), row, row + bitmap.width);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsEmptyGlyphCode(uint8_t code) {
+  char32_t unicode;
+  return code < 0x20 || code == 0x7F || !win1252::ToUnicode(code, unicode);
+}
+
+bool RenderBitmapFont(const FontSpec& spec, std::vector<uint8_t>& payload, std::string& error) {
+  payload.clear();
+  if (spec.first > spec.last) {
+    error = "the first code is above the last";
+    return false;
+  }
+  if (spec.pixelSize == 0 || spec.pixelSize > 255) {
+    error = "the pixel size must be 1 to 255";
+    return false;
+  }
+  FreeTypeFace ft;
+  if (FT_Init_FreeType(&ft.library) != 0) {
+    error = "FreeType cannot start";
+    return false;
+  }
+  if (FT_New_Face(ft.library, spec.file.c_str(), 0, &ft.face) != 0) {
+    error = "not a font FreeType can read";
+    return false;
+  }
+  if (FT_Set_Pixel_Sizes(ft.face, 0, spec.pixelSize) != 0) {
+    error = "the font cannot be set to " + std::to_string(spec.pixelSize) + " pixels";
+    return false;
+  }
+  payload.assign(qxskin::kFontMagic, qxskin::kFontMagic + qxskin::kFontMagicSize);
+  payload.push_back(spec.first);
+  payload.push_back(spec.last);
+  for (unsigned code = spec.first; code <= spec.last; ++code) {
+    if (IsEmptyGlyphCode(static_cast<uint8_t>(code))) {
+      payload.insert(payload.end(), qxskin::kGlyphHeaderSize, 0);
+      continue;
+    }
+    if (!AppendGlyph(ft.face, static_cast<uint8_t>(code), payload, error)) return false;
+  }
+  return true;
+}
+
+}  // namespace qxpack

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qxpack {
+
+// What a skin asks for: an outline font file (TrueType or OpenType), the
+// pixel size and the range of single-byte codes to render.
+struct FontSpec {
+  std::filesystem::path file;
+  uint32_t pixelSize = 0;
+  uint8_t first = 32;
+  uint8_t last = 191;
+};
+
+// True for the codes that get an empty glyph rather than a rendered one:
+// control codes, DEL and the five codes Windows-1252 leaves unassigned.
+bool IsEmptyGlyphCode(uint8_t code);
+
+// Renders every code of the range with FreeType into the bitmap font payload
+// (before packing): grey coverage, bearings and tops per glyph. Codes stand
+// for their Windows-1252 characters. Fails when the font cannot be loaded,
+// when it has no glyph for an assigned character of the range, or when a
+// glyph's metrics do not fit the format's byte fields.
+bool RenderBitmapFont(const FontSpec& spec, std::vector<uint8_t>& payload, std::string& error);
+
+}  // namespace qxpack

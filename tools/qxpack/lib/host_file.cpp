@@ -1,0 +1,67 @@
+#include "tools/qxpack/lib/host_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace qxpack {
+
+bool ReadWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
+                   std::string& error) {
+  bytes.clear();
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    error = "is a folder, not a file";
+    return false;
+  }
+  FILE* stream = std::fopen(file.c_str(), "rb");
+  if (stream == nullptr) {
+    error = std::string("cannot open the file (") + std::strerror(errno) + ")";
+    return false;
+  }
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  const bool failed = std::ferror(stream) != 0;
+  std::fclose(stream);
+  if (failed) {
+    error = "cannot read the file";
+    return false;
+  }
+  return true;
+}
+
+bool ReadTextFile(const std::filesystem::path& file, std::string& text, std::string& error) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(file, bytes, error)) return false;
+  text.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+bool WriteWholeFile(const std::filesystem::path& file, const void* data, size_t size,
+                    std::string& error) {
+  FILE* stream = std::fopen(file.c_str(), "wb");
+  if (stream == nullptr) {
+    error = std::string("cannot create the file (") + std::strerror(errno) + ")";
+    return false;
+  }
+  const bool written = size == 0 || std::fwrite(data, 1, size, stream) == size;
+  const bool closed = std::fclose(stream) == 0;
+  if (!written || !closed) {
+    error = "cannot write the file";
+    return false;
+  }
+  return true;
+}
+
+std::filesystem::path TemporaryNameFor(const std::filesystem::path& target) {
+  std::filesystem::path name = target;
+  name += ".qxpack-" + std::to_string(static_cast<long>(getpid())) + ".tmp";
+  return name;
+}
+
+}  // namespace qxpack

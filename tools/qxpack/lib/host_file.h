@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Small helpers for the files qxpack reads and writes on the host.
+namespace qxpack {
+
+bool ReadWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
+                   std::string& error);
+bool ReadTextFile(const std::filesystem::path& file, std::string& text, std::string& error);
+bool WriteWholeFile(const std::filesystem::path& file, const void* data, size_t size,
+                    std::string& error);
+
+// A name beside `target` for writing before the final rename, so that a failed
+// run never leaves a half-written file under the target's name.
+std::filesystem::path TemporaryNameFor(const std::filesystem::path& target);
+
+}  // namespace qxpack

@@ -1,0 +1,352 @@
+#include "tools/qxpack/lib/manifest.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "tools/qxpack/lib/host_file.h"
+#include "tools/qxpack/lib/toml_reader.h"
+#include "tools/qxpack/lib/win1252.h"
+#include "tools/qxpack/lib/windows_name.h"
+
+namespace qxpack {
+namespace {
+
+enum class TextRule { kAny, kKeyName, kFolder };
+
+struct ProductKey {
+  const char* name;
+  bool required;
+  bool fromFile;
+  TextRule rule;
+};
+
+// In the order the package lists them.
+constexpr ProductKey kProductKeys[] = {
+    {"FullProductName", true, false, TextRule::kKeyName},
+    {"FullSetupName", false, false, TextRule::kAny},
+    {"DefaultAdditionalFolder", false, false, TextRule::kFolder},
+    {"DefaultShortcutGroupName", false, false, TextRule::kFolder},
+    {"Notes", false, false, TextRule::kAny},
+    {"Agreement", false, true, TextRule::kAny},
+    {"ReadMe", false, true, TextRule::kAny},
+};
+
+struct NamedHost {
+  const char* name;
+  Host host;
+};
+
+// Also the order in which an incomplete host list is completed, the
+// installer's own default order.
+constexpr NamedHost kHosts[] = {
+    {"photoshop", Host::kPhotoshop},
+    {"photoshop-elements", Host::kPhotoshopElements},
+    {"paint-shop-pro", Host::kPaintShopPro},
+};
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool ReadProductString(const TomlReader& toml, const toml::table& product, const ProductKey& key,
+                       std::vector<ProductString>& strings, Problem& problem) {
+  std::optional<std::string> value;
+  if (!toml.GetString(product, key.name, "product", key.required, value, problem)) return false;
+  if (!value) return true;
+  const std::string keyName = TomlReader::Join("product", key.name);
+  const toml::node& node = *product.get(key.name);
+  std::string text;
+  if (!toml.ToWindows1252(node, keyName, *value, text, problem)) return false;
+  if (key.rule == TextRule::kKeyName) {
+    if (text.empty()) return toml.Fail(problem, keyName, &node, "must not be empty");
+    if (text.find_first_of("\\/\r\n") != std::string::npos) {
+      // The name becomes a registry key below "Uninstall"; a backslash would
+      // open sub-keys there.
+      return toml.Fail(problem, keyName, &node, "must not hold \"\\\", \"/\" or a line break");
+    }
+  } else if (key.rule == TextRule::kFolder) {
+    std::string folder, why;
+    if (!NormaliseWindowsFolder(text, folder, why)) return toml.Fail(problem, keyName, &node, why);
+    text = folder;
+  }
+  strings.push_back({key.name, text});
+  return true;
+}
+
+bool ReadDefaults(const TomlReader& toml, const toml::table& table, ProductDefaults& defaults,
+                  Problem& problem) {
+  const std::string prefix = "defaults";
+  if (!toml.CheckKeys(table, {"destination", "add_icons", "host_order"}, prefix, problem)) {
+    return false;
+  }
+  std::optional<std::string> destination;
+  if (!toml.GetString(table, "destination", prefix, false, destination, problem)) return false;
+  if (destination) {
+    const std::string mode = Lower(*destination);
+    if (mode == "plugins") {
+      defaults.destination = DestinationMode::kHostPlugins;
+    } else if (mode == "program-files") {
+      defaults.destination = DestinationMode::kProgramFiles;
+    } else if (mode == "root") {
+      defaults.destination = DestinationMode::kRoot;
+    } else {
+      return toml.Fail(problem, "defaults.destination", table.get("destination"),
+                       "must be \"plugins\", \"program-files\" or \"root\"");
+    }
+  }
+  if (!toml.GetBool(table, "add_icons", prefix, false, defaults.addIcons, problem)) return false;
+  const toml::array* order = nullptr;
+  if (!toml.GetArray(table, "host_order", prefix, false, order, problem)) return false;
+  if (order != nullptr) {
+    const std::string key = "defaults.host_order";
+    if (order->empty() || order->size() > 3) {
+      return toml.Fail(problem, key, order, "must name one to three hosts");
+    }
+    for (const toml::node& element : *order) {
+      const auto* name = element.as_string();
+      const NamedHost* found = nullptr;
+      for (const NamedHost& candidate : kHosts) {
+        if (name != nullptr && Lower(name->get()) == candidate.name) found = &candidate;
+      }
+      if (found == nullptr) {
+        return toml.Fail(problem, key, &element,
+                         "hosts are \"photoshop\", \"photoshop-elements\" and \"paint-shop-pro\"");
+      }
+      if (std::find(defaults.hostOrder.begin(), defaults.hostOrder.end(), found->host) !=
+          defaults.hostOrder.end()) {
+        return toml.Fail(problem, key, &element, std::string("names \"") + found->name + "\" twice");
+      }
+      defaults.hostOrder.push_back(found->host);
+    }
+    // The installer keeps three slots; the hosts not named follow in its own
+    // default order, so the text always says the whole order.
+    for (const NamedHost& candidate : kHosts) {
+      if (std::find(defaults.hostOrder.begin(), defaults.hostOrder.end(), candidate.host) ==
+          defaults.hostOrder.end()) {
+        defaults.hostOrder.push_back(candidate.host);
+      }
+    }
+  }
+  return true;
+}
+
+bool ReadDeployedFile(const TomlReader& toml, const toml::table& table, const std::string& prefix,
+                      const std::filesystem::path& baseFolder, DeployedFile& file,
+                      Problem& problem) {
+  if (!toml.CheckKeys(table, {"source", "name", "folder", "shortcut"}, prefix, problem)) {
+    return false;
+  }
+  std::optional<std::string> source, name, folder, shortcut;
+  if (!toml.GetString(table, "source", prefix, true, source, problem) ||
+      !toml.GetString(table, "name", prefix, false, name, problem) ||
+      !toml.GetString(table, "folder", prefix, false, folder, problem) ||
+      !toml.GetString(table, "shortcut", prefix, false, shortcut, problem)) {
+    return false;
+  }
+  if (source->empty()) return toml.Fail(problem, prefix + ".source", table.get("source"), "is empty");
+  file.source = baseFolder / *source;
+
+  const toml::node* nameNode = name ? table.get("name") : table.get("source");
+  const std::string nameKey = prefix + (name ? ".name" : ".source");
+  const std::string nameText = name ? *name : std::filesystem::path(*source).filename().string();
+  if (!toml.ToWindows1252(*nameNode, nameKey, nameText, file.name, problem)) return false;
+  std::string why = WindowsNameProblem(file.name);
+  if (!why.empty()) return toml.Fail(problem, nameKey, nameNode, "file name " + why);
+
+  if (folder) {
+    const toml::node* node = table.get("folder");
+    std::string text;
+    if (!toml.ToWindows1252(*node, prefix + ".folder", *folder, text, problem)) return false;
+    if (!NormaliseWindowsFolder(text, file.folder, why)) {
+      return toml.Fail(problem, prefix + ".folder", node, why);
+    }
+  }
+  if (shortcut) {
+    const toml::node* node = table.get("shortcut");
+    if (!toml.ToWindows1252(*node, prefix + ".shortcut", *shortcut, file.shortcut, problem)) {
+      return false;
+    }
+    // The caption becomes the name of the link file in the Start-menu group.
+    why = file.shortcut.empty() ? std::string() : WindowsNameProblem(file.shortcut);
+    if (!why.empty()) return toml.Fail(problem, prefix + ".shortcut", node, "caption " + why);
+  }
+  return true;
+}
+
+bool SameTarget(const DeployedFile& a, const DeployedFile& b) {
+  // Windows compares names without regard to case.
+  return Lower(a.folder) == Lower(b.folder) && Lower(a.name) == Lower(b.name);
+}
+
+bool ReadAccelerator(const TomlReader& toml, const toml::table& table, const std::string& prefix,
+                     Accelerator& accelerator, Problem& problem) {
+  if (!toml.CheckKeys(table, {"key", "ctrl", "alt", "shift", "command"}, prefix, problem)) {
+    return false;
+  }
+  std::optional<std::string> key;
+  std::optional<int64_t> command;
+  std::optional<bool> ctrl, alt, shift;
+  // 0xFFFF is the lookup's answer for "no accelerator", so no entry may use it.
+  if (!toml.GetString(table, "key", prefix, true, key, problem) ||
+      !toml.GetInteger(table, "command", prefix, true, 0, 0xFFFE, command, problem) ||
+      !toml.GetBool(table, "ctrl", prefix, false, ctrl, problem) ||
+      !toml.GetBool(table, "alt", prefix, false, alt, problem) ||
+      !toml.GetBool(table, "shift", prefix, false, shift, problem)) {
+    return false;
+  }
+  if (!AcceleratorKeyFromName(*key, accelerator.key)) {
+    return toml.Fail(problem, prefix + ".key", table.get("key"),
+                     "must be a letter, a digit, one of + _ ; = , - . / ` [ \\ ] ' or F1 to F12");
+  }
+  accelerator.command = static_cast<uint16_t>(*command);
+  accelerator.ctrl = ctrl.value_or(false);
+  accelerator.alt = alt.value_or(false);
+  accelerator.shift = shift.value_or(false);
+  return true;
+}
+
+// Each element of an array of tables ("[[file]]"), with its 1-based key.
+template <typename Visit>
+bool ForEachTable(const TomlReader& toml, const toml::table& root, std::string_view name,
+                  Problem& problem, Visit visit) {
+  const toml::array* array = nullptr;
+  if (!toml.GetArray(root, name, "", false, array, problem)) return false;
+  if (array == nullptr) return true;
+  size_t index = 0;
+  for (const toml::node& element : *array) {
+    ++index;
+    const std::string key = std::string(name) + "[" + std::to_string(index) + "]";
+    const toml::table* table = element.as_table();
+    if (table == nullptr) return toml.Fail(problem, key, &element, "must be a table ([[" + std::string(name) + "]])");
+    if (!visit(*table, key)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Manifest::Load(const std::filesystem::path& file, Problem& problem) {
+  std::string text, error;
+  if (!ReadTextFile(file, text, error)) return Fail(problem, file.string(), "", error);
+  return Parse(text, file.string(), file.parent_path(), problem) && ReadReferencedFiles(problem);
+}
+
+bool Manifest::Parse(std::string_view text, const std::string& fileName,
+                     const std::filesystem::path& baseFolder, Problem& problem) {
+  *this = Manifest();
+  m_fileName = fileName;
+  TomlReader toml;
+  if (!toml.Parse(text, fileName, problem)) return false;
+  const toml::table& root = toml.Root();
+  if (!toml.CheckKeys(root, {"skin", "product", "defaults", "file", "accelerator"}, "", problem)) {
+    return false;
+  }
+
+  std::optional<std::string> skin;
+  if (!toml.GetString(root, "skin", "", true, skin, problem)) return false;
+  if (skin->empty()) return toml.Fail(problem, "skin", root.get("skin"), "is empty");
+  m_skinFolder = baseFolder / *skin;
+
+  const toml::table* product = nullptr;
+  if (!toml.GetTable(root, "product", "", true, product, problem)) return false;
+  if (!toml.CheckKeys(*product,
+                      {"FullProductName", "FullSetupName", "DefaultAdditionalFolder",
+                       "DefaultShortcutGroupName", "Notes", "Agreement", "ReadMe"},
+                      "product", problem)) {
+    return false;
+  }
+  for (const ProductKey& key : kProductKeys) {
+    if (key.fromFile) {
+      std::optional<std::string> path;
+      if (!toml.GetString(*product, key.name, "product", false, path, problem)) return false;
+      if (!path) continue;
+      const std::string keyName = TomlReader::Join("product", key.name);
+      if (path->empty()) return toml.Fail(problem, keyName, product->get(key.name), "is empty");
+      const toml::source_position at = product->get(key.name)->source().begin;
+      m_textFiles.push_back({key.name, baseFolder / *path,
+                             {keyName, static_cast<int>(at.line), static_cast<int>(at.column)}});
+      m_productStrings.push_back({key.name, ""});
+    } else if (!ReadProductString(toml, *product, key, m_productStrings, problem)) {
+      return false;
+    }
+  }
+
+  const toml::table* defaults = nullptr;
+  if (!toml.GetTable(root, "defaults", "", false, defaults, problem)) return false;
+  if (defaults != nullptr) {
+    ProductDefaults settings;
+    if (!ReadDefaults(toml, *defaults, settings, problem)) return false;
+    m_defaults = settings;
+  }
+
+  const bool filesRead = ForEachTable(toml, root, "file", problem,
+      [&](const toml::table& table, const std::string& key) {
+        if (m_files.size() == kMaxFiles) {
+          return toml.Fail(problem, key, &table, "a package holds at most 999 files");
+        }
+        DeployedFile file;
+        if (!ReadDeployedFile(toml, table, key, baseFolder, file, problem)) return false;
+        for (size_t i = 0; i < m_files.size(); ++i) {
+          if (SameTarget(m_files[i], file)) {
+            return toml.Fail(problem, key, &table,
+                             "deploys to the same place as " + m_sourcePlaces[i].key);
+          }
+        }
+        const toml::source_position at = table.get("source")->source().begin;
+        m_files.push_back(file);
+        m_sourcePlaces.push_back({key, static_cast<int>(at.line), static_cast<int>(at.column)});
+        return true;
+      });
+  if (!filesRead) return false;
+
+  return ForEachTable(toml, root, "accelerator", problem,
+      [&](const toml::table& table, const std::string& key) {
+        Accelerator accelerator;
+        if (!ReadAccelerator(toml, table, key, accelerator, problem)) return false;
+        m_accelerators.push_back(accelerator);
+        return true;
+      });
+}
+
+bool Manifest::FailSource(size_t index, std::string message, Problem& problem) const {
+  const KeyPlace& place = m_sourcePlaces[index];
+  return Fail(problem, m_fileName, place.key + ".source", std::move(message), place.line,
+              place.column);
+}
+
+bool Manifest::ReadReferencedFiles(Problem& problem) {
+  for (const TextFile& textFile : m_textFiles) {
+    std::string utf8, error;
+    const KeyPlace& place = textFile.place;
+    if (!ReadTextFile(textFile.path, utf8, error)) {
+      return Fail(problem, m_fileName, place.key, textFile.path.string() + ": " + error,
+                  place.line, place.column);
+    }
+    ProductString* target = nullptr;
+    for (ProductString& candidate : m_productStrings) {
+      if (candidate.name == textFile.valueName) target = &candidate;
+    }
+    win1252::TextError textError;
+    if (!win1252::FromUtf8(utf8, target->text, textError)) {
+      return Fail(problem, textFile.path.string(), place.key, textError.Describe(),
+                  textError.line, textError.column);
+    }
+  }
+  for (size_t i = 0; i < m_files.size(); ++i) {
+    DeployedFile& file = m_files[i];
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file.source, ec)) {
+      return FailSource(i, file.source.string() + ": no such file", problem);
+    }
+    file.size = std::filesystem::file_size(file.source, ec);
+    // Sizes are 32-bit in the package, and the whole container must stay
+    // within 32-bit signed file positions.
+    if (ec || file.size > 0x7FFFFFFFu) {
+      return FailSource(i, file.source.string() + ": larger than 2 GiB", problem);
+    }
+  }
+  return true;
+}
+
+}  // namespace qxpack

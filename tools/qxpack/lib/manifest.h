@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/qxpack/lib/accelerator.h"
+#include "tools/qxpack/lib/defaults_text.h"
+#include "tools/qxpack/lib/problem.h"
+
+namespace qxpack {
+
+// A file to deploy. Texts are already Windows-1252.
+struct DeployedFile {
+  std::filesystem::path source;
+  std::string name;      // file name on the user's disk
+  std::string folder;    // sub-folder below the destination, backslashes; "" for the destination
+  std::string shortcut;  // Start-menu caption; "" for no shortcut
+  uint64_t size = 0;     // known once the referenced files were read
+};
+
+// A string value under "Product", by its value name ("FullProductName").
+struct ProductString {
+  std::string name;
+  std::string text;  // Windows-1252, CR LF line breaks
+};
+
+// The vendor's manifest (TOML): product texts, defaults, files to deploy, the
+// skin folder and accelerators. README.md beside the tool describes the keys.
+class Manifest {
+public:
+  // Reads the manifest and everything it names except the skin.
+  bool Load(const std::filesystem::path& file, Problem& problem);
+
+  // Parses and checks the manifest text alone; `baseFolder` is where relative
+  // paths start. Names files but does not read them.
+  bool Parse(std::string_view text, const std::string& fileName,
+             const std::filesystem::path& baseFolder, Problem& problem);
+
+  // Reads the agreement and read-me texts and checks the deployed files.
+  bool ReadReferencedFiles(Problem& problem);
+
+  const std::vector<ProductString>& ProductStrings() const { return m_productStrings; }
+  const std::optional<ProductDefaults>& Defaults() const { return m_defaults; }
+  const std::vector<DeployedFile>& Files() const { return m_files; }
+  const std::filesystem::path& SkinFolder() const { return m_skinFolder; }
+  const std::vector<Accelerator>& Accelerators() const { return m_accelerators; }
+  const std::string& FileName() const { return m_fileName; }
+
+  // Fails with a problem placed at the source key of deployed file `index`.
+  bool FailSource(size_t index, std::string message, Problem& problem) const;
+
+  // "Product>Deploy" numbers its files with two digits up to 99, then three.
+  static constexpr size_t kMaxFiles = 999;
+
+private:
+  // A manifest key and where it stands, for problems found after parsing.
+  struct KeyPlace {
+    std::string key;
+    int line = 0;
+    int column = 0;
+  };
+  struct TextFile {
+    std::string valueName;
+    std::filesystem::path path;
+    KeyPlace place;
+  };
+
+  std::string m_fileName;
+  std::vector<ProductString> m_productStrings;
+  std::vector<TextFile> m_textFiles;
+  std::optional<ProductDefaults> m_defaults;
+  std::vector<DeployedFile> m_files;
+  std::vector<KeyPlace> m_sourcePlaces;
+  std::filesystem::path m_skinFolder;
+  std::vector<Accelerator> m_accelerators;
+};
+
+}  // namespace qxpack

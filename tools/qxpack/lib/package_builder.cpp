@@ -1,0 +1,82 @@
+#include "tools/qxpack/lib/package_builder.h"
+
+#include <cstdio>
+
+#include "tools/qxpack/lib/accelerator.h"
+#include "tools/qxpack/lib/defaults_text.h"
+#include "tools/qxpack/lib/host_file.h"
+
+namespace qxpack {
+namespace {
+
+ValueKind KindOf(NumberKind kind) {
+  switch (kind) {
+    case NumberKind::kByte: return ValueKind::kByte;
+    case NumberKind::kWord: return ValueKind::kWord;
+    case NumberKind::kDWord: break;
+  }
+  return ValueKind::kDWord;
+}
+
+void AddElement(const SkinElement& element, PackageContent& content) {
+  const std::string folder = element.Folder() + ">";
+  for (const SkinNumber& number : element.numbers) {
+    content.AddNumber(folder + number.name, KindOf(number.kind), number.value);
+  }
+  // The slider reads its points as stored, without unpacking.
+  if (!element.rawPoints.empty()) content.AddBlock(folder + kSliderCoors, element.rawPoints, false);
+  for (const SkinLook& look : element.looks) content.AddBlock(folder + look.name, look.Encode(), true);
+}
+
+}  // namespace
+
+std::string DeployPath(const char* value, size_t number) {
+  char path[64];
+  std::snprintf(path, sizeof path, "Product>Deploy>%s_%02u", value, static_cast<unsigned>(number));
+  return path;
+}
+
+bool BuildPackageContent(const Manifest& manifest, const Skin& skin, PackageContent& content,
+                         Problem& problem) {
+  AddElement(skin.Window(), content);
+  for (const SkinElement& control : skin.Controls()) AddElement(control, content);
+  for (const SkinFont& font : skin.Fonts()) {
+    content.AddBlock(std::string(kFontsFolder) + ">" + font.name, font.payload, true);
+  }
+  if (!manifest.Accelerators().empty()) {
+    content.AddBlock(kAcceleratorsPath, EncodeAcceleratorTable(manifest.Accelerators()), true);
+  }
+
+  for (const ProductString& text : manifest.ProductStrings()) {
+    content.AddString("Product>" + text.name, text.text);
+  }
+  if (manifest.Defaults() && !manifest.Defaults()->Empty()) {
+    content.AddString("Product>Defaults", FormatDefaultsText(*manifest.Defaults()));
+  }
+  const std::vector<DeployedFile>& files = manifest.Files();
+  content.AddNumber("Product>Deploy>TotalFiles", ValueKind::kDWord, static_cast<uint32_t>(files.size()));
+  uint64_t total = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const DeployedFile& file = files[i];
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadWholeFile(file.source, bytes, error)) {
+      return manifest.FailSource(i, file.source.string() + ": " + error, problem);
+    }
+    total += bytes.size();
+    // The container's offsets are 32-bit signed; packed data can be larger
+    // than the files, so keep well clear of the limit.
+    if (bytes.size() > 0x7FFFFFFFu || total > 0x70000000u) {
+      return manifest.FailSource(i, "the files together are too large for one package", problem);
+    }
+    const size_t number = i + 1;
+    content.AddNumber(DeployPath("size", number), ValueKind::kDWord, static_cast<uint32_t>(bytes.size()));
+    content.AddBlock(DeployPath("file", number), std::move(bytes), true);
+    content.AddString(DeployPath("name", number), file.name);
+    content.AddString(DeployPath("folder", number), file.folder);
+    content.AddString(DeployPath("icon", number), file.shortcut);
+  }
+  return true;
+}
+
+}  // namespace qxpack

@@ -1,0 +1,35 @@
+#include "tools/qxpack/lib/package_content.h"
+
+namespace qxpack {
+
+PackageValue& PackageContent::Add(const std::string& path, ValueKind kind) {
+  for (size_t end = path.find('>'); end != std::string::npos; end = path.find('>', end + 1)) {
+    const std::string folder = path.substr(0, end);
+    if (m_folders.insert(folder).second) m_values.push_back({folder, ValueKind::kFolder});
+  }
+  m_values.push_back({path, kind});
+  return m_values.back();
+}
+
+void PackageContent::AddNumber(const std::string& path, ValueKind kind, uint32_t value) {
+  Add(path, kind).number = value;
+}
+
+void PackageContent::AddString(const std::string& path, const std::string& text) {
+  Add(path, ValueKind::kString).text = text;
+}
+
+void PackageContent::AddBlock(const std::string& path, std::vector<uint8_t> bytes, bool packed) {
+  PackageValue& value = Add(path, ValueKind::kBlock);
+  value.bytes = std::move(bytes);
+  value.packed = packed;
+}
+
+const PackageValue* PackageContent::Find(const std::string& path) const {
+  for (const PackageValue& value : m_values) {
+    if (value.path == path) return &value;
+  }
+  return nullptr;
+}
+
+}  // namespace qxpack

@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qxpack {
+
+// Value kinds of the container, as stored.
+enum class ValueKind : uint8_t {
+  kFolder = 0,
+  kByte = 1,
+  kWord = 2,
+  kDWord = 3,
+  kString = 4,
+  kBlock = 5,
+};
+
+struct PackageValue {
+  std::string path;  // names joined by ">"
+  ValueKind kind = ValueKind::kFolder;
+  uint32_t number = 0;          // kByte, kWord, kDWord
+  std::string text;             // kString, Windows-1252
+  std::vector<uint8_t> bytes;   // kBlock: the payload before packing
+  bool packed = false;          // kBlock: stored as a packed block (zlib level 9)
+};
+
+// Everything a package will hold, in writing order, before anything is
+// written: folders come before their children, and a package writer only has
+// to walk the list.
+class PackageContent {
+public:
+  void AddNumber(const std::string& path, ValueKind kind, uint32_t value);
+  void AddString(const std::string& path, const std::string& text);
+  void AddBlock(const std::string& path, std::vector<uint8_t> bytes, bool packed);
+
+  const std::vector<PackageValue>& Values() const { return m_values; }
+  const PackageValue* Find(const std::string& path) const;
+
+private:
+  PackageValue& Add(const std::string& path, ValueKind kind);
+
+  std::vector<PackageValue> m_values;
+  std::set<std::string> m_folders;
+};
+
+}  // namespace qxpack

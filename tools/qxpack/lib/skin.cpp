@@ -1,0 +1,562 @@
+#include "tools/qxpack/lib/skin.h"
+
+#include "tools/qxpack/lib/host_file.h"
+#include "tools/qxpack/lib/image_block.h"
+#include "tools/qxpack/lib/png_file.h"
+#include "tools/qxpack/lib/toml_reader.h"
+
+namespace qxpack {
+
+std::vector<uint8_t> SkinLook::Encode() const {
+  if (form == LookForm::kImage) return EncodeImageBlock(left, top, image);
+  return EncodeMaskBlock(left, top, width, height, plane);
+}
+
+std::string SkinElement::Folder() const {
+  return std::string(kSkinRoot) + ">" + spec->folder + ">" + name;
+}
+
+const SkinLook* SkinElement::FindLook(std::string_view lookName) const {
+  for (const SkinLook& look : looks) {
+    if (look.name == lookName) return &look;
+  }
+  return nullptr;
+}
+
+namespace {
+
+constexpr int64_t kMaxCoordinate = 0xFFFF;
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+}  // namespace
+
+// Turns the parsed TOML into the skin's elements and the list of files still
+// to read; one instance per Parse.
+struct SkinParser {
+  Skin& skin;
+  const TomlReader& toml;
+  const std::filesystem::path& base;
+  Problem& problem;
+
+  Skin::Place PlaceOf(const std::string& key, const toml::node* node) const {
+    Skin::Place place{key};
+    if (node != nullptr) {
+      place.line = static_cast<int>(node->source().begin.line);
+      place.column = static_cast<int>(node->source().begin.column);
+    }
+    return place;
+  }
+
+  bool Point(const toml::node& node, const std::string& key, size_t count, int64_t* values) const {
+    const toml::array* array = node.as_array();
+    if (array == nullptr || array->size() != count) {
+      return toml.Fail(problem, key, &node,
+                       "must be an array of " + std::to_string(count) + " numbers");
+    }
+    for (size_t i = 0; i < count; ++i) {
+      if (!toml.IntegerAt(*array->get(i), key, 0, kMaxCoordinate, values[i], problem)) return false;
+    }
+    return true;
+  }
+
+  bool Name(const toml::table& table, const std::string& prefix, std::string& out) const {
+    std::optional<std::string> name;
+    if (!toml.GetString(table, "name", prefix, true, name, problem)) return false;
+    const toml::node* node = table.get("name");
+    if (!toml.ToWindows1252(*node, prefix + ".name", *name, out, problem)) return false;
+    if (out.empty()) return toml.Fail(problem, prefix + ".name", node, "must not be empty");
+    if (out.find('>') != std::string::npos || out.find_first_of("\r\n") != std::string::npos) {
+      // ">" separates the names of a package path.
+      return toml.Fail(problem, prefix + ".name", node, "must not hold \">\" or a line break");
+    }
+    return true;
+  }
+
+  bool Look(const toml::node& node, const std::string& key, size_t element, const LookSpec& spec,
+            const std::optional<std::pair<uint16_t, uint16_t>>& elementPosition) {
+    Skin::LookSource source;
+    source.element = element;
+    source.name = spec.name;
+    source.form = spec.form;
+    source.place = PlaceOf(key, &node);
+    std::optional<std::pair<uint16_t, uint16_t>> position;
+    if (const auto* file = node.as_string()) {
+      if (file->get().empty()) return toml.Fail(problem, key, &node, "names no file");
+      source.file = base / file->get();
+    } else if (const toml::table* table = node.as_table()) {
+      if (!toml.CheckKeys(*table, {"file", "position", "rect", "from"}, key, problem)) return false;
+      std::optional<std::string> file, from;
+      if (!toml.GetString(*table, "file", key, true, file, problem) ||
+          !toml.GetString(*table, "from", key, false, from, problem)) {
+        return false;
+      }
+      if (file->empty()) return toml.Fail(problem, key + ".file", table->get("file"), "names no file");
+      source.file = base / *file;
+      if (table->get("position") != nullptr && table->get("rect") != nullptr) {
+        return toml.Fail(problem, key, table, "give either position or rect, not both");
+      }
+      int64_t values[4];
+      if (const toml::node* at = table->get("position")) {
+        if (!Point(*at, key + ".position", 2, values)) return false;
+        position.emplace(static_cast<uint16_t>(values[0]), static_cast<uint16_t>(values[1]));
+      }
+      if (const toml::node* rect = table->get("rect")) {
+        if (!Point(*rect, key + ".rect", 4, values)) return false;
+        if (values[2] <= values[0] || values[3] <= values[1]) {
+          return toml.Fail(problem, key + ".rect", rect, "right and bottom must lie beyond left and top");
+        }
+        position.emplace(static_cast<uint16_t>(values[0]), static_cast<uint16_t>(values[1]));
+        source.width = static_cast<uint32_t>(values[2] - values[0]);
+        source.height = static_cast<uint32_t>(values[3] - values[1]);
+      }
+      if (from) {
+        if (spec.form == LookForm::kImage) {
+          return toml.Fail(problem, key + ".from", table->get("from"),
+                           "only masks and maps take their plane from alpha or grey");
+        }
+        if (*from == "alpha") {
+          source.source = Skin::PlaneSource::kAlpha;
+        } else if (*from == "grey") {
+          source.source = Skin::PlaneSource::kGrey;
+        } else {
+          return toml.Fail(problem, key + ".from", table->get("from"), "must be \"alpha\" or \"grey\"");
+        }
+      }
+    } else {
+      return toml.Fail(problem, key, &node, "must be a PNG file name or a table with file = ...");
+    }
+    if (!position) position = elementPosition;
+    if (!position) {
+      return toml.Fail(problem, key, &node,
+                       "has no place: give the element a position or the look a position or rect");
+    }
+    source.x = position->first;
+    source.y = position->second;
+    skin.m_lookSources.push_back(source);
+    return true;
+  }
+
+  bool Looks(const toml::table& table, const std::string& prefix, size_t element,
+             const KindSpec& spec,
+             const std::optional<std::pair<uint16_t, uint16_t>>& elementPosition) {
+    bool anyRequired = spec.needsThumb;
+    for (const LookSpec& look : spec.looks) anyRequired = anyRequired || look.required;
+    const toml::table* looks = nullptr;
+    if (!toml.GetTable(table, "looks", prefix, anyRequired, looks, problem)) return false;
+    const std::string key = prefix + ".looks";
+    if (looks == nullptr) return true;
+    std::vector<std::string_view> names;
+    for (const LookSpec& look : spec.looks) names.push_back(look.name);
+    for (auto&& [name, node] : *looks) {
+      bool known = false;
+      for (std::string_view candidate : names) known = known || candidate == name.str();
+      if (!known) {
+        std::string list;
+        for (std::string_view candidate : names) list += (list.empty() ? "" : ", ") + Quoted(candidate);
+        return qxpack::Fail(problem, toml.FileName(), TomlReader::Join(key, name.str()),
+                            std::string("a ") + spec.tomlName + " has no such look" +
+                                (list.empty() ? "" : " (its looks: " + list + ")"),
+                            static_cast<int>(name.source().begin.line),
+                            static_cast<int>(name.source().begin.column));
+      }
+    }
+    bool anyThumb = false;
+    for (const LookSpec& look : spec.looks) {
+      const toml::node* node = looks->get(look.name);
+      if (node == nullptr) {
+        if (look.required) {
+          return toml.Fail(problem, key, looks,
+                           std::string("a ") + spec.tomlName + " needs the look " + Quoted(look.name));
+        }
+        continue;
+      }
+      const std::string_view lookName = look.name;
+      anyThumb = anyThumb || (lookName.rfind("Thumb_", 0) == 0 && lookName != "Thumb_Data");
+      if (!Look(*node, TomlReader::Join(key, look.name), element, look, elementPosition)) {
+        return false;
+      }
+    }
+    if (spec.needsThumb && !anyThumb) {
+      return toml.Fail(problem, key, looks,
+                       std::string("a ") + spec.tomlName + " needs at least one \"Thumb_\" look");
+    }
+    return true;
+  }
+
+  bool Numbers(const toml::table& table, const std::string& prefix, size_t element,
+               const KindSpec& spec) {
+    const bool anyRequired = [&] {
+      for (const NumberSpec& number : spec.numbers) {
+        if (number.required) return true;
+      }
+      return false;
+    }();
+    const toml::table* values = nullptr;
+    if (!toml.GetTable(table, "values", prefix, anyRequired, values, problem)) return false;
+    if (values == nullptr) return true;
+    const std::string key = prefix + ".values";
+    for (auto&& [name, node] : *values) {
+      bool known = false;
+      for (const NumberSpec& number : spec.numbers) known = known || name.str() == number.name;
+      if (!known) {
+        std::string list;
+        for (const NumberSpec& number : spec.numbers) list += (list.empty() ? "" : ", ") + Quoted(number.name);
+        return qxpack::Fail(problem, toml.FileName(), TomlReader::Join(key, name.str()),
+                            std::string("a ") + spec.tomlName + " has no such value" +
+                                (list.empty() ? "" : " (its values: " + list + ")"),
+                            static_cast<int>(name.source().begin.line),
+                            static_cast<int>(name.source().begin.column));
+      }
+    }
+    SkinElement& target = skin.Element(element);
+    for (const NumberSpec& number : spec.numbers) {
+      const toml::node* node = values->get(number.name);
+      const std::string numberKey = TomlReader::Join(key, number.name);
+      if (node == nullptr) {
+        if (number.required) {
+          return toml.Fail(problem, key, values,
+                           std::string("a ") + spec.tomlName + " needs the value " + Quoted(number.name));
+        }
+        continue;
+      }
+      int64_t value;
+      if (const auto* flag = node->as_boolean()) {
+        if (number.kind != NumberKind::kByte) return toml.Fail(problem, numberKey, node, "must be a number");
+        value = flag->get() ? 1 : 0;
+      } else {
+        const int64_t max = number.kind == NumberKind::kByte   ? 0xFF
+                            : number.kind == NumberKind::kWord ? 0xFFFF
+                                                               : 0xFFFFFFFF;
+        if (!toml.IntegerAt(*node, numberKey, 0, max, value, problem)) return false;
+      }
+      target.numbers.push_back({number.name, number.kind, static_cast<uint32_t>(value)});
+      skin.m_numberPlaces.push_back({element, number.name, PlaceOf(numberKey, node)});
+    }
+    return true;
+  }
+
+  bool Points(const toml::table& table, const std::string& prefix, size_t element) {
+    const toml::array* points = nullptr;
+    if (!toml.GetArray(table, "points", prefix, true, points, problem)) return false;
+    const std::string key = prefix + ".points";
+    if (points->empty() || points->size() > kMaxCoordinate) {
+      return toml.Fail(problem, key, points, "must hold 1 to 65535 points");
+    }
+    SkinElement& target = skin.Element(element);
+    std::vector<SkinNumber> numbers{{kSliderNumPoints, NumberKind::kWord,
+                                     static_cast<uint32_t>(points->size())}};
+    std::vector<SkinNumber> flagged;
+    uint32_t startValue = 0, endValue = 0;
+    for (size_t i = 0; i < points->size(); ++i) {
+      const toml::node& node = *points->get(i);
+      const std::string pointKey = key + "[" + std::to_string(i + 1) + "]";
+      const toml::array* point = node.as_array();
+      if (point == nullptr || point->size() < 2 || point->size() > 3) {
+        return toml.Fail(problem, pointKey, &node, "must be [x, y] or [x, y, value]");
+      }
+      int64_t x, y, value = 0;
+      if (!toml.IntegerAt(*point->get(0), pointKey, 0, kMaxCoordinate, x, problem) ||
+          !toml.IntegerAt(*point->get(1), pointKey, 0, kMaxCoordinate, y, problem)) {
+        return false;
+      }
+      const bool hasValue = point->size() == 3;
+      if (hasValue && !toml.IntegerAt(*point->get(2), pointKey, 0, 0xFFFFFFFF, value, problem)) {
+        return false;
+      }
+      const bool end = i == 0 || i + 1 == points->size();
+      if (end && !hasValue) {
+        return toml.Fail(problem, pointKey, &node, "the first and the last point need a value");
+      }
+      if (i == 0) startValue = static_cast<uint32_t>(value);
+      if (i + 1 == points->size()) endValue = static_cast<uint32_t>(value);
+      // Inner points with a value of their own are flagged; the others get
+      // values interpolated by the installer.
+      const bool flag = hasValue && !end;
+      if (flag) {
+        flagged.push_back({kSliderValuePrefix + std::to_string(flagged.size()), NumberKind::kDWord,
+                           static_cast<uint32_t>(value)});
+      }
+      target.rawPoints.push_back(static_cast<uint8_t>(x >> 8));
+      target.rawPoints.push_back(static_cast<uint8_t>(x));
+      target.rawPoints.push_back(static_cast<uint8_t>(y >> 8));
+      target.rawPoints.push_back(static_cast<uint8_t>(y));
+      target.rawPoints.push_back(flag ? 1 : 0);
+    }
+    numbers.push_back({kSliderValueStart, NumberKind::kDWord, startValue});
+    numbers.push_back({kSliderValueEnd, NumberKind::kDWord, endValue});
+    numbers.insert(numbers.end(), flagged.begin(), flagged.end());
+    target.numbers.insert(target.numbers.begin(), numbers.begin(), numbers.end());
+    skin.m_pointPlaces[element] = PlaceOf(key, points);
+    return true;
+  }
+
+  bool Element(const toml::table& table, const std::string& prefix, size_t element,
+               const KindSpec& spec) {
+    const bool isWindow = element == 0;
+    if (isWindow) {
+      if (!toml.CheckKeys(table, {"name", "position", "looks"}, prefix, problem)) return false;
+    } else if (spec.hasPoints) {
+      if (!toml.CheckKeys(table, {"kind", "name", "position", "looks", "values", "points"}, prefix, problem)) {
+        return false;
+      }
+    } else if (!toml.CheckKeys(table, {"kind", "name", "position", "looks", "values"}, prefix, problem)) {
+      return false;
+    }
+    SkinElement& target = skin.Element(element);
+    target.spec = &spec;
+    if (!Name(table, prefix, target.name)) return false;
+    std::optional<std::pair<uint16_t, uint16_t>> position;
+    if (const toml::node* at = table.get("position")) {
+      int64_t values[2];
+      if (!Point(*at, prefix + ".position", 2, values)) return false;
+      position.emplace(static_cast<uint16_t>(values[0]), static_cast<uint16_t>(values[1]));
+    } else if (isWindow) {
+      position.emplace(0, 0);
+    }
+    if (!Looks(table, prefix, element, spec, position)) return false;
+    if (!isWindow && !Numbers(table, prefix, element, spec)) return false;
+    if (spec.hasPoints && !Points(table, prefix, element)) return false;
+    return true;
+  }
+
+  bool Font(const toml::table& table, const std::string& prefix) {
+    if (!toml.CheckKeys(table, {"name", "file", "size", "first", "last"}, prefix, problem)) return false;
+    SkinFont font;
+    if (!Name(table, prefix, font.name)) return false;
+    std::optional<std::string> file;
+    std::optional<int64_t> size, first, last;
+    if (!toml.GetString(table, "file", prefix, true, file, problem) ||
+        !toml.GetInteger(table, "size", prefix, true, 1, 255, size, problem) ||
+        !toml.GetInteger(table, "first", prefix, false, 0, 255, first, problem) ||
+        !toml.GetInteger(table, "last", prefix, false, 0, 255, last, problem)) {
+      return false;
+    }
+    if (file->empty()) return toml.Fail(problem, prefix + ".file", table.get("file"), "names no file");
+    font.spec.file = base / *file;
+    font.spec.pixelSize = static_cast<uint32_t>(*size);
+    font.spec.first = static_cast<uint8_t>(first.value_or(font.spec.first));
+    font.spec.last = static_cast<uint8_t>(last.value_or(font.spec.last));
+    if (font.spec.first > font.spec.last) {
+      return toml.Fail(problem, prefix, &table, "first must not be above last");
+    }
+    for (const SkinFont& other : skin.m_fonts) {
+      if (other.name == font.name) {
+        return toml.Fail(problem, prefix + ".name", table.get("name"), "a second font named " + Quoted(font.name));
+      }
+    }
+    skin.m_fonts.push_back(font);
+    skin.m_fontPlaces.push_back(PlaceOf(prefix + ".file", table.get("file")));
+    return true;
+  }
+};
+
+bool Skin::Load(const std::filesystem::path& folder, Problem& problem) {
+  const std::filesystem::path file = folder / kSkinFile;
+  std::string text, error;
+  if (!ReadTextFile(file, text, error)) return Fail(problem, file.string(), "", error);
+  return Parse(text, file.string(), folder, problem) && ReadReferencedFiles(problem);
+}
+
+bool Skin::Parse(std::string_view text, const std::string& fileName,
+                 const std::filesystem::path& baseFolder, Problem& problem) {
+  *this = Skin();
+  m_fileName = fileName;
+  TomlReader toml;
+  if (!toml.Parse(text, fileName, problem)) return false;
+  const toml::table& root = toml.Root();
+  if (!toml.CheckKeys(root, {"window", "control", "font"}, "", problem)) return false;
+  SkinParser parser{*this, toml, baseFolder, problem};
+
+  const toml::table* window = nullptr;
+  if (!toml.GetTable(root, "window", "", true, window, problem)) return false;
+  m_pointPlaces.emplace_back();
+  if (!parser.Element(*window, "window", 0, WindowSpec())) return false;
+
+  const toml::array* controls = nullptr;
+  if (!toml.GetArray(root, "control", "", false, controls, problem)) return false;
+  if (controls != nullptr) {
+    m_controls.reserve(controls->size());
+    for (size_t i = 0; i < controls->size(); ++i) {
+      const toml::node& node = *controls->get(i);
+      const std::string prefix = "control[" + std::to_string(i + 1) + "]";
+      const toml::table* table = node.as_table();
+      if (table == nullptr) return toml.Fail(problem, prefix, &node, "must be a table ([[control]])");
+      std::optional<std::string> kind;
+      if (!toml.GetString(*table, "kind", prefix, true, kind, problem)) return false;
+      const KindSpec* spec = FindControlSpec(*kind);
+      if (spec == nullptr) {
+        std::string list;
+        for (const KindSpec& candidate : ControlSpecs()) {
+          list += (list.empty() ? "" : ", ") + Quoted(candidate.tomlName);
+        }
+        return toml.Fail(problem, prefix + ".kind", table->get("kind"), "unknown kind (kinds: " + list + ")");
+      }
+      m_controls.emplace_back();
+      m_pointPlaces.emplace_back();
+      if (!parser.Element(*table, prefix, m_controls.size(), *spec)) return false;
+      for (size_t j = 0; j + 1 < m_controls.size(); ++j) {
+        if (m_controls[j].spec->folder == spec->folder && m_controls[j].name == m_controls.back().name) {
+          return toml.Fail(problem, prefix + ".name", table->get("name"),
+                           std::string("a second ") + spec->tomlName + " named " +
+                               Quoted(m_controls.back().name) + " (control[" +
+                               std::to_string(j + 1) + "])");
+        }
+      }
+    }
+  }
+
+  const toml::array* fonts = nullptr;
+  if (!toml.GetArray(root, "font", "", false, fonts, problem)) return false;
+  if (fonts != nullptr) {
+    for (size_t i = 0; i < fonts->size(); ++i) {
+      const toml::node& node = *fonts->get(i);
+      const std::string prefix = "font[" + std::to_string(i + 1) + "]";
+      const toml::table* table = node.as_table();
+      if (table == nullptr) return toml.Fail(problem, prefix, &node, "must be a table ([[font]])");
+      if (!parser.Font(*table, prefix)) return false;
+    }
+  }
+  return true;
+}
+
+bool Skin::ReadLook(const LookSource& source, Problem& problem) {
+  const Place& place = source.place;
+  const auto fail = [&](const std::string& message) {
+    return Fail(problem, m_fileName, place.key, source.file.string() + ": " + message, place.line,
+                place.column);
+  };
+  PngPicture picture;
+  std::string error;
+  if (!ReadPng(source.file, picture, error)) return fail(error);
+  const RgbaImage& image = picture.image;
+  const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
+  if (source.width && (*source.width != image.width || *source.height != image.height)) {
+    return fail("the PNG is " + size + " but its rectangle is " + std::to_string(*source.width) +
+                "x" + std::to_string(*source.height));
+  }
+  if (source.x + image.width > kMaxCoordinate || source.y + image.height > kMaxCoordinate) {
+    return fail("a " + size + " PNG at (" + std::to_string(source.x) + ", " +
+                std::to_string(source.y) + ") reaches beyond window coordinate 65535");
+  }
+  SkinLook look;
+  look.name = source.name;
+  look.form = source.form;
+  look.left = source.x;
+  look.top = source.y;
+  look.width = image.width;
+  look.height = image.height;
+  if (source.form == LookForm::kImage) {
+    look.image = image;
+  } else {
+    bool fromAlpha = source.source == PlaneSource::kAlpha ||
+                     (source.source == PlaneSource::kAuto && source.form == LookForm::kMask &&
+                      picture.hasAlpha);
+    if (fromAlpha && !picture.hasAlpha) return fail("the PNG has no alpha channel");
+    look.plane.resize(static_cast<size_t>(image.width) * image.height);
+    for (size_t i = 0; i < look.plane.size(); ++i) {
+      const uint8_t* pixel = &image.pixels[i * 4];
+      if (!fromAlpha && (pixel[0] != pixel[1] || pixel[1] != pixel[2])) {
+        return fail(std::string("the PNG is not grey") +
+                    (source.form == LookForm::kMask ? " and has no alpha channel" : "") +
+                    " (a " + (source.form == LookForm::kMask ? "mask" : "map") +
+                    " takes one plane from its alpha or its grey level)");
+      }
+      look.plane[i] = fromAlpha ? pixel[3] : pixel[0];
+    }
+  }
+  if (source.element == 0 && source.name == "Background") {
+    m_windowWidth = 2u * look.left + look.width;
+    m_windowHeight = 2u * look.top + look.height;
+    if (m_windowWidth > kMaxCoordinate || m_windowHeight > kMaxCoordinate) {
+      return fail("the window would be larger than 65535 pixels");
+    }
+  } else if (!CheckPlacement(look, place, problem)) {
+    return false;
+  }
+  Element(source.element).looks.push_back(std::move(look));
+  return true;
+}
+
+bool Skin::CheckPlacement(const SkinLook& look, const Place& place, Problem& problem) const {
+  if (look.left + look.width <= m_windowWidth && look.top + look.height <= m_windowHeight) {
+    return true;
+  }
+  return Fail(problem, m_fileName, place.key,
+              "a " + std::to_string(look.width) + "x" + std::to_string(look.height) + " PNG at (" +
+                  std::to_string(look.left) + ", " + std::to_string(look.top) +
+                  ") does not fit the " + std::to_string(m_windowWidth) + "x" +
+                  std::to_string(m_windowHeight) + " window",
+              place.line, place.column);
+}
+
+bool Skin::CheckNumbers(Problem& problem) const {
+  const auto number = [&](size_t element, const char* name) -> const NumberPlace* {
+    for (const NumberPlace& place : m_numberPlaces) {
+      if (place.element == element && place.name == name) return &place;
+    }
+    return nullptr;
+  };
+  const auto valueOf = [&](size_t element, const char* name) {
+    const SkinElement& target = element == 0 ? m_window : m_controls[element - 1];
+    for (const SkinNumber& n : target.numbers) {
+      if (n.name == name) return n.value;
+    }
+    return 0u;
+  };
+  for (size_t element = 1; element <= m_controls.size(); ++element) {
+    const NumberPlace* right = number(element, "Rect Right");
+    const NumberPlace* bottom = number(element, "Rect Bottom");
+    if (right != nullptr && bottom != nullptr) {
+      const uint32_t l = valueOf(element, "Rect Left"), t = valueOf(element, "Rect Top");
+      const uint32_t r = valueOf(element, "Rect Right"), b = valueOf(element, "Rect Bottom");
+      const Place& at = (r <= l || r > m_windowWidth) ? right->place : bottom->place;
+      if (r <= l || b <= t) {
+        return Fail(problem, m_fileName, at.key, "the rectangle's right and bottom must lie beyond its left and top",
+                    at.line, at.column);
+      }
+      if (r > m_windowWidth || b > m_windowHeight) {
+        return Fail(problem, m_fileName, at.key,
+                    "the rectangle does not fit the " + std::to_string(m_windowWidth) + "x" +
+                        std::to_string(m_windowHeight) + " window",
+                    at.line, at.column);
+      }
+    }
+    const SkinElement& control = m_controls[element - 1];
+    for (size_t i = 0; i + 5 <= control.rawPoints.size(); i += 5) {
+      const uint32_t x = (control.rawPoints[i] << 8) | control.rawPoints[i + 1];
+      const uint32_t y = (control.rawPoints[i + 2] << 8) | control.rawPoints[i + 3];
+      if (x >= m_windowWidth || y >= m_windowHeight) {
+        const Place& at = m_pointPlaces[element];
+        return Fail(problem, m_fileName, at.key + "[" + std::to_string(i / 5 + 1) + "]",
+                    "the point lies outside the " + std::to_string(m_windowWidth) + "x" +
+                        std::to_string(m_windowHeight) + " window",
+                    at.line, at.column);
+      }
+    }
+  }
+  return true;
+}
+
+bool Skin::ReadReferencedFiles(Problem& problem) {
+  for (const LookSource& source : m_lookSources) {
+    if (source.element == 0 && source.name == "Background" && !ReadLook(source, problem)) return false;
+  }
+  for (const LookSource& source : m_lookSources) {
+    if (!(source.element == 0 && source.name == "Background") && !ReadLook(source, problem)) {
+      return false;
+    }
+  }
+  if (!CheckNumbers(problem)) return false;
+  for (size_t i = 0; i < m_fonts.size(); ++i) {
+    std::string error;
+    const Place& place = m_fontPlaces[i];
+    if (!RenderBitmapFont(m_fonts[i].spec, m_fonts[i].payload, error)) {
+      return Fail(problem, m_fileName, place.key, m_fonts[i].spec.file.string() + ": " + error,
+                  place.line, place.column);
+    }
+  }
+  return true;
+}
+
+}  // namespace qxpack

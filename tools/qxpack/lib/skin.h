@@ -1,0 +1,128 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/qxpack/lib/font_renderer.h"
+#include "tools/qxpack/lib/problem.h"
+#include "tools/qxpack/lib/rgba_image.h"
+#include "tools/qxpack/lib/skin_schema.h"
+
+namespace qxpack {
+
+// One look of an element, placed in window coordinates.
+struct SkinLook {
+  std::string name;  // value name, "Pressed Mouse Out"
+  LookForm form = LookForm::kImage;
+  uint16_t left = 0;
+  uint16_t top = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  RgbaImage image;             // kImage
+  std::vector<uint8_t> plane;  // kMask and kMap: width * height bytes
+
+  // The block payload (before packing).
+  std::vector<uint8_t> Encode() const;
+};
+
+struct SkinNumber {
+  std::string name;
+  NumberKind kind = NumberKind::kWord;
+  uint32_t value = 0;
+};
+
+// The window or one control: its kind, its name and the values it gets.
+struct SkinElement {
+  const KindSpec* spec = nullptr;
+  std::string name;  // Windows-1252
+  std::vector<SkinLook> looks;
+  std::vector<SkinNumber> numbers;
+  std::vector<uint8_t> rawPoints;  // a slider's "Data_Coors", 5 bytes per point
+
+  // "UIResources>Buttons>Agree"
+  std::string Folder() const;
+  const SkinLook* FindLook(std::string_view lookName) const;
+};
+
+struct SkinFont {
+  std::string name;
+  FontSpec spec;
+  std::vector<uint8_t> payload;  // bitmap font, before packing
+};
+
+// A skin folder: skin.toml and the PNG and font files it names. README.md
+// beside the tool describes skin.toml.
+class Skin {
+public:
+  static constexpr const char kSkinFile[] = "skin.toml";
+
+  // Reads `folder`/skin.toml, every PNG and renders every font.
+  bool Load(const std::filesystem::path& folder, Problem& problem);
+
+  // Checks skin.toml alone: keys, kinds, required looks and numbers.
+  bool Parse(std::string_view text, const std::string& fileName,
+             const std::filesystem::path& baseFolder, Problem& problem);
+
+  // Reads the PNGs, places them and renders the fonts.
+  bool ReadReferencedFiles(Problem& problem);
+
+  const SkinElement& Window() const { return m_window; }
+  const std::vector<SkinElement>& Controls() const { return m_controls; }
+  const std::vector<SkinFont>& Fonts() const { return m_fonts; }
+  // The window's size: its background rectangle with equal margins around.
+  uint32_t WindowWidth() const { return m_windowWidth; }
+  uint32_t WindowHeight() const { return m_windowHeight; }
+
+private:
+  enum class PlaneSource : uint8_t { kAuto, kAlpha, kGrey };
+
+  struct Place {
+    std::string key;
+    int line = 0;
+    int column = 0;
+  };
+
+  // A look as skin.toml names it, before its PNG is read.
+  struct LookSource {
+    size_t element = 0;  // 0 the window, i + 1 control i
+    std::string name;
+    LookForm form = LookForm::kImage;
+    std::filesystem::path file;
+    uint16_t x = 0;
+    uint16_t y = 0;
+    std::optional<uint32_t> width;  // given by a rectangle
+    std::optional<uint32_t> height;
+    PlaneSource source = PlaneSource::kAuto;
+    Place place;
+  };
+
+  // Where each number was given, for checks that need the window's size.
+  struct NumberPlace {
+    size_t element = 0;
+    std::string name;
+    Place place;
+  };
+
+  friend struct SkinParser;
+
+  SkinElement& Element(size_t index) { return index == 0 ? m_window : m_controls[index - 1]; }
+  bool ReadLook(const LookSource& source, Problem& problem);
+  bool CheckPlacement(const SkinLook& look, const Place& place, Problem& problem) const;
+  bool CheckNumbers(Problem& problem) const;
+
+  std::string m_fileName;
+  SkinElement m_window;
+  std::vector<SkinElement> m_controls;
+  std::vector<SkinFont> m_fonts;
+  std::vector<LookSource> m_lookSources;
+  std::vector<NumberPlace> m_numberPlaces;
+  std::vector<Place> m_pointPlaces;  // one per control, the slider's "points"
+  std::vector<Place> m_fontPlaces;
+  uint32_t m_windowWidth = 0;
+  uint32_t m_windowHeight = 0;
+};
+
+}  // namespace qxpack

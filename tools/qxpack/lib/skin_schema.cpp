@@ -1,0 +1,145 @@
+#include "tools/qxpack/lib/skin_schema.h"
+
+namespace qxpack {
+namespace {
+
+using F = LookForm;
+using N = NumberKind;
+
+std::vector<LookSpec> BackgroundAndThumbLooks() {
+  return {{"Background_Normal", F::kImage, false}, {"Background_Highlighted", F::kImage, false},
+          {"Background_Pressed", F::kImage, false}, {"Background_Disabled", F::kImage, false},
+          {"Thumb_Normal", F::kImage, false},      {"Thumb_Highlighted", F::kImage, false},
+          {"Thumb_Pressed", F::kImage, false},     {"Thumb_Disabled", F::kImage, false}};
+}
+
+std::vector<NumberSpec> RectWords() {
+  return {{"Rect Left", N::kWord, true}, {"Rect Top", N::kWord, true},
+          {"Rect Right", N::kWord, true}, {"Rect Bottom", N::kWord, true}};
+}
+
+std::vector<KindSpec> MakeControlSpecs() {
+  std::vector<KindSpec> specs;
+  specs.push_back({"button", "Buttons",
+                   {{"Normal", F::kImage, true}, {"Highlighted", F::kImage, false},
+                    {"Pressed", F::kImage, false}, {"Pressed Mouse Out", F::kImage, false},
+                    {"Disabled", F::kImage, false}, {"Data", F::kMask, true}},
+                   {}});
+  specs.back().firstLooks = {"Normal"};
+  specs.push_back({"check box", "Check Boxes",
+                   {{"Normal On", F::kImage, true}, {"Normal Off", F::kImage, true},
+                    {"Disabled On", F::kImage, false}, {"Disabled Off", F::kImage, false},
+                    {"Highlighted On", F::kImage, false}, {"Highlighted Off", F::kImage, false},
+                    {"Pressed On", F::kImage, false}, {"Pressed Off", F::kImage, false},
+                    {"Pressed Mouse Out On", F::kImage, false},
+                    {"Pressed Mouse Out Off", F::kImage, false}, {"Data", F::kMask, true}},
+                   {}});
+  specs.back().firstLooks = {"Normal Off"};
+  specs.push_back({"radio button", "Radio Buttons",
+                   {{"Normal On", F::kImage, true}, {"Normal Off", F::kImage, true},
+                    {"Disabled On", F::kImage, false}, {"Disabled Off", F::kImage, false},
+                    {"Highlighted", F::kImage, false}, {"Pressed", F::kImage, false},
+                    {"Pressed Mouse Out", F::kImage, false}, {"Data", F::kMask, true}},
+                   {{"Group ID", N::kByte, false}}});
+  specs.back().firstLooks = {"Normal Off"};
+  KindSpec scrollBar{"scroll bar", "Scroll Bars", BackgroundAndThumbLooks(), RectWords()};
+  scrollBar.looks.push_back({"Thumb_Data", F::kImage, true});
+  scrollBar.numbers.insert(scrollBar.numbers.begin(), {"Is Vertical", N::kByte, false});
+  scrollBar.needsThumb = true;
+  scrollBar.firstLooks = {"Background_Normal", "Thumb_Normal"};
+  specs.push_back(scrollBar);
+  specs.push_back({"progress", "Progresses",
+                   {{"Normal", F::kImage, true}, {"Data", F::kMap, true}}, {}});
+  specs.back().firstLooks = {"Normal"};
+  specs.push_back({"static image", "Static Images",
+                   {{"Normal", F::kImage, false}, {"Disabled", F::kImage, false}}, {}});
+  specs.back().firstLooks = {"Normal"};
+  specs.push_back({"static text", "Static Texts",
+                   {{"Normal", F::kImage, false}, {"Disabled", F::kImage, false}}, {}});
+  specs.back().firstLooks = {"Normal"};
+  specs.push_back({"edit", "Edits", {}, RectWords()});
+  specs.push_back({"list", "Lists",
+                   {{"Background_Normal", F::kImage, false},
+                    {"Background_Highlighted", F::kImage, false},
+                    {"Background_Working", F::kImage, false},
+                    {"Background_Disabled", F::kImage, false},
+                    {"Background_Selected", F::kImage, true},
+                    {"Foreground_Normal", F::kImage, false},
+                    {"Foreground_Highlighted", F::kImage, false},
+                    {"Foreground_Working", F::kImage, false},
+                    {"Foreground_Disabled", F::kImage, false},
+                    {"Foreground_Selected", F::kImage, true}},
+                   RectWords()});
+  specs.back().firstLooks = {"Background_Normal"};
+  KindSpec slider{"slider", "Sliders", BackgroundAndThumbLooks(),
+                  {{"HotSpot_X", N::kWord, true}, {"HotSpot_Y", N::kWord, true}}};
+  slider.looks.push_back({"Data_HotZone", F::kMask, true});
+  slider.hasPoints = true;
+  slider.firstLooks = {"Background_Normal", "Thumb_Normal"};
+  specs.push_back(slider);
+  return specs;
+}
+
+}  // namespace
+
+const KindSpec& WindowSpec() {
+  static const KindSpec spec = [] {
+    KindSpec window{"window", "Windows",
+                    {{"Background", F::kImage, true},
+                     {"Caption_Active", F::kImage, false},
+                     {"Caption_Inactive", F::kImage, false},
+                     {"Drag_Area", F::kMask, false}},
+                    {}};
+    window.firstLooks = {"Background", "Caption_Active"};
+    return window;
+  }();
+  return spec;
+}
+
+const std::vector<KindSpec>& ControlSpecs() {
+  static const std::vector<KindSpec> specs = MakeControlSpecs();
+  return specs;
+}
+
+const KindSpec* FindControlSpec(std::string_view tomlName) {
+  for (const KindSpec& spec : ControlSpecs()) {
+    if (tomlName == spec.tomlName) return &spec;
+  }
+  return nullptr;
+}
+
+BlockContent ClassifyBlock(std::string_view path) {
+  if (path == kAcceleratorsPath) return BlockContent::kAccelerators;
+  if (path.rfind("Product>Deploy>file_", 0) == 0) return BlockContent::kDeployedFile;
+  const std::string fonts = std::string(kFontsFolder) + ">";
+  if (path.rfind(fonts, 0) == 0 && path.find('>', fonts.size()) == std::string_view::npos) {
+    return BlockContent::kFont;
+  }
+  // "UIResources>" folder ">" name ">" value
+  const std::string root = std::string(kSkinRoot) + ">";
+  if (path.rfind(root, 0) != 0) return BlockContent::kUnknown;
+  const std::string_view rest = path.substr(root.size());
+  const size_t folderEnd = rest.find('>');
+  const size_t valueStart = rest.rfind('>');
+  if (folderEnd == std::string_view::npos || valueStart == folderEnd) return BlockContent::kUnknown;
+  const std::string_view folder = rest.substr(0, folderEnd);
+  const std::string_view value = rest.substr(valueStart + 1);
+  std::vector<const KindSpec*> candidates{&WindowSpec()};
+  for (const KindSpec& spec : ControlSpecs()) candidates.push_back(&spec);
+  for (const KindSpec* spec : candidates) {
+    if (folder != spec->folder) continue;
+    if (spec->hasPoints && value == kSliderCoors) return BlockContent::kRawPoints;
+    for (const LookSpec& look : spec->looks) {
+      if (value == look.name) {
+        switch (look.form) {
+          case F::kImage: return BlockContent::kImage;
+          case F::kMask: return BlockContent::kMask;
+          case F::kMap: return BlockContent::kMap;
+        }
+      }
+    }
+  }
+  return BlockContent::kUnknown;
+}
+
+}  // namespace qxpack
