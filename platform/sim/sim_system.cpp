@@ -82,7 +82,9 @@ private:
   std::string m_selection;
 };
 
-SimSystem::SimSystem() : SimSystem(m_ownClock) {}
+// Not a delegation to the other constructor: naming m_ownClock in a
+// delegating call would touch the member before the object exists.
+SimSystem::SimSystem() : m_clock(&m_ownClock) { SetProgramsFolder(kDefaultProgramsFolder); }
 
 SimSystem::SimSystem(VirtualClock& clock) : m_clock(&clock) { SetProgramsFolder(kDefaultProgramsFolder); }
 

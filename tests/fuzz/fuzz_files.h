@@ -6,11 +6,11 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/system.h"
+#include "platform/sim/sim_system.h"
 
 // Files for the fuzz targets: one scratch file per process (parallel jobs do
-// not meet), opened through a system that calls fopen.
-class FuzzFiles : public qxp::ISystem {
+// not meet), opened with fopen; every other service is the simulated Windows.
+class FuzzFiles : public qxsim::SimSystem {
 public:
   FuzzFiles() {
     const char* dir = std::getenv("TMPDIR");
