@@ -125,6 +125,12 @@ TEST_F(CommandsTest, VerifyChecksBlocksAndThePlan) {
       {"font that is not one",
        [](PackageContent& c) { c.AddBlock("UIResources>Fonts>F", {'Q', 'X', 'F', '3', 32, 32, 0, 0, 0, 0, 0}, true); },
        "UIResources>Fonts>F", "not a valid bitmap font"},
+      {"slider points of the wrong count",
+       [](PackageContent& c) {
+         c.AddNumber("UIResources>Sliders>S>Data_NumPoints", ValueKind::kWord, 2);
+         c.AddBlock("UIResources>Sliders>S>Data_Coors", {0, 1, 0, 1, 0}, false);
+       },
+       "UIResources>Sliders>S>Data_Coors", "5 bytes for each"},
       {"size that is not the file's",
        [](PackageContent& c) {
          c.AddNumber("Product>Deploy>TotalFiles", ValueKind::kDWord, 1);
