@@ -84,7 +84,7 @@ void OpacityRow(uint8_t* __restrict d, const uint8_t* __restrict s, uint16_t o, 
   }
 }
 
-// How far into a span its soft edges are looked for.
+// Width given to a span's soft edge: one vector of the alpha loop.
 constexpr size_t kEdgeScan = 16;
 
 enum AlphaLoop { AlphaFullRange, OpaqueRange, AlphaOpacityRange };
@@ -162,17 +162,16 @@ void BlendSpan(const DestRow& dst, const Span& span, bool fastPaths) {
     return;
   }
   // A skin image is mostly opaque between soft edges a few pixels wide: the
-  // edges take the alpha rule, the opaque middle the cheaper full-alpha loop.
-  const size_t headLimit = std::min(last, first + kEdgeScan);
-  size_t head = first;
-  while (head < headLimit && a[head] != 255) ++head;
-  const size_t tailLimit = std::max(head, last - std::min(last, kEdgeScan));
-  size_t tail = last;
-  while (tail > tailLimit && a[tail - 1] != 255) --tail;
-  if (head < tail && a[head] == 255 && AllOpaque(a + head, tail - head)) {
-    AlphaRange(dst, span, first, head, AlphaFullRange);
-    AlphaRange(dst, span, head, tail, OpaqueRange);
-    AlphaRange(dst, span, tail, last, AlphaFullRange);
+  // edges take the alpha rule, an opaque middle the cheaper full-alpha loop.
+  // The alpha rule is exact for every alpha, so an edge is given a whole
+  // vector of kEdgeScan pixels rather than split off exactly.
+  const size_t middleFirst = a[first] == 255 ? first : std::min(last, first + kEdgeScan);
+  size_t middleLast = last;
+  if (a[last - 1] != 255) middleLast = last - first > kEdgeScan ? last - kEdgeScan : first;
+  if (middleFirst < middleLast && AllOpaque(a + middleFirst, middleLast - middleFirst)) {
+    AlphaRange(dst, span, first, middleFirst, AlphaFullRange);
+    AlphaRange(dst, span, middleFirst, middleLast, OpaqueRange);
+    AlphaRange(dst, span, middleLast, last, AlphaFullRange);
   } else {
     AlphaRange(dst, span, first, last, AlphaFullRange);
   }

@@ -135,6 +135,26 @@ TEST(Manifest, CharacterIsPointedAtWhereItStands) {
             "m.toml:4:20: product.FullSetupName: character U+4E2D '\xE4\xB8\xAD' has no Windows-1252 form");
 }
 
+TEST(Manifest, CharactersBeyondAsciiOnlyInStringsAndComments) {
+  Manifest manifest;
+  Problem problem;
+  EXPECT_FALSE(manifest.Parse(std::string(kHead) + "Notes = \"a\"  \xD0\x89\n", "m.toml",
+                              test::DataDir(), problem));
+  EXPECT_EQ(problem.line, 4);
+  EXPECT_EQ(problem.column, 14);
+  EXPECT_NE(problem.message.find("beyond ASCII outside a string"), std::string::npos);
+  const char* const fine[] = {
+      "# Caf\xC3\xA9 \"quoted\" in a comment\nNotes = \"\xC3\xA9\\\" \xC3\xA9\"\n",
+      "Notes = '\xC3\xA9'\n",
+      "Notes = \"\"\"\n\xC3\xA9 \" \xC3\xA9\n\"\"\"\n",
+      "Notes = '''\xC3\xA9 ' \xC3\xA9'''\n",
+  };
+  for (const char* body : fine) {
+    EXPECT_TRUE(manifest.Parse(kHead + std::string(body), "m.toml", test::DataDir(), problem))
+        << body << problem.Format();
+  }
+}
+
 TEST(Manifest, RequiredKeys) {
   const std::pair<const char*, const char*> cases[] = {
       {"[product]\nFullProductName = \"P\"\n", "skin"},

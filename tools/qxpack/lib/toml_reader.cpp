@@ -4,10 +4,87 @@
 #include "tools/qxpack/lib/win1252.h"
 
 namespace qxpack {
+namespace {
+
+// TOML allows characters beyond ASCII only inside strings and comments. The
+// parser's own test for such a character elsewhere runs into undefined
+// behaviour for most of them, so they are refused here first.
+bool FindStrayNonAscii(std::string_view text, int& line, int& column) {
+  enum class State { kPlain, kComment, kBasic, kLiteral, kMultiBasic, kMultiLiteral };
+  State state = State::kPlain;
+  line = 1;
+  column = 1;
+  for (size_t pos = 0; pos < text.size(); ++pos) {
+    const char c = text[pos];
+    const std::string_view rest = text.substr(pos);
+    const auto opens = [&](std::string_view token) { return rest.substr(0, token.size()) == token; };
+    switch (state) {
+      case State::kPlain:
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+        if (c == '#') {
+          state = State::kComment;
+        } else if (opens("\"\"\"")) {
+          state = State::kMultiBasic;
+          pos += 2;
+          column += 2;
+        } else if (opens("'''")) {
+          state = State::kMultiLiteral;
+          pos += 2;
+          column += 2;
+        } else if (c == '"') {
+          state = State::kBasic;
+        } else if (c == '\'') {
+          state = State::kLiteral;
+        }
+        break;
+      case State::kComment:
+        if (c == '\n') state = State::kPlain;
+        break;
+      case State::kBasic:
+      case State::kMultiBasic:
+        if (c == '\\' && pos + 1 < text.size() && text[pos + 1] != '\n') {
+          ++pos;
+          ++column;
+        } else if (state == State::kBasic && (c == '"' || c == '\n')) {
+          state = State::kPlain;
+        } else if (state == State::kMultiBasic && opens("\"\"\"")) {
+          state = State::kPlain;
+          pos += 2;
+          column += 2;
+        }
+        break;
+      case State::kLiteral:
+        if (c == '\'' || c == '\n') state = State::kPlain;
+        break;
+      case State::kMultiLiteral:
+        if (opens("'''")) {
+          state = State::kPlain;
+          pos += 2;
+          column += 2;
+        }
+        break;
+    }
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 bool TomlReader::Parse(std::string_view text, std::string fileName, Problem& problem) {
   m_text.assign(text);
   m_fileName = std::move(fileName);
+  int line, column;
+  if (FindStrayNonAscii(m_text, line, column)) {
+    return qxpack::Fail(problem, m_fileName, "",
+                        "not valid TOML: a character beyond ASCII outside a string or comment",
+                        line, column);
+  }
   m_document = toml::parse(m_text, m_fileName);
   if (!m_document) {
     const toml::parse_error& error = m_document.error();
