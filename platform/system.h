@@ -15,7 +15,7 @@ public:
   // The dialog's own window (for owning further boxes).
   virtual WindowHandle Window() const = 0;
   // Selects the folder given by its path; a path that names no folder leaves
-  // the dialog without a selection (BFFM_SETSELECTIONA).
+  // the selection as it was (BFFM_SETSELECTIONA).
   virtual void SetSelection(const char* path) = 0;
   // The line of text above the tree (BFFM_SETSTATUSTEXTA); shown only when
   // the request's flags include qxw::kBifStatusText.

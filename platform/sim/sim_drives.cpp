@@ -277,9 +277,21 @@ SimDrives::Resolved SimDrives::Resolve(std::string_view path) const {
       if (!r.parts.empty()) r.parts.pop_back();
       continue;
     }
+    // Windows drops one period that ends a name ("Folder." is "Folder").
+    if (part.size() >= 2 && part.back() == '.' && part[part.size() - 2] != '.') part.pop_back();
+    r.parts.push_back(part);
+  }
+  // ... and, unless the path ends in a separator, every period and space
+  // that ends it ("x. . " is "x", "Folder\..." is "Folder").
+  if (!r.trailingSeparator && !r.parts.empty()) {
+    std::string& last = r.parts.back();
+    while (!last.empty() && (last.back() == '.' || last.back() == ' ')) last.pop_back();
+    if (last.empty()) r.parts.pop_back();
+  }
+  for (const std::string& part : r.parts) {
     // The file systems take names of at most 255 characters.
     if (part.size() > 255) {
-      r.error = qxw::kErrorInvalidName;
+      r.error = qxw::kErrorFilenameExcedRange;
       return r;
     }
     for (unsigned char c : part) {
@@ -288,7 +300,6 @@ SimDrives::Resolved SimDrives::Resolve(std::string_view path) const {
         return r;
       }
     }
-    r.parts.push_back(part);
   }
   for (const std::string& part : r.parts) r.key += "\\" + UpperCase(part);
 
@@ -345,9 +356,11 @@ void SimDrives::DenyFolderCreation(std::string_view path) {
 }
 
 uint32_t SimDrives::MakeDirectory(const char* path) {
+  // CreateDirectoryA leaves room for an 8.3 name below the folder: its
+  // paths are at most MAX_PATH - 12 characters long.
+  if (path && std::strlen(path) > qxw::kMaxPath - 12) return qxw::kErrorFilenameExcedRange;
   Resolved r = Resolve(path ? path : "");
   if (r.error) return r.error;
-  if (r.parts.empty()) return qxw::kErrorAccessDenied;
   if (Exists(r.host)) return qxw::kErrorAlreadyExists;
   if (!IsDirectory(r.host.parent_path())) return qxw::kErrorPathNotFound;
   if (r.mapping->readOnly || m_shared->deniedFolders.count(r.key)) return qxw::kErrorAccessDenied;

@@ -170,16 +170,17 @@ SimRegistry::~SimRegistry() = default;
 uint32_t SimRegistry::SplitKey(std::string_view key, std::vector<std::string>* parts) {
   parts->clear();
   if (key.empty()) return qxw::kErrorSuccess;
-  // One trailing backslash is accepted; any other empty name is not a path.
-  if (key.back() == '\\') key.remove_suffix(1);
-  while (true) {
+  // A leading backslash is refused; repeated or trailing ones separate
+  // nothing (as Wine reads such paths).
+  if (key.front() == '\\') return qxw::kErrorBadPathname;
+  while (!key.empty()) {
     size_t slash = key.find('\\');
     std::string_view part = key.substr(0, slash);
-    if (part.empty()) return qxw::kErrorBadPathname;
-    parts->emplace_back(part);
-    if (slash == std::string_view::npos) return qxw::kErrorSuccess;
+    if (!part.empty()) parts->emplace_back(part);
+    if (slash == std::string_view::npos) break;
     key = key.substr(slash + 1);
   }
+  return qxw::kErrorSuccess;
 }
 
 SimRegistry::Node* SimRegistry::RootNode(qxw::RegRoot root) const {
@@ -253,7 +254,7 @@ bool SimRegistry::Load(std::string_view fixture, std::string* error) {
       if (!root) return fail(lineNumber, "unknown root key");
       std::vector<std::string> parts;
       std::string_view key = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-      if (SplitKey(key, &parts) != qxw::kErrorSuccess) return fail(lineNumber, "empty key name");
+      if (SplitKey(key, &parts) != qxw::kErrorSuccess) return fail(lineNumber, "malformed key name");
       current = FindOrCreate(root->root, parts);
       continue;
     }

@@ -82,9 +82,20 @@ private:
   std::string m_selection;
 };
 
-SimSystem::SimSystem() : SimSystem(m_ownClock) {}
+// Not a delegation to the other constructor: naming m_ownClock in a
+// delegating call would touch the member before the object exists.
+SimSystem::SimSystem() : m_clock(&m_ownClock) { SetProgramsFolder(kDefaultProgramsFolder); }
 
 SimSystem::SimSystem(VirtualClock& clock) : m_clock(&clock) { SetProgramsFolder(kDefaultProgramsFolder); }
+
+void SimSystem::SetUpTypicalWindows() {
+  m_drives.MakeDirectory("C:\\Program Files");
+  m_registry.Load(R"([HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion]
+"ProgramFilesDir"="C:\Program Files"
+[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall]
+[HKEY_CURRENT_USER\Software]
+)");
+}
 
 void SimSystem::SetResource(const std::string& type, const std::string& name, std::vector<uint8_t> bytes) {
   m_resources[ResourceKey(type.c_str(), name.c_str())] = std::move(bytes);

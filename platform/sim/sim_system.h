@@ -59,6 +59,11 @@ public:
   // Shares a clock with other simulated services (the window simulation).
   explicit SimSystem(VirtualClock& clock);
 
+  // Makes the machine one the installer usually meets: "C:\Program Files"
+  // and the registry value that names it, the uninstall list, and the
+  // current user's Software key. A fresh SimSystem has none of these.
+  void SetUpTypicalWindows();
+
   VirtualClock& Clock() { return *m_clock; }
   SimDrives& Drives() { return m_drives; }
   SimRegistry& Registry() { return m_registry; }

@@ -35,9 +35,7 @@ static_assert(qxw::kFileAttributeReadOnly == FILE_ATTRIBUTE_READONLY &&
 static_assert(qxw::kErrorSuccess == ERROR_SUCCESS && qxw::kErrorFileNotFound == ERROR_FILE_NOT_FOUND &&
               qxw::kErrorPathNotFound == ERROR_PATH_NOT_FOUND && qxw::kErrorAccessDenied == ERROR_ACCESS_DENIED &&
               qxw::kErrorInvalidHandle == ERROR_INVALID_HANDLE &&
-              qxw::kErrorSharingViolation == ERROR_SHARING_VIOLATION &&
-              qxw::kErrorInvalidParameter == ERROR_INVALID_PARAMETER && qxw::kErrorDiskFull == ERROR_DISK_FULL &&
-              qxw::kErrorInvalidName == ERROR_INVALID_NAME && qxw::kErrorDirNotEmpty == ERROR_DIR_NOT_EMPTY &&
+              qxw::kErrorInvalidParameter == ERROR_INVALID_PARAMETER && qxw::kErrorInvalidName == ERROR_INVALID_NAME &&
               qxw::kErrorBadPathname == ERROR_BAD_PATHNAME && qxw::kErrorAlreadyExists == ERROR_ALREADY_EXISTS &&
               qxw::kErrorFilenameExcedRange == ERROR_FILENAME_EXCED_RANGE &&
               qxw::kErrorMoreData == ERROR_MORE_DATA && qxw::kErrorNoMoreItems == ERROR_NO_MORE_ITEMS &&

@@ -67,8 +67,8 @@ TEST_F(SimDrivesTest, MalformedPathsAreRefused) {
       {"C:\\a?b", qxw::kErrorInvalidName},
       {"C:\\a:b", qxw::kErrorInvalidName},
       {"C:\\a\"b", qxw::kErrorInvalidName},
-      {"C:\\" + std::string(256, 'x'), qxw::kErrorInvalidName},
-      {"C:\\" + std::string(128, 'x') + "\\" + std::string(128, 'y'), qxw::kErrorFilenameExcedRange},
+      {"C:\\" + std::string(256, 'x'), qxw::kErrorFilenameExcedRange},
+      {"C:\\" + std::string(100, 'x') + "\\" + std::string(156, 'y'), qxw::kErrorFilenameExcedRange},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -76,17 +76,37 @@ TEST_F(SimDrivesTest, MalformedPathsAreRefused) {
     EXPECT_FALSE(sim.PathExists(c.path.c_str()));
     EXPECT_EQ(sim.OpenFile(c.path.c_str(), "wb"), nullptr);
   }
-  // 259 characters is the longest path the calls take.
-  std::string parent = "C:\\" + std::string(128, 'x');
-  std::string longest = parent + "\\" + std::string(127, 'y');
-  ASSERT_EQ(sim.MakeDirectory(parent.c_str()), qxw::kErrorSuccess);
-  EXPECT_EQ(sim.MakeDirectory(longest.c_str()), qxw::kErrorSuccess);
 }
 
-TEST_F(SimDrivesTest, TheRootCannotBeCreatedOrRemoved) {
-  EXPECT_EQ(sim.MakeDirectory("C:\\"), qxw::kErrorAccessDenied);
+TEST_F(SimDrivesTest, PathsHaveTheLengthsOfTheAnsiCalls) {
+  // Folders take 248 characters (room for an 8.3 name below), files 259.
+  std::string parent = "C:\\" + std::string(100, 'x');
+  ASSERT_EQ(sim.MakeDirectory(parent.c_str()), qxw::kErrorSuccess);
+  std::string folder = parent + "\\" + std::string(248 - parent.size() - 1, 'y');
+  EXPECT_EQ(sim.MakeDirectory((folder + "z").c_str()), qxw::kErrorFilenameExcedRange);
+  EXPECT_EQ(sim.MakeDirectory(folder.c_str()), qxw::kErrorSuccess);
+  std::string file = folder + "\\" + std::string(259 - folder.size() - 1, 'f');
+  EXPECT_EQ(Write(file.c_str(), "x"), 1u);
+  EXPECT_EQ(sim.OpenFile((file + "g").c_str(), "wb"), nullptr);
+}
+
+TEST_F(SimDrivesTest, NamesLoseTheirTrailingPeriodsAndSpacesAsOnWindows) {
+  ASSERT_EQ(sim.MakeDirectory("C:\\Folder."), qxw::kErrorSuccess);
+  EXPECT_EQ(drives.CanonicalPath("C:\\Folder"), "C:\\Folder");
+  EXPECT_EQ(drives.CanonicalPath("C:\\Folder.\\"), "C:\\Folder");
+  EXPECT_EQ(sim.MakeDirectory("C:\\Folder\\..."), qxw::kErrorAlreadyExists);
+  ASSERT_EQ(Write("C:\\Folder.\\file.txt. . ", "x"), 1u);
+  EXPECT_TRUE(sim.PathExists("C:\\Folder\\file.txt"));
+  EXPECT_FALSE(sim.PathExists("C:\\Folder \\file.txt"));
+  // A path that ends in a separator keeps the spaces of its last name.
+  EXPECT_EQ(sim.MakeDirectory("C:\\Folder\\x \\"), qxw::kErrorSuccess);
+  EXPECT_EQ(drives.HostPath("C:\\Folder\\x \\").filename(), "x ");
+}
+
+TEST_F(SimDrivesTest, TheRootExistsAndCannotBeRemoved) {
+  EXPECT_EQ(sim.MakeDirectory("C:\\"), qxw::kErrorAlreadyExists);
+  EXPECT_EQ(sim.MakeDirectory("C:\\.."), qxw::kErrorAlreadyExists);
   EXPECT_FALSE(sim.DeleteDirectory("C:\\"));
-  EXPECT_EQ(sim.MakeDirectory("C:\\.."), qxw::kErrorAccessDenied);
 }
 
 TEST_F(SimDrivesTest, DrivesCanBeAddedMappedAndRemoved) {

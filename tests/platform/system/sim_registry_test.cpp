@@ -97,7 +97,7 @@ TEST(SimRegistryFixture, MalformedLinesAreNamed) {
       {"\"a\"=\"b\"", "line 1: a value before the first key"},
       {"[HKLM\\K\n[HKEY_USERS\\x]", "line 1: a key line ends with ]"},
       {"[HKEY_USERS\\x]", "line 1: unknown root key"},
-      {"[HKLM\\a\\\\b]", "line 1: empty key name"},
+      {"[HKLM\\\\a]", "line 1: malformed key name"},
       {"[HKLM\\K]\n\"a\"=dword:123456789", "line 2: malformed value"},
       {"[HKLM\\K]\n\"a\"=hex:1,zz", "line 2: malformed value"},
       {"[HKLM\\K]\n\"a\"=\"unterminated", "line 2: malformed value"},
@@ -112,15 +112,6 @@ TEST(SimRegistryFixture, MalformedLinesAreNamed) {
     EXPECT_FALSE(reg.Load(c.text, &error));
     EXPECT_EQ(error, std::string("registry fixture ") + c.message);
   }
-}
-
-TEST_F(SimRegistryTest, KeyPathsWithEmptyNamesAreRefused) {
-  qxp::RegKeyHandle key = nullptr;
-  EXPECT_EQ(sim.OpenRegistryKey(RegRoot::LocalMachine, "SOFTWARE\\\\Adobe", &key), qxw::kErrorBadPathname);
-  EXPECT_EQ(sim.CreateRegistryKey(RegRoot::LocalMachine, "\\SOFTWARE", &key), qxw::kErrorBadPathname);
-  EXPECT_EQ(key, nullptr);
-  ASSERT_EQ(sim.OpenRegistryKey(RegRoot::LocalMachine, "SOFTWARE\\Adobe\\", &key), qxw::kErrorSuccess);
-  sim.CloseRegistryKey(key);
 }
 
 TEST_F(SimRegistryTest, DeniedKeysCanBeReadButNotCreatedOrWritten) {

@@ -246,4 +246,15 @@ TEST(SimSystemMisc, ResourcesWithoutBytesAreNotFound) {
   EXPECT_TRUE(sim.FindResourceBytes(nullptr, "QXS4").empty());
 }
 
+TEST(SimSystemMisc, ATypicalWindowsHasItsProgramFilesFolder) {
+  qxsim::SimSystem sim;
+  EXPECT_FALSE(sim.PathExists("C:\\Program Files"));
+  sim.SetUpTypicalWindows();
+  auto folder = sim.Registry().GetString(qxw::RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                                         "ProgramFilesDir");
+  ASSERT_TRUE(folder.has_value());
+  EXPECT_TRUE(sim.PathExists(folder->c_str()));
+  EXPECT_TRUE(sim.Registry().KeyExists(qxw::RegRoot::CurrentUser, "Software"));
+}
+
 }  // namespace

@@ -57,6 +57,7 @@ TEST_F(SystemContract, MakeDirectoryReportsCreatedExistingAndMissingParent) {
   EXPECT_EQ(sys().MakeDirectory(At("none\\child").c_str()), qxw::kErrorPathNotFound);
   WriteFile(At("file.txt"), "x");
   EXPECT_EQ(sys().MakeDirectory(At("file.txt").c_str()), qxw::kErrorAlreadyExists);
+  EXPECT_EQ(sys().MakeDirectory(At("file.txt\\sub").c_str()), qxw::kErrorPathNotFound);
 
   char missing = MissingDrive();
   ASSERT_NE(missing, 0);
@@ -124,6 +125,9 @@ TEST_F(SystemContract, FreeSpaceIsKnownForExistingFoldersOnly) {
   std::string onMissing = std::string(1, missing) + ":\\nothing";
   EXPECT_FALSE(sys().FreeDiskBytes(onMissing.c_str(), &bytes));
   EXPECT_FALSE(sys().FreeDiskBytes(At("no such folder").c_str(), &bytes));
+  // A file is not a folder to measure, though it exists.
+  WriteFile(At("file.txt"), "x");
+  EXPECT_FALSE(sys().FreeDiskBytes(At("file.txt").c_str(), &bytes));
 }
 
 TEST_F(SystemContract, LogicalDrivesIncludeC) {
@@ -171,6 +175,9 @@ TEST_F(SystemContract, RenameFileNeverReplacesAnExistingFile) {
   EXPECT_FALSE(sys().PathExists(At("a.txt").c_str()));
   EXPECT_EQ(ReadFile(At("c.txt")), "first");
   EXPECT_FALSE(sys().RenameFile(At("a.txt").c_str(), At("d.txt").c_str()));
+  ASSERT_EQ(sys().MakeDirectory(At("folder").c_str()), qxw::kErrorSuccess);
+  EXPECT_TRUE(sys().RenameFile(At("folder").c_str(), At("renamed").c_str()));
+  EXPECT_TRUE(sys().FileAttributes(At("renamed").c_str()) & qxw::kFileAttributeDirectory);
 }
 
 class RegistryContract : public SystemContract {
@@ -339,6 +346,42 @@ TEST_F(SystemContract, ShellLinksAreWrittenAndReplaced) {
 TEST_F(SystemContract, InputTimesAreTheWindowsDefaults) {
   EXPECT_EQ(sys().DoubleClickTime(), 500u);
   EXPECT_GT(sys().CaretBlinkTime(), 0u);
+}
+
+TEST_F(SystemContract, NamesLoseTrailingPeriodsAndSpaces) {
+  ASSERT_EQ(sys().MakeDirectory(At("Folder.").c_str()), qxw::kErrorSuccess);
+  EXPECT_TRUE(sys().PathExists(At("Folder").c_str()));
+  EXPECT_EQ(sys().MakeDirectory(At("Folder. . ").c_str()), qxw::kErrorAlreadyExists);
+  EXPECT_EQ(sys().MakeDirectory(At("Folder\\...").c_str()), qxw::kErrorAlreadyExists);
+  EXPECT_EQ(sys().MakeDirectory(At("Folder.\\Inner").c_str()), qxw::kErrorSuccess);
+  EXPECT_EQ(sys().MakeDirectory(At("Folder \\Other").c_str()), qxw::kErrorPathNotFound);
+  WriteFile(At("Folder\\file.txt. "), "x");
+  EXPECT_EQ(ReadFile(At("Folder\\file.txt")), "x");
+}
+
+TEST_F(SystemContract, OpenFilesCanBeReadTwiceButNotRenamed) {
+  std::FILE* writer = sys().OpenFile(At("shared.txt").c_str(), "wb");
+  ASSERT_NE(writer, nullptr);
+  std::FILE* reader = sys().OpenFile(At("shared.txt").c_str(), "rb");
+  EXPECT_NE(reader, nullptr);
+  if (reader) std::fclose(reader);
+  EXPECT_FALSE(sys().RenameFile(At("shared.txt").c_str(), At("moved.txt").c_str()));
+  std::fclose(writer);
+  EXPECT_TRUE(sys().RenameFile(At("shared.txt").c_str(), At("SHARED.TXT").c_str()));
+  EXPECT_TRUE(sys().PathExists(At("shared.txt").c_str()));
+}
+
+TEST_F(RegistryContract, KeyPathsMayRepeatOrEndInABackslashButNotBeginWithOne) {
+  RegKeyHandle other = nullptr;
+  EXPECT_EQ(sys().OpenRegistryKey(RegRoot::CurrentUser, (world->ScratchKey() + "\\").c_str(), &other),
+            qxw::kErrorSuccess);
+  sys().CloseRegistryKey(other);
+  EXPECT_EQ(sys().OpenRegistryKey(RegRoot::CurrentUser, ("\\" + world->ScratchKey()).c_str(), &other),
+            qxw::kErrorBadPathname);
+  std::string doubled = world->ScratchKey();
+  doubled.insert(doubled.find('\\'), "\\");
+  EXPECT_EQ(sys().OpenRegistryKey(RegRoot::CurrentUser, doubled.c_str(), &other), qxw::kErrorSuccess);
+  sys().CloseRegistryKey(other);
 }
 
 }  // namespace

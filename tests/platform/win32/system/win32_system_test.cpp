@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/platform/system/contract_world.h"
@@ -149,6 +150,34 @@ TEST_F(Win32System, TheFolderDialogStartsOnTheInitialSelection) {
   path = "unchanged";
   EXPECT_FALSE(sys().BrowseForFolder(request, &path));
   EXPECT_EQ(path, "unchanged");
+}
+
+// Finds the message box by its caption (a bounded wait) and presses one of
+// its buttons, as the user would.
+DWORD WINAPI PressButton(void* parameter) {
+  auto* request = static_cast<std::pair<const char*, int>*>(parameter);
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    if (HWND box = FindWindowA("#32770", request->first)) {
+      PostMessageA(box, WM_COMMAND, request->second, 0);
+      return 1;
+    }
+    ::Sleep(10);
+  }
+  return 0;
+}
+
+TEST_F(Win32System, AMessageBoxGivesTheButtonPressed) {
+  std::pair<const char*, int> request("QX Contract Box", IDRETRY);
+  HANDLE presser = CreateThread(nullptr, 0, PressButton, &request, 0, nullptr);
+  ASSERT_NE(presser, nullptr);
+  int answer = sys().ShowMessageBox(nullptr, "Error!\n\nFile \"x\" cannot be created.", request.first,
+                                    qxw::kMbAbortRetryIgnore | qxw::kMbIconWarning);
+  WaitForSingleObject(presser, INFINITE);
+  DWORD found = 0;
+  GetExitCodeThread(presser, &found);
+  CloseHandle(presser);
+  EXPECT_EQ(found, 1u);
+  EXPECT_EQ(answer, qxw::kIdRetry);
 }
 
 }  // namespace
