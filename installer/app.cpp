@@ -18,6 +18,7 @@ bool CApp::ReadDeploymentPlan() {
 int CApp::Run() {
   if (LoadPackage() && ReadDeploymentPlan()) return 0;
   // No window exists yet, so the box has no owner.
-  qxp::System().MessageBox(nullptr, kCorruptText, kCorruptCaption, qxw::kMbOk | qxw::kMbIconHand);
+  qxp::System().ShowMessageBox(nullptr, kCorruptText, kCorruptCaption,
+                               qxw::kMbOk | qxw::kMbIconHand);
   return -1;
 }

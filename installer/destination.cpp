@@ -18,8 +18,6 @@ const uint32_t kJascDirectories = 9;
 // Registry values and folder paths both live in buffers of 260 bytes.
 const uint32_t kPathBuffer = 260;
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The version number at the start of an Adobe subkey name ("7.0" gives 7,
 // "CS" gives 0): an optional sign, digits and a fraction. Read by hand rather
 // than with atof so that the number does not depend on the C runtime's locale
@@ -38,7 +36,7 @@ double LeadingVersion(const char* name) {
   return negative ? -value : value;
 }
 
-bool ReadExistingFolder(const CQXF_String& valuePath, int root, char* folder) {
+bool ReadExistingFolder(const CQXF_String& valuePath, qxw::RegRoot root, char* folder) {
   CQXWIN32FileSystem fs;
   return ReadRegistryString(valuePath.GetBuffer(), root, folder, kPathBuffer) &&
          fs.PathExists(folder);
@@ -57,12 +55,7 @@ CQXF_String CDestination::JoinFolder(const CQXF_String& base, const CQXF_String&
   uint32_t end = result.GetLength() - 1;
   uint32_t start = end;
   while (start > 0 && text[start - 1] != '\\') --start;
-  if (start > 0 && end - start == name.GetLength()) {
-    bool same = true;
-    for (uint32_t i = 0; i < name.GetLength() && same; ++i)
-      same = UpperAscii(text[start + i]) == UpperAscii(name.GetBuffer()[i]);
-    if (same) return result;
-  }
+  if (start > 0 && result.Mid(start, end - start).CompareNoCase(name) == 0) return result;
   result.Append(name);
   result.Append("\\");
   return result;
@@ -70,7 +63,7 @@ CQXF_String CDestination::JoinFolder(const CQXF_String& base, const CQXF_String&
 
 bool CDestination::FindProgramFilesFolder() {
   char folder[kPathBuffer];
-  if (!ReadRegistryString(kProgramFilesValue, qxroot::kLocalMachine, folder, sizeof folder))
+  if (!ReadRegistryString(kProgramFilesValue, qxw::RegRoot::LocalMachine, folder, sizeof folder))
     m_destinationPath.Assign(kDefaultProgramFiles);
   else
     m_destinationPath.Assign(folder);
@@ -82,12 +75,12 @@ bool CDestination::FindAdobeFolder(const char* hostKey) {
   bool found = false;
   double best = 0;
   char subkey[kRegistryNameBuffer];
-  for (uint32_t index = 0; EnumRegistrySubkey(hostKey, qxroot::kLocalMachine, index, subkey);
+  for (uint32_t index = 0; EnumRegistrySubkey(hostKey, qxw::RegRoot::LocalMachine, index, subkey);
        ++index) {
     CQXF_String valuePath;
     valuePath.Format("%s\\%s\\PluginPath\\", hostKey, subkey);
     char folder[kPathBuffer];
-    if (!ReadExistingFolder(valuePath, qxroot::kLocalMachine, folder)) continue;
+    if (!ReadExistingFolder(valuePath, qxw::RegRoot::LocalMachine, folder)) continue;
     double version = LeadingVersion(subkey);
     if (version > best) {
       best = version;
@@ -100,14 +93,14 @@ bool CDestination::FindAdobeFolder(const char* hostKey) {
 
 bool CDestination::FindJascFolder() {
   char subkey[kRegistryNameBuffer];
-  for (uint32_t index = 0; EnumRegistrySubkey(kJascKey, qxroot::kCurrentUser, index, subkey);
+  for (uint32_t index = 0; EnumRegistrySubkey(kJascKey, qxw::RegRoot::CurrentUser, index, subkey);
        ++index) {
     for (uint32_t d = 1; d <= kJascDirectories; ++d) {
       CQXF_String valuePath;
       valuePath.Format("%s\\%s\\ImageProcessingFilter\\Directory%d", kJascKey, subkey,
                        static_cast<int>(d));
       char folder[kPathBuffer];
-      if (ReadExistingFolder(valuePath, qxroot::kCurrentUser, folder)) {
+      if (ReadExistingFolder(valuePath, qxw::RegRoot::CurrentUser, folder)) {
         m_destinationPath.Assign(folder);
         return true;
       }

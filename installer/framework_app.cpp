@@ -1,5 +1,8 @@
 #include "installer/framework_app.h"
 
+#include <span>
+#include <string>
+
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "storage/zip_block.h"
@@ -31,12 +34,14 @@ void CQXF_App::OnWindowClosing(CQXF_Window*) {}
 
 bool CQXF_App::LoadPackage() {
   ClearError();
-  const uint8_t* image = nullptr;
-  uint32_t size = 0;
-  if (!qxp::System().GetPackageResource(&image, &size) || !image || size == 0) {
+  // Type and name are both "QXS4"; resource names match without case.
+  std::span<const uint8_t> package = qxp::System().FindResourceBytes("qxs4", "qxs4");
+  if (package.empty()) {
     SetError(qxerr::kNoPackage);
     return false;
   }
+  const uint8_t* image = package.data();
+  uint32_t size = static_cast<uint32_t>(package.size());
   if (!m_storage.VerifyDigest(image, size) || !m_storage.OpenMemory(image, size)) {
     CopyError(m_storage);
     return false;
@@ -72,3 +77,18 @@ uint16_t CQXF_App::FindAccelerator(uint8_t key, bool ctrl, bool alt, bool shift)
   }
   return kNoAccelerator;
 }
+
+bool CQXF_App::IsClipboardTextAvailable() const { return qxp::System().IsClipboardTextAvailable(); }
+
+bool CQXF_App::GetClipboardText(CQXF_String& out) const {
+  std::string text;
+  if (!qxp::System().GetClipboardText(&text)) return false;
+  // A failed assignment (out of memory) keeps the old text.
+  return out.Assign(text.c_str()).GetLength() == text.size();
+}
+
+bool CQXF_App::SetClipboardText(const CQXF_String& text) const {
+  return qxp::System().SetClipboardText(text.GetBuffer());
+}
+
+void CQXF_App::Beep() const { qxp::System().Beep(qxw::kBeepSimple); }

@@ -1,6 +1,7 @@
 #include "installer/uninstall_record.h"
 
 #include "foundation/string_array.h"
+#include "installer/deployment_plan.h"
 #include "shell/registry.h"
 #include "storage/storage.h"
 
@@ -10,10 +11,6 @@ const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Unin
 const char kUninstaller[] = "QXUninstall.exe";
 const char kConfName[] = "Uninstall.conf";
 
-// The storage's create mode: the file is truncated and starts as an empty
-// container.
-const uint16_t kStorageCreate = 2;
-
 bool WriteValue(const CQXF_String& keyPath, const char* valueName, const CQXF_String& text) {
   CQXF_String path(keyPath);
   path.Append(valueName);
@@ -21,6 +18,24 @@ bool WriteValue(const CQXF_String& keyPath, const char* valueName, const CQXF_St
 }
 
 }  // namespace
+
+bool CUninstallRecord::IsUninstallerName(const CQXF_String& name) {
+  return name.CompareNoCase(kUninstaller) == 0;
+}
+
+void CUninstallRecord::WriteUninstallRecord(CQXF_Storage* package, const CQXF_String& destination,
+                                            const char* folderLog, const CDeploymentPlan& plan,
+                                            bool shortcutsMade, const CQXF_String& shortcutGroup) {
+  const CQXF_StringArray& names = plan.GetFileNames();
+  for (uint32_t i = 0; i < names.GetCount(); ++i) {
+    if (IsUninstallerName(names.GetString(i))) {
+      WriteUninstallRegistry(package, destination);
+      break;
+    }
+  }
+  WriteUninstallConf(package, destination, folderLog, plan.GetInstalledFiles(), shortcutsMade,
+                     shortcutGroup);
+}
 
 CQXF_String CUninstallRecord::GetProductName(CQXF_Storage* package) {
   CQXF_String name("product");
@@ -55,7 +70,7 @@ bool CUninstallRecord::WriteUninstallConf(CQXF_Storage* package, const CQXF_Stri
   CQXF_String confPath(destination);
   confPath.Append(kConfName);
   CQXF_Storage conf;
-  if (!conf.OpenFile(confPath, kStorageCreate)) return false;
+  if (!conf.OpenFile(confPath, CQXF_Storage::kCreate)) return false;
 
   bool ok = conf.SetString(CQXF_String("Product"), GetProductName(package));
   ok = conf.SetString(CQXF_String("PathLog"), CQXF_String(folderLog ? folderLog : "")) && ok;

@@ -2,6 +2,7 @@
 
 #include "foundation/string.h"
 
+class CDeploymentPlan;
 class CQXF_Storage;
 class CQXF_StringArray;
 
@@ -11,6 +12,15 @@ class CQXF_StringArray;
 // for the caller's bookkeeping only.
 class CUninstallRecord {
 public:
+  // Whether name is the uninstaller's ("QXUninstall.exe", in any case).
+  static bool IsUninstallerName(const CQXF_String& name);
+
+  // The end of a complete run: the registry entry when the plan deploys the
+  // uninstaller, then "Uninstall.conf" with the plan's installed files.
+  static void WriteUninstallRecord(CQXF_Storage* package, const CQXF_String& destination,
+                                   const char* folderLog, const CDeploymentPlan& plan,
+                                   bool shortcutsMade, const CQXF_String& shortcutGroup);
+
   // The product name the records use: "Product>FullProductName", else "product".
   static CQXF_String GetProductName(CQXF_Storage* package);
 

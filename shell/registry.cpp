@@ -1,15 +1,22 @@
 #include "shell/registry.h"
 
+#include "platform/platform.h"
+#include "platform/system.h"
+
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-// Registry value types (winnt.h).
-constexpr uint32_t kRegSz = 1;
-constexpr uint32_t kRegExpandSz = 2;
-constexpr uint32_t kRegBinary = 3;
-constexpr uint32_t kRegDword = 4;
+// A value is queried into a buffer of this size; a longer one is not read.
+constexpr uint32_t kValueBuffer = 256;
+// Subkey names are enumerated into a buffer of this size.
+constexpr uint32_t kSubkeyBuffer = 256;
+
+bool IsKnownRoot(qxw::RegRoot root) {
+  return root == qxw::RegRoot::ClassesRoot || root == qxw::RegRoot::CurrentUser ||
+         root == qxw::RegRoot::LocalMachine;
+}
 
 void CopyBounded(const char* text, uint32_t textLength, char* out, uint32_t outSize) {
   uint32_t n = textLength < outSize - 1 ? textLength : outSize - 1;
@@ -34,7 +41,7 @@ bool SplitRegistryPath(const char* path, char* key, char* valueName) {
 bool RegistryValueToString(uint32_t type, const uint8_t* data, uint32_t dataSize, char* out,
                            uint32_t outSize) {
   if (!out || outSize == 0) return false;
-  if (type == kRegSz || type == kRegExpandSz) {
+  if (type == qxw::kRegSz || type == qxw::kRegExpandSz) {
     // A stored string need not carry its terminating zero.
     const char* text = reinterpret_cast<const char*>(data);
     const void* nul = std::memchr(text, 0, dataSize);
@@ -42,7 +49,7 @@ bool RegistryValueToString(uint32_t type, const uint8_t* data, uint32_t dataSize
     CopyBounded(text, length, out, outSize);
     return true;
   }
-  if (type == kRegDword && dataSize >= 4) {
+  if (type == qxw::kRegDword && dataSize >= 4) {
     int32_t value = static_cast<int32_t>(uint32_t(data[0]) | uint32_t(data[1]) << 8 |
                                          uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24);
     char digits[16];
@@ -50,7 +57,52 @@ bool RegistryValueToString(uint32_t type, const uint8_t* data, uint32_t dataSize
     CopyBounded(digits, static_cast<uint32_t>(n), out, outSize);
     return true;
   }
-  const char* text = type == kRegBinary ? "Binary data" : "Can't convert to string";
+  const char* text = type == qxw::kRegBinary ? "Binary data" : "Can't convert to string";
   CopyBounded(text, static_cast<uint32_t>(std::strlen(text)), out, outSize);
   return false;
+}
+
+bool ReadRegistryString(const char* path, qxw::RegRoot root, char* out, uint32_t outSize) {
+  if (!IsKnownRoot(root)) return false;
+  char key[kRegistryNameBuffer], name[kRegistryNameBuffer];
+  if (!SplitRegistryPath(path, key, name)) return false;
+  qxp::ISystem& system = qxp::System();
+  qxp::RegKeyHandle handle = nullptr;
+  if (system.OpenRegistryKey(root, key, &handle) != qxw::kErrorSuccess) return false;
+  uint8_t data[kValueBuffer];
+  uint32_t type = qxw::kRegNone;
+  uint32_t size = sizeof data;
+  uint32_t result = system.QueryRegistryValue(handle, name, &type, data, &size);
+  system.CloseRegistryKey(handle);
+  if (result != qxw::kErrorSuccess || size > sizeof data) return false;
+  return RegistryValueToString(type, data, size, out, outSize);
+}
+
+bool EnumRegistrySubkey(const char* key, qxw::RegRoot root, uint32_t index, char* out) {
+  if (!IsKnownRoot(root)) return false;
+  qxp::ISystem& system = qxp::System();
+  qxp::RegKeyHandle handle = nullptr;
+  if (system.OpenRegistryKey(root, key, &handle) != qxw::kErrorSuccess) return false;
+  char name[kSubkeyBuffer];
+  uint32_t size = sizeof name;
+  uint32_t result = system.EnumRegistryKey(handle, index, name, &size);
+  system.CloseRegistryKey(handle);
+  if (result != qxw::kErrorSuccess || size >= sizeof name) return false;
+  name[size] = '\0';
+  std::memcpy(out, name, size + 1);
+  return true;
+}
+
+bool WriteRegistryString(const char* path, const char* text) {
+  char key[kRegistryNameBuffer], name[kRegistryNameBuffer];
+  if (!SplitRegistryPath(path, key, name)) return false;
+  qxp::ISystem& system = qxp::System();
+  qxp::RegKeyHandle handle = nullptr;
+  if (system.OpenRegistryKeyForWriting(qxw::RegRoot::LocalMachine, key, &handle) !=
+          qxw::kErrorSuccess &&
+      system.CreateRegistryKey(qxw::RegRoot::LocalMachine, key, &handle) != qxw::kErrorSuccess)
+    return false;
+  bool written = system.SetRegistryString(handle, name, text) == qxw::kErrorSuccess;
+  system.CloseRegistryKey(handle);
+  return written;
 }

@@ -1,17 +1,15 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/win_system_constants.h"
+
 // Registry values addressed by one path string: everything before the last
 // backslash is the key below a root, everything after it the value name. A
 // path ending in a backslash names the key's default value; a path without a
 // backslash names a value of the root key itself.
 
-// Roots as the callers number them.
-namespace qxroot {
-inline constexpr int kClassesRoot = 1;
-inline constexpr int kCurrentUser = 2;
-inline constexpr int kLocalMachine = 3;
-}  // namespace qxroot
+// Roots are HKEY_CLASSES_ROOT, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE;
+// any other number makes the reading functions fail.
 
 // Key and value names are limited to 999 characters each.
 inline constexpr uint32_t kRegistryNameBuffer = 1000;
@@ -30,11 +28,11 @@ bool RegistryValueToString(uint32_t type, const uint8_t* data, uint32_t dataSize
 
 // Reads the value at path below the root into out (outSize bytes). Values of
 // 256 bytes or more are not read.
-bool ReadRegistryString(const char* path, int root, char* out, uint32_t outSize);
+bool ReadRegistryString(const char* path, qxw::RegRoot root, char* out, uint32_t outSize);
 
 // The name of the index-th subkey of key below the root, into out
 // (kRegistryNameBuffer bytes). Callers count up from 0 until it fails.
-bool EnumRegistrySubkey(const char* key, int root, uint32_t index, char* out);
+bool EnumRegistrySubkey(const char* key, qxw::RegRoot root, uint32_t index, char* out);
 
 // Writes text as a string value at path below HKEY_LOCAL_MACHINE, creating
 // the key when it does not exist.

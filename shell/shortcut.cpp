@@ -1,6 +1,7 @@
 #include "shell/shortcut.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/system.h"
@@ -37,7 +38,10 @@ bool AppendBounded(char* buffer, const char* text) {
 
 bool CQXShortcut::GetProgramsFolder(char* buffer) {
   buffer[0] = '\0';
-  return qxp::System().GetProgramsFolder(buffer, kPathBuffer);
+  std::string folder;
+  if (!qxp::System().GetProgramsFolder(&folder) || folder.size() > kMaxPathLength) return false;
+  std::memcpy(buffer, folder.c_str(), folder.size() + 1);
+  return true;
 }
 
 bool CQXShortcut::EnsureGroupFolder(char* buffer, const char* group) {
@@ -47,12 +51,12 @@ bool CQXShortcut::EnsureGroupFolder(char* buffer, const char* group) {
   size_t length = std::strlen(buffer);
   if ((length == 0 || buffer[length - 1] != '\\') && !AppendBounded(buffer, "\\")) return false;
   if (!AppendBounded(buffer, group)) return false;
-  qxp::CreateResult result = qxp::System().CreateDirectory(buffer);
-  return result == qxp::CreateResult::kCreated || result == qxp::CreateResult::kAlreadyExists;
+  uint32_t result = qxp::System().MakeDirectory(buffer);
+  return result == qxw::kErrorSuccess || result == qxw::kErrorAlreadyExists;
 }
 
 bool CQXShortcut::WriteLink(const char* linkPath, const char* target, const char* workingFolder) {
-  return qxp::System().WriteShellLink(linkPath, target, "", workingFolder);
+  return qxp::System().WriteShellLink(linkPath, target, workingFolder);
 }
 
 bool CQXShortcut::CreateShortcut(const char* target, const char* group, const char* caption,

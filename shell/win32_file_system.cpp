@@ -41,7 +41,7 @@ int32_t CQXWIN32FileSystem::GetFreeSpaceMB(const char* path) const {
   char existing[kPathBuffer];
   if (!FindExistingParent(path, existing)) return -1;
   uint64_t freeBytes = 0;
-  if (!qxp::System().GetFreeBytes(existing, &freeBytes)) return -1;
+  if (!qxp::System().FreeDiskBytes(existing, &freeBytes)) return -1;
   uint64_t megabytes = freeBytes >> 20;
   return megabytes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(megabytes);
 }
@@ -52,7 +52,7 @@ bool CQXWIN32FileSystem::CreatePath(char* log, uint32_t logCapacity, const char*
   // Only "X:\..." : a network path or a relative one has no drive to check.
   if (!IsLetter(path[0]) || path[1] != ':' || path[2] != '\\') return false;
   char drive = UpperAscii(path[0]);
-  if (!(qxp::System().GetLogicalDrives() & (1u << (drive - 'A')))) return false;
+  if (!(qxp::System().LogicalDrives() & (1u << (drive - 'A')))) return false;
 
   char folder[kPathBuffer] = {drive, ':', '\\', '\0'};
   uint32_t length = 3;
@@ -66,7 +66,7 @@ bool CQXWIN32FileSystem::CreatePath(char* log, uint32_t logCapacity, const char*
   auto rollback = [&]() {
     while (createdCount > 0) {
       folder[created[--createdCount]] = '\0';
-      qxp::System().RemoveDirectory(folder);
+      qxp::System().DeleteDirectory(folder);
     }
     return false;
   };
@@ -86,10 +86,10 @@ bool CQXWIN32FileSystem::CreatePath(char* log, uint32_t logCapacity, const char*
       length += n;
       folder[length++] = '\\';
       folder[length] = '\0';
-      qxp::CreateResult result = qxp::System().CreateDirectory(folder);
-      if (result == qxp::CreateResult::kCreated) {
+      uint32_t result = qxp::System().MakeDirectory(folder);
+      if (result == qxw::kErrorSuccess) {
         if (createdCount == kMaxNewFolders) {
-          qxp::System().RemoveDirectory(folder);
+          qxp::System().DeleteDirectory(folder);
           return rollback();
         }
         created[createdCount++] = length;
@@ -100,7 +100,7 @@ bool CQXWIN32FileSystem::CreatePath(char* log, uint32_t logCapacity, const char*
           log[logLength++] = '\n';
           log[logLength] = '\0';
         }
-      } else if (result != qxp::CreateResult::kAlreadyExists) {
+      } else if (result != qxw::kErrorAlreadyExists) {
         return rollback();
       }
     }

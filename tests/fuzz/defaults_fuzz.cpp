@@ -9,6 +9,7 @@
 #include "storage/storage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 0xFFFFFFFFu) return 0;
   CProductDefaults text;
   text.ParseDefaultsText(reinterpret_cast<const char*>(data), static_cast<uint32_t>(size));
 

@@ -1,0 +1,16 @@
+// The stub's entry on Windows. The C runtime's start-up calls main for a
+// GUI program too; the installer takes no command-line options, reads no
+// environment and has no single-instance lock, so nothing of the start-up
+// arguments is used.
+#include "platform/platform.h"
+#include "platform/win32/win32_system.h"
+
+int QxMain();
+
+int main() {
+  qxwin32::Win32System system;
+  qxp::SetSystem(&system);
+  int result = QxMain();
+  qxp::SetSystem(nullptr);
+  return result;
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Starts one stub under Wine, in a fresh prefix copied from the template that
+# scripts/test prepares, and checks how its start-up ends:
+#   corrupt  the box captioned "Corrupt Setup File!" appears (a screenshot of
+#            the screen is saved), a key press dismisses it and the process
+#            ends with -1, which wine reports as 255;
+#   clean    no box appears and the process ends with 0.
+# Needs an X display (scripts/test runs the Wine tests inside xvfb-run).
+set -u
+name=$1 exe=$2 expect=$3 shots=$4
+root=${QX_WINE_ROOT:?QX_WINE_ROOT is not set (scripts/test sets it)}
+prefix=$root/run-$name
+rm -rf "$prefix"
+cp -a "$root/template" "$prefix"
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+mkdir -p "$shots"
+
+fail() { echo "FAIL $name: $*"; wineserver -k >/dev/null 2>&1; exit 1; }
+
+wine "$exe" >/dev/null 2>&1 &
+pid=$!
+
+box=""
+for _ in $(seq 1 150); do
+  box=$(xdotool search --name '^Corrupt Setup File!$' 2>/dev/null | head -n 1)
+  [ -n "$box" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+
+if [ "$expect" = corrupt ]; then
+  [ -n "$box" ] || fail "no \"Corrupt Setup File!\" box appeared"
+  sleep 0.5
+  xwd -root -silent | convert xwd:- "$shots/$name.png" || fail "no screenshot"
+  xdotool key --window "$box" Return
+fi
+
+rc=""
+for _ in $(seq 1 150); do
+  if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"; rc=$?
+    break
+  fi
+  sleep 0.2
+done
+[ -n "$rc" ] || { kill "$pid" 2>/dev/null; fail "the stub did not end"; }
+
+case $expect in
+  corrupt) [ "$rc" -eq 255 ] || fail "exit code $rc, expected 255 (-1)" ;;
+  clean)
+    [ -z "$box" ] || fail "a \"Corrupt Setup File!\" box appeared"
+    [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0" ;;
+esac
+wineserver -k >/dev/null 2>&1
+wineserver -w >/dev/null 2>&1
+rm -rf "$prefix"
+echo "ok $name (exit $rc)"
