@@ -27,8 +27,9 @@ Agreement = "$src/samples/sample/licence.txt"
 ReadMe = "$src/samples/sample/readme.txt"
 Version = "2.5.1"
 Publisher = "Probe Plug-ins"
-Copyright = "© 2026 Probe Plug-ins"
-Icon = ["$src/installer/res/setup-icon-48.png"]
+[setup]
+copyright = "© 2026 Probe Plug-ins"
+icon = ["$src/installer/res/setup-icon-48.png"]
 [defaults]
 destination = "plugins"
 add_icons = true
@@ -57,6 +58,8 @@ i686-w64-mingw32-objdump -p twice.exe > headers.txt 2>&1
 check "objdump reads the headers and the resource directory" grep -q "Resource Directory" headers.txt
 
 check "a stub that is not a PE is refused" bash -c "! '$qxpack' embed --stub manifest.toml --package one.qxs -o bad.exe && test ! -e bad.exe"
+sed 's|icon = \[.*\]|icon = ["'"$work"'/manifest.toml"]|' manifest.toml > bad-icon.toml
+check "an icon that cannot be read is refused" bash -c "! '$qxpack' embed --stub '$probe' --package one.qxs --manifest bad-icon.toml -o bad.exe 2>err.txt && test ! -e bad.exe && grep -q 'setup.icon' err.txt"
 printf 'garbage' > damaged.qxs; cat one.qxs >> damaged.qxs
 check "a package that does not verify is refused" bash -c "! '$qxpack' embed --stub '$probe' --package damaged.qxs -o bad.exe && test ! -e bad.exe"
 
