@@ -6,6 +6,8 @@
 
 #include "foundation/string.h"
 #include "storage/skin_format.h"
+#include "storage/storage.h"
+#include "storage/zip_block.h"
 
 CQXF_Font::CQXF_Font() { std::fill(std::begin(m_glyphs), std::end(m_glyphs), nullptr); }
 
@@ -17,6 +19,26 @@ void CQXF_Font::Unload() {
   m_lineHeight = 0;
   m_ascent = 0;
   m_descent = 0;
+}
+
+bool CQXF_Font::Load(CQXF_Storage& storage, const CQXF_String& path) {
+  ClearError();
+  Unload();
+  CQXF_Mem packed;
+  if (!storage.GetBlock(path, packed)) {
+    CopyError(storage);
+    return false;
+  }
+  CQXF_ZipBlock unpacker;
+  unpacker.SetMode(CQXF_ZipBlock::kUnpack);
+  unpacker.SetInput(packed);
+  unpacker.SetOutput(&m_data);
+  if (!unpacker.Process()) {
+    CopyError(unpacker);
+    Unload();
+    return false;
+  }
+  return Parse();
 }
 
 bool CQXF_Font::LoadFromMemory(const uint8_t* data, uint32_t size) {

@@ -4,6 +4,7 @@
 #include "foundation/framework.h"
 #include "foundation/mem.h"
 
+class CQXF_Storage;
 class CQXF_String;
 
 // A pre-rendered bitmap font from the package: one glyph record per code of
@@ -13,6 +14,9 @@ class CQXF_Font : public CQXF_FrameWork {
 public:
   CQXF_Font();
 
+  // Reads the packed block at path. A missing block leaves the storage's
+  // code, a damaged pack the unpacker's, a bad layout kFontInvalid.
+  bool Load(CQXF_Storage& storage, const CQXF_String& path);
   // Takes an unpacked font resource (copied into the font); a bad layout
   // leaves kFontInvalid and the font not loaded.
   bool LoadFromMemory(const uint8_t* data, uint32_t size);

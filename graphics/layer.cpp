@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "foundation/mem.h"
+#include "foundation/string.h"
 #include "storage/skin_format.h"
+#include "storage/storage.h"
+#include "storage/zip_block.h"
 
 bool CQXF_Layer::Create(int16_t x, int16_t y, uint16_t width, uint16_t height) {
   m_x = x;
@@ -21,10 +24,6 @@ bool CQXF_Layer::GetPosition(int16_t& x, int16_t& y) const {
   x = m_x;
   y = m_y;
   return true;
-}
-
-QXRect CQXF_Layer::GetBounds() const {
-  return QXRect{m_x, m_y, int32_t{m_x} + GetWidth(), int32_t{m_y} + GetHeight()};
 }
 
 bool CQXF_Layer::LoadImageBlock(const uint8_t* payload, uint32_t size) {
@@ -53,4 +52,23 @@ bool CQXF_Layer::LoadImageBlock(const uint8_t* payload, uint32_t size) {
   }
   std::memcpy(GetPlane(0), payload + kImageHeaderSize, size - kImageHeaderSize);
   return true;
+}
+
+bool CQXF_Layer::LoadImageBlock(CQXF_Storage& storage, const CQXF_String& path) {
+  ClearError();
+  CQXF_Mem packed;
+  CQXF_Mem payload;
+  if (!storage.GetBlock(path, packed)) {
+    SetError(qxerr::kSkinValueMissing);
+    return false;
+  }
+  CQXF_ZipBlock unpacker;
+  unpacker.SetMode(CQXF_ZipBlock::kUnpack);
+  unpacker.SetInput(packed);
+  unpacker.SetOutput(&payload);
+  if (!unpacker.Process()) {
+    SetError(qxerr::kSkinValueMissing);
+    return false;
+  }
+  return LoadImageBlock(payload.GetData(), payload.GetSize());
 }

@@ -6,6 +6,7 @@
 
 class CQXF_Mem;
 class CQXF_Storage;
+class CQXF_String;
 
 // One bitmap of a window's stack: an image with a place in window
 // coordinates, an opacity and a visibility flag. Changing a layer redraws
@@ -20,7 +21,9 @@ public:
   bool GetPosition(int16_t& x, int16_t& y) const;
   int16_t GetX() const { return m_x; }
   int16_t GetY() const { return m_y; }
-  QXRect GetBounds() const;
+  QXRect GetBounds() const {
+    return QXRect{m_x, m_y, int32_t{m_x} + GetWidth(), int32_t{m_y} + GetHeight()};
+  }
 
   void SetOpacity(uint8_t opacity) { m_opacity = opacity; }
   uint8_t GetOpacity() const { return m_opacity; }
@@ -32,6 +35,11 @@ public:
   // four planes of the rectangle's size is rejected (kSkinValueMissing) and
   // nothing is copied.
   bool LoadImageBlock(const uint8_t* payload, uint32_t size);
+  // Reads the packed block value at path and loads it as above. As for a
+  // window's bitmaps, a block that is missing, does not unpack or does not
+  // match its rectangle is kSkinValueMissing; only a layer that cannot be
+  // created keeps its own code.
+  bool LoadImageBlock(CQXF_Storage& storage, const CQXF_String& path);
 
 private:
   int16_t m_x = 0;

@@ -84,7 +84,7 @@ void OpacityRow(uint8_t* __restrict d, const uint8_t* __restrict s, uint16_t o, 
   }
 }
 
-// How far into a span its soft edges are looked for.
+// Width given to a span's soft edge: one vector of the alpha loop.
 constexpr size_t kEdgeScan = 16;
 
 enum AlphaLoop { AlphaFullRange, OpaqueRange, AlphaOpacityRange };
@@ -101,6 +101,26 @@ void AlphaRange(const DestRow& dst, const Span& span, size_t from, size_t to, Al
     case OpaqueRange: OpaqueRows(r, n); break;
     case AlphaOpacityRange: AlphaOpacityRows(r, span.alpha + from, span.opacity, n); break;
   }
+}
+
+// Transparent stretches are skipped eight alpha bytes at a time: rows
+// between the lines of a text are whole spans of them.
+uint64_t Load8(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+size_t SkipTransparent(const uint8_t* a, size_t first, size_t last) {
+  while (last - first >= 8 && Load8(a + first) == 0) first += 8;
+  while (first < last && a[first] == 0) ++first;
+  return first;
+}
+
+size_t SkipTransparentBack(const uint8_t* a, size_t first, size_t last) {
+  while (last - first >= 8 && Load8(a + last - 8) == 0) last -= 8;
+  while (last > first && a[last - 1] == 0) --last;
+  return last;
 }
 
 bool AllOpaque(const uint8_t* a, size_t n) {
@@ -154,25 +174,24 @@ void BlendSpan(const DestRow& dst, const Span& span, bool fastPaths) {
   // Alpha 0 leaves the destination as it is under either alpha rule, so the
   // transparent margins of a span (rounded corners, the room around a text)
   // are never touched.
-  while (first < last && a[first] == 0) ++first;
-  while (last > first && a[last - 1] == 0) --last;
+  first = SkipTransparent(a, first, last);
   if (first == last) return;
+  last = SkipTransparentBack(a, first, last);
   if (span.opacity != 255) {
     AlphaRange(dst, span, first, last, AlphaOpacityRange);
     return;
   }
   // A skin image is mostly opaque between soft edges a few pixels wide: the
-  // edges take the alpha rule, the opaque middle the cheaper full-alpha loop.
-  const size_t headLimit = std::min(last, first + kEdgeScan);
-  size_t head = first;
-  while (head < headLimit && a[head] != 255) ++head;
-  const size_t tailLimit = std::max(head, last - std::min(last, kEdgeScan));
-  size_t tail = last;
-  while (tail > tailLimit && a[tail - 1] != 255) --tail;
-  if (head < tail && a[head] == 255 && AllOpaque(a + head, tail - head)) {
-    AlphaRange(dst, span, first, head, AlphaFullRange);
-    AlphaRange(dst, span, head, tail, OpaqueRange);
-    AlphaRange(dst, span, tail, last, AlphaFullRange);
+  // edges take the alpha rule, an opaque middle the cheaper full-alpha loop.
+  // The alpha rule is exact for every alpha, so an edge is given a whole
+  // vector of kEdgeScan pixels rather than split off exactly.
+  const size_t middleFirst = a[first] == 255 ? first : std::min(last, first + kEdgeScan);
+  size_t middleLast = last;
+  if (a[last - 1] != 255) middleLast = last - first > kEdgeScan ? last - kEdgeScan : first;
+  if (middleFirst < middleLast && AllOpaque(a + middleFirst, middleLast - middleFirst)) {
+    AlphaRange(dst, span, first, middleFirst, AlphaFullRange);
+    AlphaRange(dst, span, middleFirst, middleLast, OpaqueRange);
+    AlphaRange(dst, span, middleLast, last, AlphaFullRange);
   } else {
     AlphaRange(dst, span, first, last, AlphaFullRange);
   }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/handles.h"
+
 // Windows, input and drawing: the part of the operating system that the
 // skinned windows and their controls use. The services keep the grain and the
 // meaning of the Win32 calls behind them (the call is named beside each), so
@@ -14,9 +16,8 @@
 
 namespace qxp {
 
-// Opaque handles. A null handle is "none"; the values mean something only to
-// the implementation that made them.
-using WindowHandle = struct NativeWindow*;
+// Opaque handles (WindowHandle is in platform/handles.h). A null handle is
+// "none"; the values mean something only to the implementation that made them.
 using DcHandle = struct NativeDc*;
 using RegionHandle = struct NativeRegion*;
 using BrushHandle = struct NativeBrush*;
@@ -151,7 +152,10 @@ public:
   virtual bool IsWindow(WindowHandle window) = 0;
   // Puts a new handler in front of the window's current one (subclassing) and
   // answers the previous handler, to which the new one forwards what it does
-  // not take itself; null for a window that has no handler of its own.
+  // not take itself; null when the window had only the default handling
+  // (forward to DefaultHandling then). For a system class such as "EDIT" the
+  // previous handler is the class's own procedure. A null handler leaves the
+  // window to the default handling or its class procedure.
   virtual IWindowHandler* SetWindowHandler(WindowHandle window, IWindowHandler* handler) = 0;
   virtual intptr_t DefaultHandling(WindowHandle window, uint32_t message, uintptr_t wParam,
                                    intptr_t lParam) = 0;  // DefWindowProcA
@@ -168,8 +172,8 @@ public:
   // insertAfter: a window, or HWND_TOP, HWND_BOTTOM... through HandleFrom.
   virtual bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, int32_t x, int32_t y,
                             int32_t cx, int32_t cy, uint32_t flags) = 0;
-  virtual bool MoveWindow(WindowHandle window, int32_t x, int32_t y, int32_t width,
-                          int32_t height, bool repaint) = 0;
+  virtual bool MoveWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height,
+                          bool repaint) = 0;
   virtual bool GetWindowRect(WindowHandle window, Rect& rect) = 0;  // screen coordinates
   virtual bool ScreenToClient(WindowHandle window, Point& point) = 0;
   // SetWindowRgn. On success the region belongs to the system: the caller
@@ -197,8 +201,8 @@ public:
   virtual int32_t GetNextMessage(Message& message) = 0;
   // PeekMessageA: the first queued message for the window (null: any) whose
   // number is in first … last (both 0: any); remove is PM_REMOVE.
-  virtual bool PeekNextMessage(Message& message, WindowHandle window, uint32_t first,
-                               uint32_t last, bool remove) = 0;
+  virtual bool PeekNextMessage(Message& message, WindowHandle window, uint32_t first, uint32_t last,
+                               bool remove) = 0;
   virtual bool TranslateMessage(const Message& message) = 0;
   virtual intptr_t DispatchToWindow(const Message& message) = 0;  // DispatchMessageA
   virtual void PostQuitMessage(int32_t exitCode) = 0;
@@ -219,9 +223,6 @@ public:
   virtual int16_t GetKeyState(int32_t virtualKey) = 0;
   virtual bool GetCursorPos(Point& screen) = 0;
   virtual void SetCursorShape(CursorShape shape) = 0;  // SetCursor(LoadCursorA(NULL, IDC_...))
-  virtual uint32_t DoubleClickTime() = 0;              // GetDoubleClickTime
-  virtual uint32_t CaretBlinkTime() = 0;               // GetCaretBlinkTime
-  virtual void MessageBeep(uint32_t type) = 0;
 
   // --- Drawing ---------------------------------------------------------------
   // GetDC of a window (null: the screen) and ReleaseDC.

@@ -1,7 +1,6 @@
 #include "storage/storage.h"
 
 #include <cstring>
-#include <new>
 
 #include "foundation/std_file.h"
 #include "storage/format.h"
@@ -307,13 +306,18 @@ bool CQXF_Storage::Transferred(int32_t done, uint32_t size, uint16_t shortCode) 
   return true;
 }
 
-uint8_t CQXF_Storage::ReadValue(const CQXF_String& path, Located& where) {
-  const int32_t found = m_index.Find(path, true);
+bool CQXF_Storage::FindRecord(const CQXF_String& path, uint32_t& offset) {
+  const int32_t found = m_open ? m_index.Find(path, true) : -1;
   if (found < 0) {
     SetError(qxerr::kNoSuchPath);
-    return qxfmt::kKindMissing;
+    return false;
   }
-  where.offset = m_index.GetAt(static_cast<uint32_t>(found))->GetTag();
+  offset = m_index.GetAt(static_cast<uint32_t>(found))->GetTag();
+  return true;
+}
+
+uint8_t CQXF_Storage::ReadValue(const CQXF_String& path, Located& where) {
+  if (!FindRecord(path, where.offset)) return qxfmt::kKindMissing;
   uint8_t head[qxfmt::kRecHeaderSize];
   if (!ReadAt(where.offset, head, sizeof head)) return qxfmt::kKindMissing;
   where.kind = head[qxfmt::kRecKindOffset];
@@ -325,15 +329,9 @@ uint8_t CQXF_Storage::ReadValue(const CQXF_String& path, Located& where) {
 }
 
 uint8_t CQXF_Storage::GetType(const CQXF_String& path) {
-  const int32_t found = m_index.Find(path, true);
-  if (found < 0) {
-    SetError(qxerr::kNoSuchPath);
-    return qxfmt::kKindMissing;
-  }
+  uint32_t offset = 0;
   uint8_t kind = 0;
-  if (!ReadAt(m_index.GetAt(static_cast<uint32_t>(found))->GetTag() + qxfmt::kRecKindOffset, &kind, 1)) {
-    return qxfmt::kKindMissing;
-  }
+  if (!FindRecord(path, offset) || !ReadAt(offset + qxfmt::kRecKindOffset, &kind, 1)) return qxfmt::kKindMissing;
   return kind;
 }
 
@@ -485,8 +483,8 @@ bool CQXF_Storage::AppendRecord(uint8_t kind, const CQXF_String& path, const Val
       return false;
     }
     uint8_t id[4];
-    const uint32_t at = m_index.GetAt(static_cast<uint32_t>(m_index.Find(parent, true)))->GetTag();
-    if (!ReadAt(at + qxfmt::kRecIdOffset, id, sizeof id)) return false;
+    uint32_t at = 0;
+    if (!FindRecord(parent, at) || !ReadAt(at + qxfmt::kRecIdOffset, id, sizeof id)) return false;
     parentId = qxfmt::GetU32(id);
   }
   const bool sized = qxfmt::HasLengthField(kind);
@@ -652,10 +650,8 @@ bool CQXF_Storage::SetBlock(const CQXF_String& path, const uint8_t* data, uint32
 bool CQXF_Storage::Delete(const CQXF_String& path) {
   if (m_open && !CanWrite()) return false;
   ClearError();
-  if (!m_open || m_index.Find(path, true) < 0) {
-    SetError(qxerr::kNoSuchPath);
-    return false;
-  }
+  uint32_t offset = 0;
+  if (!FindRecord(path, offset)) return false;
   const uint32_t length = path.GetLength();
   const uint8_t deleted = qxfmt::kKindDeleted;
   for (uint32_t i = 0; i < m_index.GetCount(); ++i) {

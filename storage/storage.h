@@ -80,6 +80,9 @@ private:
     uint8_t fixed[8] = {};
   };
 
+  // The lookup: the record's offset, or false (code 114). A storage whose
+  // open failed finds nothing.
+  bool FindRecord(const CQXF_String& path, uint32_t& offset);
   // The common reader: 199 (code 114) when absent, else the kind.
   uint8_t ReadValue(const CQXF_String& path, Located& where);
   // ReadValue for the typed getters: false when absent (114) or of another kind (118).

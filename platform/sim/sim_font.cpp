@@ -57,7 +57,8 @@ bool SimFont::SetHeight(int32_t fontHeight) {
 
 int32_t SimFont::LineHeight(int32_t fontHeight) {
   if (!SetHeight(fontHeight)) return 0;
-  return static_cast<int32_t>((m_face->size->metrics.ascender - m_face->size->metrics.descender) >> 6);
+  return static_cast<int32_t>((m_face->size->metrics.ascender - m_face->size->metrics.descender) >>
+                              6);
 }
 
 int32_t SimFont::Ascent(int32_t fontHeight) {
@@ -104,7 +105,8 @@ void SimFont::Draw(uint8_t* rgb, int32_t width, int32_t height, int32_t x, int32
           const uint32_t a = coverage[col];
           if (px < clipLeft || px >= clipRight || a == 0) continue;
           uint8_t* dst = rgb + (static_cast<size_t>(py) * width + px) * 3;
-          for (int c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>((ink[c] * a + dst[c] * (255 - a) + 127) / 255);
+          for (int c = 0; c < 3; ++c)
+            dst[c] = static_cast<uint8_t>((ink[c] * a + dst[c] * (255 - a) + 127) / 255);
         }
       }
     }

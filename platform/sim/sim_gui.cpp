@@ -1,20 +1,17 @@
 #include "platform/sim/sim_gui.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "platform/sim/sim_font.h"
+#include "platform/sim/sim_text.h"
 #include "platform/win_messages.h"
 
 namespace qxsim {
 namespace {
 
-std::string Lower(const char* text) {
-  std::string s = text ? text : "";
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+// Class names are case-insensitive.
+std::string ClassKey(const char* name) { return UpperCase(name ? name : ""); }
 
 // Windows caps a window's size far beyond any screen; the simulation keeps
 // its pixels, so it caps lower.
@@ -28,7 +25,7 @@ constexpr int32_t kRunPendingLimit = 100000;
 
 }  // namespace
 
-class SimGui::DefaultProcedure : public qxp::IWindowHandler {
+class SimGui::DefaultProcedure final : public qxp::IWindowHandler {
 public:
   explicit DefaultProcedure(SimGui& gui) : m_gui(gui) {}
   intptr_t OnMessage(qxp::WindowHandle window, uint32_t message, uintptr_t wParam,
@@ -40,7 +37,7 @@ private:
   SimGui& m_gui;
 };
 
-class SimGui::EditProcedure : public qxp::IWindowHandler {
+class SimGui::EditProcedure final : public qxp::IWindowHandler {
 public:
   explicit EditProcedure(SimGui& gui) : m_gui(gui) {}
   intptr_t OnMessage(qxp::WindowHandle window, uint32_t message, uintptr_t wParam,
@@ -128,14 +125,14 @@ std::vector<uint32_t>& SimGui::SiblingsOf(const Window& window) {
 // --- Classes and windows ---------------------------------------------------------
 
 bool SimGui::RegisterWindowClass(const char* name, uint32_t classStyle, bool arrowCursor) {
-  const std::string key = Lower(name);
-  if (key.empty() || key == "edit" || m_classes.count(key)) return false;
+  const std::string key = ClassKey(name);
+  if (key.empty() || key == "EDIT" || m_classes.count(key)) return false;
   m_classes[key] = {classStyle, arrowCursor};
   return true;
 }
 
 bool SimGui::UnregisterWindowClass(const char* name) {
-  const std::string key = Lower(name);
+  const std::string key = ClassKey(name);
   auto it = m_classes.find(key);
   if (it == m_classes.end()) return false;
   for (const auto& [id, window] : m_windows) {
@@ -146,8 +143,8 @@ bool SimGui::UnregisterWindowClass(const char* name) {
 }
 
 qxp::WindowHandle SimGui::CreateNativeWindow(const qxp::WindowSpec& spec) {
-  const std::string key = Lower(spec.className);
-  const bool isEdit = key == "edit";
+  const std::string key = ClassKey(spec.className);
+  const bool isEdit = key == "EDIT";
   auto cls = m_classes.find(key);
   if (!isEdit && cls == m_classes.end()) return nullptr;
   Window* parent = nullptr;
@@ -178,8 +175,8 @@ qxp::WindowHandle SimGui::CreateNativeWindow(const qxp::WindowSpec& spec) {
   w.childId = spec.childId;
   w.enabled = (spec.style & qxw::WS_DISABLED) == 0;
   w.surface.assign(static_cast<size_t>(width) * height * 3, 0);
-  w.handler = isEdit ? static_cast<qxp::IWindowHandler*>(m_editProcedure.get())
-                     : m_defaultProcedure.get();
+  w.handler =
+      isEdit ? static_cast<qxp::IWindowHandler*>(m_editProcedure.get()) : m_defaultProcedure.get();
   const uint32_t id = w.id;
   m_windows[id] = std::move(window);
   if (child) {
@@ -266,7 +263,9 @@ qxp::IWindowHandler* SimGui::SetWindowHandler(qxp::WindowHandle handle,
                         : m_defaultProcedure.get();
   }
   w->handler = handler;
-  return previous;
+  // As on Windows, a window that only had the default handling has no
+  // handler to forward to.
+  return previous == m_defaultProcedure.get() ? nullptr : previous;
 }
 
 intptr_t SimGui::SendWindowMessage(qxp::WindowHandle handle, uint32_t message, uintptr_t wParam,
@@ -496,7 +495,8 @@ bool SimGui::EnableWindow(qxp::WindowHandle handle, bool enable) {
   if (enable == w->enabled) return wasDisabled;
   if (!enable) {
     // WM_CANCELMODE's default: a disabled window keeps neither capture nor focus.
-    if (Window* capture = FindById(m_capture); capture && IsDescendant(capture, w)) ReleaseCapture();
+    if (Window* capture = FindById(m_capture); capture && IsDescendant(capture, w))
+      ReleaseCapture();
     if (Window* focus = FindById(m_focus); focus && IsDescendant(focus, FindById(id))) {
       ChangeFocus(nullptr);
     }
@@ -526,8 +526,8 @@ int32_t SimGui::GetText(qxp::WindowHandle handle, char* buffer, int32_t size) {
   if (!buffer || size <= 0) return 0;
   buffer[0] = 0;
   if (!Find(handle)) return 0;
-  return static_cast<int32_t>(SendWindowMessage(handle, qxw::WM_GETTEXT,
-                                                static_cast<uintptr_t>(size), qxp::ValueOf(buffer)));
+  return static_cast<int32_t>(SendWindowMessage(
+      handle, qxw::WM_GETTEXT, static_cast<uintptr_t>(size), qxp::ValueOf(buffer)));
 }
 
 bool SimGui::GetWorkArea(qxp::Rect& work) {
@@ -584,13 +584,12 @@ bool SimGui::TakeMessage(qxp::Message& message, qxp::WindowHandle window, uint32
       auto at = std::find_if(m_input.begin(), m_input.end(),
                              [&](const Input& in) { return in.sequence == event.sequence; });
       if (at == m_input.end()) continue;
+      i = static_cast<size_t>(at - m_input.begin());
       if (!kept) {
         m_input.erase(at);
-        i = static_cast<size_t>(at - m_input.begin());
         continue;
       }
       *at = event;
-      i = static_cast<size_t>(at - m_input.begin());
     }
     if (Matches(m_input[i].message, window, first, last)) {
       message = m_input[i].message;
@@ -687,13 +686,12 @@ char CharacterOf(int32_t vk, bool shift, bool ctrl, bool caps) {
     int32_t vk;
     char plain, shifted;
   };
-  static const Oem kOem[] = {{qxw::VK_OEM_1, ';', ':'},      {qxw::VK_OEM_PLUS, '=', '+'},
-                             {qxw::VK_OEM_COMMA, ',', '<'},  {qxw::VK_OEM_MINUS, '-', '_'},
-                             {qxw::VK_OEM_PERIOD, '.', '>'}, {qxw::VK_OEM_2, '/', '?'},
-                             {qxw::VK_OEM_3, '`', '~'},      {qxw::VK_OEM_4, '[', '{'},
-                             {qxw::VK_OEM_5, '\\', '|'},     {qxw::VK_OEM_6, ']', '}'},
-                             {qxw::VK_OEM_7, '\'', '"'},     {qxw::VK_ADD, '+', '+'},
-                             {qxw::VK_SUBTRACT, '-', '-'}};
+  static const Oem kOem[] = {
+      {qxw::VK_OEM_1, ';', ':'},     {qxw::VK_OEM_PLUS, '=', '+'},   {qxw::VK_OEM_COMMA, ',', '<'},
+      {qxw::VK_OEM_MINUS, '-', '_'}, {qxw::VK_OEM_PERIOD, '.', '>'}, {qxw::VK_OEM_2, '/', '?'},
+      {qxw::VK_OEM_3, '`', '~'},     {qxw::VK_OEM_4, '[', '{'},      {qxw::VK_OEM_5, '\\', '|'},
+      {qxw::VK_OEM_6, ']', '}'},     {qxw::VK_OEM_7, '\'', '"'},     {qxw::VK_ADD, '+', '+'},
+      {qxw::VK_SUBTRACT, '-', '-'}};
   for (const Oem& o : kOem) {
     if (o.vk == vk) return shift ? o.shifted : o.plain;
   }
@@ -711,13 +709,13 @@ char CharacterOf(int32_t vk, bool shift, bool ctrl, bool caps) {
 
 bool SimGui::TranslateMessage(const qxp::Message& message) {
   if (message.message != qxw::WM_KEYDOWN && message.message != qxw::WM_SYSKEYDOWN) return false;
-  const char c = CharacterOf(static_cast<int32_t>(message.wParam),
-                             (m_keys[qxw::VK_SHIFT] & 0x80) != 0,
-                             (m_keys[qxw::VK_CONTROL] & 0x80) != 0, (m_keys[kCapsLock] & 1) != 0);
+  const char c =
+      CharacterOf(static_cast<int32_t>(message.wParam), (m_keys[qxw::VK_SHIFT] & 0x80) != 0,
+                  (m_keys[qxw::VK_CONTROL] & 0x80) != 0, (m_keys[kCapsLock] & 1) != 0);
   if (!c) return false;
   const uint32_t number = message.message == qxw::WM_KEYDOWN ? qxw::WM_CHAR : qxw::WM_SYSCHAR;
-  m_posted.push_back(MakeMessage(message.window, number, static_cast<unsigned char>(c),
-                                 message.lParam));
+  m_posted.push_back(
+      MakeMessage(message.window, number, static_cast<unsigned char>(c), message.lParam));
   return true;
 }
 
@@ -744,7 +742,8 @@ int32_t SimGui::RunPending() {
     DispatchToWindow(m);
     ++count;
   }
-  if (count == kRunPendingLimit) Record("RunPending: messages without end (a window never validated?)");
+  if (count == kRunPendingLimit)
+    Record("RunPending: messages without end (a window never validated?)");
   return count;
 }
 
@@ -783,7 +782,8 @@ qxp::WindowHandle SimGui::ActiveWindow() const { return m_active ? HandleOfId(m_
 
 std::vector<qxp::WindowHandle> SimGui::ZOrder() const {
   std::vector<qxp::WindowHandle> order;
-  for (auto it = m_topLevel.rbegin(); it != m_topLevel.rend(); ++it) order.push_back(HandleOfId(*it));
+  for (auto it = m_topLevel.rbegin(); it != m_topLevel.rend(); ++it)
+    order.push_back(HandleOfId(*it));
   return order;
 }
 

@@ -91,9 +91,6 @@ public:
   int16_t GetKeyState(int32_t virtualKey) override;
   bool GetCursorPos(qxp::Point& screen) override;
   void SetCursorShape(qxp::CursorShape shape) override;
-  uint32_t DoubleClickTime() override { return m_doubleClickTime; }
-  uint32_t CaretBlinkTime() override { return 530; }
-  void MessageBeep(uint32_t type) override { m_beeps.push_back(type); }
 
   qxp::DcHandle GetDC(qxp::WindowHandle window) override;
   void ReleaseDC(qxp::WindowHandle window, qxp::DcHandle dc) override;
@@ -125,7 +122,6 @@ public:
   VirtualClock& Clock() { return m_clock; }
   void SetWorkArea(const qxp::Rect& work) { m_workArea = work; }
   void SetDesktopColour(uint32_t rgb);
-  void SetDoubleClickTime(uint32_t ms) { m_doubleClickTime = ms; }
   // A system without working layered windows (no UpdateLayeredWindow).
   void SetLayeredWindowsAvailable(bool available) { m_layeredAvailable = available; }
   // The TrueType file of the edit field's text (DejaVu Sans Bold by default).
@@ -151,7 +147,9 @@ public:
   // Runs action when the virtual clock reaches time: a waiting GetNextMessage
   // lets time run to it, so that a test can script input for a whole run.
   void At(uint32_t time, std::function<void()> action);
-  void After(uint32_t delay, std::function<void()> action) { At(m_clock.Now() + delay, std::move(action)); }
+  void After(uint32_t delay, std::function<void()> action) {
+    At(m_clock.Now() + delay, std::move(action));
+  }
 
   // Retrieves and dispatches every message that is ready now, without waiting
   // for time to pass; answers how many there were. Stops at WM_QUIT.
@@ -170,6 +168,7 @@ public:
   }
   qxp::CursorShape Cursor() const { return m_cursor; }
   bool CursorSet() const { return m_cursorSet; }
+  // The beeps of the default handling (a press on a disabled window).
   const std::vector<uint32_t>& Beeps() const { return m_beeps; }
   qxp::WindowHandle ActiveWindow() const;
   // Top-level windows from the top of the z-order down, hidden ones too.
@@ -189,13 +188,13 @@ public:
 private:
   struct Window {
     uint32_t id = 0;
-    std::string className;  // lower case: class names are case-insensitive
+    std::string className;  // upper case: class names are case-insensitive
     bool isEdit = false;
     bool arrowCursor = false;
     std::string text;
     uint32_t style = 0;
     uint32_t exStyle = 0;
-    qxp::Rect rect;  // a top-level window's on the screen, a child's in its parent
+    qxp::Rect rect;       // a top-level window's on the screen, a child's in its parent
     uint32_t parent = 0;  // the owner of a popup, the parent of a child
     bool child = false;
     uintptr_t childId = 0;
@@ -204,7 +203,7 @@ private:
     bool enabled = true;
     qxp::IWindowHandler* handler = nullptr;
     bool hasRegion = false;
-    SimRegion region;  // window coordinates
+    SimRegion region;              // window coordinates
     std::vector<uint8_t> surface;  // RGB, top-down, the window's size
     bool hasLayered = false;
     std::vector<uint8_t> layered;  // premultiplied RGBA, top-down
@@ -266,7 +265,8 @@ private:
   std::vector<uint32_t>& SiblingsOf(const Window& window);
   Window* TopLevelOf(Window* window) const;
   bool IsDescendant(const Window* window, const Window* ancestor) const;
-  bool Matches(const qxp::Message& m, qxp::WindowHandle window, uint32_t first, uint32_t last) const;
+  bool Matches(const qxp::Message& m, qxp::WindowHandle window, uint32_t first,
+               uint32_t last) const;
   bool TakeMessage(qxp::Message& message, qxp::WindowHandle window, uint32_t first, uint32_t last,
                    bool remove);
   void RunDueActions();
@@ -304,10 +304,9 @@ private:
   SimScreen m_screen;
   bool m_screenDirty = true;
   qxp::Rect m_workArea;
-  uint32_t m_doubleClickTime = 500;
   bool m_layeredAvailable = true;
 
-  std::map<std::string, std::pair<uint32_t, bool>> m_classes;  // lower-case name: style, arrow
+  std::map<std::string, std::pair<uint32_t, bool>> m_classes;  // upper-case name: style, arrow
   std::map<uint32_t, std::unique_ptr<Window>> m_windows;
   std::vector<uint32_t> m_topLevel;  // bottom to top
   uint32_t m_nextId = 0x100;

@@ -62,8 +62,7 @@ intptr_t SimGui::EditMessage(Window& edit, uint32_t message, uintptr_t wParam, i
       edit.editFont = wParam;
       if (qxw::LowWord(static_cast<uintptr_t>(lParam))) PaintEdit(edit);
       return 0;
-    case qxw::WM_GETFONT:
-      return static_cast<intptr_t>(edit.editFont);
+    case qxw::WM_GETFONT: return static_cast<intptr_t>(edit.editFont);
     case qxw::WM_CHAR: {
       if (!edit.enabled || (edit.style & qxw::ES_READONLY)) return 0;
       const unsigned char c = static_cast<unsigned char>(wParam);
@@ -83,22 +82,17 @@ intptr_t SimGui::EditMessage(Window& edit, uint32_t message, uintptr_t wParam, i
       }
       return 0;
     }
-    case qxw::WM_LBUTTONDOWN:
-      SetFocus(handle);
-      return 0;
-    case qxw::WM_ENABLE:
-      PaintEdit(edit);
-      return 0;
-    case qxw::WM_ERASEBKGND:
-      return 1;
-    default:
-      return DefaultHandling(handle, message, wParam, lParam);
+    case qxw::WM_LBUTTONDOWN: SetFocus(handle); return 0;
+    case qxw::WM_ENABLE: PaintEdit(edit); return 0;
+    case qxw::WM_ERASEBKGND: return 1;
+    default: return DefaultHandling(handle, message, wParam, lParam);
   }
 }
 
 void SimGui::EditChanged(Window& edit) {
   if (Window* parent = FindById(edit.parent)) {
-    Call(*parent, qxw::WM_COMMAND, qxw::MakeLong(static_cast<int32_t>(edit.childId), qxw::EN_CHANGE),
+    Call(*parent, qxw::WM_COMMAND,
+         qxw::MakeLong(static_cast<int32_t>(edit.childId), qxw::EN_CHANGE),
          qxp::ValueOf(HandleOf(edit)));
   }
 }
@@ -109,7 +103,8 @@ void SimGui::PaintEdit(Window& edit) {
   const qxp::WindowHandle handle = HandleOf(edit);
   const bool editable = edit.enabled && !(edit.style & qxw::ES_READONLY);
   const qxp::DcHandle dc = GetDC(handle);
-  SetDcColours(dc, editable ? kWindowColour : kDisabledColour, editable ? kTextColour : kGrayTextColour);
+  SetDcColours(dc, editable ? kWindowColour : kDisabledColour,
+               editable ? kTextColour : kGrayTextColour);
   intptr_t brush = 0;
   if (Window* parent = FindById(edit.parent)) {
     brush = Call(*parent, editable ? qxw::WM_CTLCOLOREDIT : qxw::WM_CTLCOLORSTATIC,
@@ -150,8 +145,8 @@ void SimGui::PaintEdit(Window& edit) {
     // Text is drawn opaque: its cell takes the DC's background colour.
     FillRect(e->surface, width, height, kLeftMargin, top, kLeftMargin + textWidth, top + lineHeight,
              colours.background);
-    m_editFont->Draw(e->surface.data(), width, height, kLeftMargin, top, e->text.c_str(), fontHeight,
-                     RgbOf(colours.text), 0, 0, width, height);
+    m_editFont->Draw(e->surface.data(), width, height, kLeftMargin, top, e->text.c_str(),
+                     fontHeight, RgbOf(colours.text), 0, 0, width, height);
   }
   m_screenDirty = true;
 }

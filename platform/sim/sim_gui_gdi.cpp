@@ -22,7 +22,8 @@ Handle MakeHandle(uint32_t id) {
 
 std::string HandleText(const void* handle) {
   char text[32];
-  std::snprintf(text, sizeof text, "%#lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(handle)));
+  std::snprintf(text, sizeof text, "%#lx",
+                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(handle)));
   return text;
 }
 
@@ -43,8 +44,8 @@ T* SimGui::FindObject(std::map<uint32_t, std::unique_ptr<T>>& objects, const voi
     if (it != objects.end()) return it->second.get();
     auto given = m_givenAway.find(static_cast<uint32_t>(value));
     if (given != m_givenAway.end()) {
-      Record(std::string(what) + ": region " + HandleText(handle) + " belongs to the system since " +
-             given->second);
+      Record(std::string(what) + ": region " + HandleText(handle) +
+             " belongs to the system since " + given->second);
       return nullptr;
     }
   }
@@ -336,7 +337,8 @@ void SimGui::Compose() {
   const SimRegion screen = SimRegion::FromRect({0, 0, m_screen.Width(), m_screen.Height()});
   for (uint32_t id : m_topLevel) {
     const Window* w = FindById(id);
-    if (w && w->visible) ComposeWindow(*w, SimRegion::Combine(ScreenRegionOf(*w), screen, qxw::RGN_AND));
+    if (w && w->visible)
+      ComposeWindow(*w, SimRegion::Combine(ScreenRegionOf(*w), screen, qxw::RGN_AND));
   }
   m_screenDirty = false;
 }

@@ -225,7 +225,8 @@ SimGui::Window* SimGui::HitWindow(qxp::Point screen, intptr_t& hit) {
     }
     Window* target = HitChild(*w, screen);
     const uint32_t targetId = target->id;
-    const intptr_t answer = Call(*target, qxw::WM_NCHITTEST, 0, qxw::MakeLParam(screen.x, screen.y));
+    const intptr_t answer =
+        Call(*target, qxw::WM_NCHITTEST, 0, qxw::MakeLParam(screen.x, screen.y));
     target = FindById(targetId);
     if (!target) return nullptr;
     if (answer == qxw::HTTRANSPARENT) continue;
@@ -327,10 +328,9 @@ bool SimGui::Convert(Input& in) {
         Window* top = TopLevelOf(target);
         if (top && top->id != m_active && !(top->exStyle & qxw::WS_EX_NOACTIVATE)) {
           const uint32_t topId = top->id;
-          const intptr_t answer =
-              Call(*target, qxw::WM_MOUSEACTIVATE,
-                   static_cast<uintptr_t>(qxp::ValueOf(HandleOf(*top))),
-                   qxw::MakeLParam(static_cast<int32_t>(hit), static_cast<int32_t>(number)));
+          const intptr_t answer = Call(
+              *target, qxw::WM_MOUSEACTIVATE, static_cast<uintptr_t>(qxp::ValueOf(HandleOf(*top))),
+              qxw::MakeLParam(static_cast<int32_t>(hit), static_cast<int32_t>(number)));
           if (answer == qxw::MA_ACTIVATE || answer == kActivateAndEat) {
             Activate(FindById(topId), qxw::WA_CLICKACTIVE);
           }
@@ -370,7 +370,8 @@ void SimGui::Activate(Window* window, uint32_t how) {
     }
   }
   // The focus lives inside the active window: it leaves with the activation.
-  if (Window* focus = FindById(m_focus); focus && (!newId || !IsDescendant(focus, FindById(newId)))) {
+  if (Window* focus = FindById(m_focus);
+      focus && (!newId || !IsDescendant(focus, FindById(newId)))) {
     ChangeFocus(nullptr);
   }
   m_active = newId;
@@ -385,7 +386,8 @@ void SimGui::Activate(Window* window, uint32_t how) {
   if (!w) return;
   Call(*w, qxw::WM_NCACTIVATE, 1, 0);
   if ((w = FindById(newId))) {
-    Call(*w, qxw::WM_ACTIVATE, qxw::MakeLong(static_cast<int32_t>(how), 0), qxp::ValueOf(oldHandle));
+    Call(*w, qxw::WM_ACTIVATE, qxw::MakeLong(static_cast<int32_t>(how), 0),
+         qxp::ValueOf(oldHandle));
   }
 }
 
@@ -408,10 +410,12 @@ void SimGui::ChangeFocus(Window* window) {
   const uint32_t oldId = m_focus;
   m_focus = newId;
   if (Window* old = FindById(oldId)) {
-    Call(*old, qxw::WM_KILLFOCUS, static_cast<uintptr_t>(qxp::ValueOf(newId ? HandleOfId(newId) : nullptr)), 0);
+    Call(*old, qxw::WM_KILLFOCUS,
+         static_cast<uintptr_t>(qxp::ValueOf(newId ? HandleOfId(newId) : nullptr)), 0);
   }
   if (Window* w = FindById(newId)) {
-    Call(*w, qxw::WM_SETFOCUS, static_cast<uintptr_t>(qxp::ValueOf(oldId ? HandleOfId(oldId) : nullptr)), 0);
+    Call(*w, qxw::WM_SETFOCUS,
+         static_cast<uintptr_t>(qxp::ValueOf(oldId ? HandleOfId(oldId) : nullptr)), 0);
   }
 }
 
@@ -489,14 +493,15 @@ intptr_t SimGui::DefaultHandling(qxp::WindowHandle handle, uint32_t message, uin
     case qxw::WM_SETCURSOR: {
       // A child's parent decides first.
       if (w->child) {
-        if (Window* parent = FindById(w->parent); parent && Call(*parent, message, wParam, lParam)) {
+        if (Window* parent = FindById(w->parent);
+            parent && Call(*parent, message, wParam, lParam)) {
           return 1;
         }
         if (!(w = FindById(id))) return 0;
       }
       const intptr_t hit = static_cast<int16_t>(qxw::LowWord(static_cast<uintptr_t>(lParam)));
       if (hit == qxw::HTERROR) {
-        if (IsButtonDown(qxw::HighWord(static_cast<uintptr_t>(lParam)))) MessageBeep(0);
+        if (IsButtonDown(qxw::HighWord(static_cast<uintptr_t>(lParam)))) m_beeps.push_back(0);
         return 0;
       }
       if (hit != qxw::HTCLIENT) {
@@ -523,14 +528,9 @@ intptr_t SimGui::DefaultHandling(qxp::WindowHandle handle, uint32_t message, uin
     case qxw::WM_ACTIVATE:
       if (qxw::LowWord(wParam) != qxw::WA_INACTIVE && qxw::HighWord(wParam) == 0) SetFocus(handle);
       return 0;
-    case qxw::WM_NCACTIVATE:
-      return 1;
-    case qxw::WM_PAINT:
-      ValidatePaint(handle);
-      return 0;
-    case qxw::WM_CLOSE:
-      DestroyWindow(handle);
-      return 0;
+    case qxw::WM_NCACTIVATE: return 1;
+    case qxw::WM_PAINT: ValidatePaint(handle); return 0;
+    case qxw::WM_CLOSE: DestroyWindow(handle); return 0;
     case qxw::WM_WINDOWPOSCHANGED: {
       const auto* pos = reinterpret_cast<const qxp::WindowPos*>(lParam);
       const qxp::Rect r = w->rect;
@@ -555,8 +555,7 @@ intptr_t SimGui::DefaultHandling(qxp::WindowHandle handle, uint32_t message, uin
       buffer[n] = 0;
       return static_cast<intptr_t>(n);
     }
-    case qxw::WM_GETTEXTLENGTH:
-      return static_cast<intptr_t>(w->text.size());
+    case qxw::WM_GETTEXTLENGTH: return static_cast<intptr_t>(w->text.size());
     case qxw::WM_NCLBUTTONDOWN:
       if (static_cast<intptr_t>(wParam) == qxw::HTCAPTION) {
         Window* top = TopLevelOf(w);
@@ -566,9 +565,9 @@ intptr_t SimGui::DefaultHandling(qxp::WindowHandle handle, uint32_t message, uin
     case qxw::WM_SYSCOMMAND: {
       const uint32_t command = static_cast<uint32_t>(wParam) & 0xFFF0;
       if (command == qxw::SC_MOVE && !m_moveLoop.window) {
-        // The move loop of a caption drag: the window follows the mouse
-        // until the left button comes up.
-        m_moveLoop = {id, m_cursorPos, w->rect};
+        // The move loop of a caption drag: the window follows the mouse from
+        // the press (lParam) until the left button comes up.
+        m_moveLoop = {id, {qxw::XFromParam(lParam), qxw::YFromParam(lParam)}, w->rect};
         Call(*w, qxw::WM_ENTERSIZEMOVE, 0, 0);
         if (FindById(id)) SetCapture(handle);
       } else if (command == qxw::SC_CLOSE) {
@@ -577,14 +576,14 @@ intptr_t SimGui::DefaultHandling(qxp::WindowHandle handle, uint32_t message, uin
       return 0;
     }
     case qxw::WM_SYSKEYDOWN:
-      if (static_cast<int32_t>(wParam) == qxw::VK_F4 && (static_cast<uint32_t>(lParam) & kContextBit)) {
+      if (static_cast<int32_t>(wParam) == qxw::VK_F4 &&
+          (static_cast<uint32_t>(lParam) & kContextBit)) {
         if (Window* top = TopLevelOf(w)) {
           SendWindowMessage(HandleOf(*top), qxw::WM_SYSCOMMAND, qxw::SC_CLOSE, 0);
         }
       }
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -19,7 +19,8 @@ std::vector<Span> SpansInBand(const std::vector<qxp::Rect>& rects, int32_t y0, i
   for (const qxp::Rect& r : rects) {
     if (r.top <= y0 && r.bottom >= y1) spans.push_back({r.left, r.right});
   }
-  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.left < b.left; });
   std::vector<Span> merged;
   for (const Span& s : spans) {
     if (!merged.empty() && s.left <= merged.back().right) {
@@ -48,7 +49,8 @@ bool Apply(int32_t mode, bool a, bool b) {
   }
 }
 
-std::vector<Span> CombineSpans(const std::vector<Span>& a, const std::vector<Span>& b, int32_t mode) {
+std::vector<Span> CombineSpans(const std::vector<Span>& a, const std::vector<Span>& b,
+                               int32_t mode) {
   std::vector<int32_t> xs;
   for (const Span& s : a) xs.insert(xs.end(), {s.left, s.right});
   for (const Span& s : b) xs.insert(xs.end(), {s.left, s.right});
@@ -79,11 +81,13 @@ bool SameSpans(const std::vector<Span>& a, const std::vector<Span>& b) {
 // Sweeps the horizontal bands of both rectangle lists, combines the spans of
 // each band, and joins a band with the one above when their spans agree, so
 // that equal regions always come out as the same rectangles.
-static std::vector<qxp::Rect> Sweep(const std::vector<qxp::Rect>& a, const std::vector<qxp::Rect>& b,
-                                    int32_t mode) {
+static std::vector<qxp::Rect> Sweep(const std::vector<qxp::Rect>& a,
+                                    const std::vector<qxp::Rect>& b, int32_t mode) {
   std::vector<qxp::Rect> ra, rb;
-  for (const qxp::Rect& r : a) if (!IsEmptyRect(r)) ra.push_back(r);
-  for (const qxp::Rect& r : b) if (!IsEmptyRect(r)) rb.push_back(r);
+  for (const qxp::Rect& r : a)
+    if (!IsEmptyRect(r)) ra.push_back(r);
+  for (const qxp::Rect& r : b)
+    if (!IsEmptyRect(r)) rb.push_back(r);
   std::vector<int32_t> ys;
   for (const qxp::Rect& r : ra) ys.insert(ys.end(), {r.top, r.bottom});
   for (const qxp::Rect& r : rb) ys.insert(ys.end(), {r.top, r.bottom});

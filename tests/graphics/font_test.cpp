@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "foundation/string.h"
+#include "storage/storage.h"
 #include "tests/graphics/font_fixture.h"
+#include "tests/graphics/package_fixture.h"
 
 namespace {
 
@@ -85,6 +87,42 @@ TEST(FontTest, DamagedResourcesAreRejected) {
     EXPECT_FALSE(font.IsLoaded()) << c.what;
     EXPECT_EQ(font.GetFirstChar(), 0) << c.what;
     EXPECT_FALSE(font.HasGlyph('A')) << c.what;
+  }
+}
+
+TEST(FontTest, LoadFromThePackage) {
+  auto badMagic = TinyFont();
+  badMagic[0] = 'X';
+  auto damaged = PackBlock(TinyFont());
+  damaged[damaged.size() - 2] ^= 0x5A;
+  const auto package = SkinPackage({{"Tiny", PackBlock(TinyFont())},
+                                    {"BadMagic", PackBlock(badMagic)},
+                                    {"Damaged", damaged}});
+  CQXF_Storage storage;
+  ASSERT_TRUE(storage.OpenMemory(package.data(), static_cast<uint32_t>(package.size())));
+  CQXF_Font font;
+  ASSERT_TRUE(font.Load(storage, "Skin>Tiny")) << font.GetError();
+  EXPECT_EQ(font.GetLastChar(), 'C');
+  EXPECT_EQ(font.GetLineHeight(), 5);
+
+  struct Case {
+    const char* path;
+    uint16_t error;
+  };
+  CQXF_ZipBlock unpacker;
+  unpacker.SetMode(CQXF_ZipBlock::kUnpack);
+  unpacker.SetInput(damaged.data(), static_cast<uint32_t>(damaged.size()));
+  ASSERT_FALSE(unpacker.Process());
+  CQXF_Mem unused;
+  storage.GetBlock("Skin>Missing", unused);
+  const uint16_t missing = storage.GetError();
+  ASSERT_NE(missing, qxerr::kNone);
+  for (const Case& c : {Case{"Skin>BadMagic", qxerr::kFontInvalid},
+                        Case{"Skin>Damaged", unpacker.GetError()},
+                        Case{"Skin>Missing", missing}}) {
+    EXPECT_FALSE(font.Load(storage, c.path)) << c.path;
+    EXPECT_EQ(font.GetError(), c.error) << c.path;
+    EXPECT_FALSE(font.IsLoaded()) << c.path;
   }
 }
 

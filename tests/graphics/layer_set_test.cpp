@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -252,51 +253,67 @@ TEST(LayerSetTest, ComposeFollowsTheTargetsRealSize) {
   EXPECT_EQ(Frame(set), (std::vector<uint8_t>{1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3}));
 }
 
+int Pick(std::mt19937& rng, int lo, int hi) {
+  return std::uniform_int_distribution<int>(lo, hi)(rng);
+}
+
+// A layer somewhere in or around a frame of fw x fh, with random colour and
+// one of the alpha patterns the fast loops tell apart.
+std::unique_ptr<CQXF_Layer> RandomLayer(std::mt19937& rng, uint16_t fw, uint16_t fh) {
+  auto layer = std::make_unique<CQXF_Layer>();
+  const auto w = static_cast<uint16_t>(Pick(rng, 1, 100));
+  const auto h = static_cast<uint16_t>(Pick(rng, 1, 50));
+  const auto x = static_cast<int16_t>(Pick(rng, -30, fw));
+  const auto y = static_cast<int16_t>(Pick(rng, -20, fh));
+  EXPECT_TRUE(layer->Create(x, y, w, h));
+  uint8_t* p = layer->GetPlane(0);
+  for (uint32_t j = 0; j < 3 * layer->GetPlaneSize(); ++j) p[j] = static_cast<uint8_t>(rng());
+  uint8_t* a = layer->GetPlane(3);
+  const int pattern = Pick(rng, 0, 5);
+  for (uint32_t row = 0; row < h; ++row) {
+    for (uint32_t col = 0; col < w; ++col) {
+      const uint32_t edge = std::min(col, w - 1 - col);
+      const auto any = static_cast<uint8_t>(rng());
+      uint8_t v = 0;
+      switch (pattern) {
+        case 0: v = 0; break;
+        case 1: v = 255; break;
+        case 2: v = any; break;
+        case 3: v = (col < w / 4 || col >= 3 * w / 4) ? 0 : 255; break;  // margins
+        case 4: v = edge < 3 ? any : 255; break;                           // soft edges
+        default: v = Pick(rng, 0, 2) == 0 ? 0 : (Pick(rng, 0, 1) ? 255 : any);
+      }
+      a[row * w + col] = v;
+    }
+  }
+  if (Pick(rng, 0, 4) == 0) {
+    EXPECT_TRUE(layer->DropAlpha());
+  }
+  const uint8_t opacities[] = {255, static_cast<uint8_t>(Pick(rng, 0, 255)), 128, 255};
+  layer->SetOpacity(opacities[Pick(rng, 0, 3)]);
+  layer->SetVisible(Pick(rng, 0, 9) != 0);
+  return layer;
+}
+
 // Random stacks through the fast loops and the plain rules must agree on
-// every byte. Each iteration has its own seed so that a failure can be rerun.
+// every byte. Each iteration has its own seed; QX_COMPOSE_SEED=n reruns one.
 TEST(LayerSetTest, FastPathsMatchThePlainRulesOnRandomStacks) {
-  for (uint32_t seed = 1; seed <= 300; ++seed) {
+  uint32_t firstSeed = 1, lastSeed = 300;
+  if (const char* only = std::getenv("QX_COMPOSE_SEED")) {
+    firstSeed = lastSeed = static_cast<uint32_t>(std::strtoul(only, nullptr, 10));
+  }
+  for (uint32_t seed = firstSeed; seed <= lastSeed; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
-    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const auto fw = static_cast<uint16_t>(pick(1, 90));
-    const auto fh = static_cast<uint16_t>(pick(1, 40));
+    const auto fw = static_cast<uint16_t>(Pick(rng, 1, 90));
+    const auto fh = static_cast<uint16_t>(Pick(rng, 1, 40));
     std::vector<std::unique_ptr<CQXF_Layer>> layers;
-    const int count = pick(1, 8);
-    for (int i = 0; i < count; ++i) {
-      auto layer = std::make_unique<CQXF_Layer>();
-      const auto w = static_cast<uint16_t>(pick(1, 100));
-      const auto h = static_cast<uint16_t>(pick(1, 50));
-      ASSERT_TRUE(layer->Create(static_cast<int16_t>(pick(-30, fw)), static_cast<int16_t>(pick(-20, fh)), w, h));
-      uint8_t* p = layer->GetPlane(0);
-      for (uint32_t j = 0; j < 3 * layer->GetPlaneSize(); ++j) p[j] = static_cast<uint8_t>(rng());
-      uint8_t* a = layer->GetPlane(3);
-      const int pattern = pick(0, 5);
-      for (uint32_t y = 0; y < h; ++y) {
-        for (uint32_t x = 0; x < w; ++x) {
-          uint8_t v;
-          switch (pattern) {
-            case 0: v = 0; break;
-            case 1: v = 255; break;
-            case 2: v = static_cast<uint8_t>(rng()); break;
-            case 3: v = (x < w / 4 || x >= 3 * w / 4) ? 0 : 255; break;  // margins
-            case 4: v = std::min(x, w - 1 - x) < 3 ? static_cast<uint8_t>(rng()) : 255; break;  // soft edges
-            default: v = pick(0, 2) == 0 ? 0 : (pick(0, 1) ? 255 : static_cast<uint8_t>(rng()));
-          }
-          a[y * w + x] = v;
-        }
-      }
-      if (pick(0, 4) == 0) {
-        ASSERT_TRUE(layer->DropAlpha());
-      }
-      const int o = pick(0, 3);
-      layer->SetOpacity(o == 0 ? 255 : o == 1 ? static_cast<uint8_t>(pick(0, 255)) : o == 2 ? 128 : 255);
-      layer->SetVisible(pick(0, 9) != 0);
-      layers.push_back(std::move(layer));
-    }
-    const int32_t x0 = pick(-10, fw), y0 = pick(-10, fh);
-    const int32_t x1 = pick(x0, fw + 10), y1 = pick(y0, fh + 10);
-    const bool whole = pick(0, 5) == 0;
+    const int count = Pick(rng, 1, 8);
+    for (int i = 0; i < count; ++i) layers.push_back(RandomLayer(rng, fw, fh));
+    QXRect area{Pick(rng, -10, fw), Pick(rng, -10, fh), 0, 0};
+    area.x1 = Pick(rng, area.x0, fw + 10);
+    area.y1 = Pick(rng, area.y0, fh + 10);
+    if (Pick(rng, 0, 5) == 0) area = QXRect{kNoCoord, kNoCoord, kNoCoord, kNoCoord};
     std::vector<uint8_t> results[2];
     for (int fast = 0; fast < 2; ++fast) {
       CQXF_LayerSet set;
@@ -304,9 +321,11 @@ TEST(LayerSetTest, FastPathsMatchThePlainRulesOnRandomStacks) {
       set.SetFastPaths(fast == 1);
       CQXF_Image* frame = set.GetImage();
       std::mt19937 fill(seed);
-      for (uint32_t j = 0; j < 3 * frame->GetPlaneSize(); ++j) frame->GetPlane(0)[j] = static_cast<uint8_t>(fill());
+      for (uint32_t j = 0; j < 3 * frame->GetPlaneSize(); ++j) {
+        frame->GetPlane(0)[j] = static_cast<uint8_t>(fill());
+      }
       for (auto& layer : layers) ASSERT_GE(set.AddLayer(layer.get()), 0);
-      ASSERT_TRUE(whole ? set.Compose(kNoCoord, kNoCoord, kNoCoord, kNoCoord) : set.Compose(x0, y0, x1, y1));
+      ASSERT_TRUE(set.Compose(area.x0, area.y0, area.x1, area.y1));
       results[fast] = Frame(set);
     }
     ASSERT_EQ(results[0], results[1]);

@@ -6,6 +6,8 @@
 
 #include "foundation/mem.h"
 #include "storage/skin_format.h"
+#include "storage/storage.h"
+#include "tests/graphics/package_fixture.h"
 
 namespace {
 
@@ -77,6 +79,30 @@ TEST(LayerTest, LoadImageBlockRejectsABodyThatDoesNotMatchItsRectangle) {
     EXPECT_EQ(layer.GetError(), qxerr::kSkinValueMissing) << c.what;
     EXPECT_EQ(layer.GetBounds(), (QXRect{1, 2, 3, 4})) << c.what;
     EXPECT_EQ(*layer.GetPixelPtr(1, 1), 0x44) << c.what;
+  }
+}
+
+TEST(LayerTest, LoadImageBlockFromThePackage) {
+  const auto image = Block(10, 20, 13, 22, 4 * 3 * 2);
+  auto damaged = PackBlock(image);
+  damaged[damaged.size() - 3] ^= 0xFF;
+  const auto package = SkinPackage({{"Good", PackBlock(image)},
+                                    {"Short", PackBlock(Block(0, 0, 3, 2, 4 * 6 - 1))},
+                                    {"Damaged", damaged},
+                                    {"Raw", image}});
+  CQXF_Storage storage;
+  ASSERT_TRUE(storage.OpenMemory(package.data(), static_cast<uint32_t>(package.size())));
+
+  CQXF_Layer layer;
+  ASSERT_TRUE(layer.LoadImageBlock(storage, "Skin>Good")) << layer.GetError();
+  EXPECT_EQ(layer.GetBounds(), (QXRect{10, 20, 13, 22}));
+  EXPECT_EQ(*(layer.GetPixelPtr(2, 1) + 3 * 6), image.back());
+
+  for (const char* path : {"Skin>Short", "Skin>Damaged", "Skin>Raw", "Skin>Missing", "Skin>Text"}) {
+    CQXF_Layer other;
+    EXPECT_FALSE(other.LoadImageBlock(storage, path)) << path;
+    EXPECT_EQ(other.GetError(), qxerr::kSkinValueMissing) << path;
+    EXPECT_EQ(other.GetPixels(), nullptr) << path;
   }
 }
 

@@ -20,7 +20,9 @@ TEST(Accelerator, KeyNames) {
   for (const Case& c : cases) {
     uint8_t key = 0;
     EXPECT_EQ(AcceleratorKeyFromName(c.name, key), c.valid) << c.name;
-    if (c.valid) EXPECT_EQ(key, c.key) << c.name;
+    if (c.valid) {
+      EXPECT_EQ(key, c.key) << c.name;
+    }
   }
 }
 

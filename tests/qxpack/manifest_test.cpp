@@ -135,6 +135,38 @@ TEST(Manifest, CharacterIsPointedAtWhereItStands) {
             "m.toml:4:20: product.FullSetupName: character U+4E2D '\xE4\xB8\xAD' has no Windows-1252 form");
 }
 
+TEST(Manifest, CharactersBeyondAsciiOnlyInStringsAndComments) {
+  Manifest manifest;
+  Problem problem;
+  EXPECT_FALSE(manifest.Parse(std::string(kHead) + "Notes = \"a\"  \xD0\x89\n", "m.toml",
+                              test::DataDir(), problem));
+  EXPECT_EQ(problem.line, 4);
+  EXPECT_EQ(problem.column, 14);
+  EXPECT_NE(problem.message.find("beyond ASCII outside a string"), std::string::npos);
+  EXPECT_FALSE(manifest.Parse(std::string(kHead) + "Notes = \"\xC3\"\n", "m.toml", test::DataDir(), problem));
+  EXPECT_NE(problem.message.find("invalid UTF-8"), std::string::npos);
+  EXPECT_EQ(problem.column, 10);
+
+  // What each kind of TOML string holds once converted, beyond-ASCII
+  // characters, quotes and backslashes included.
+  struct Case {
+    const char* body;
+    const char* notes;
+  };
+  const Case cases[] = {
+      {"# Caf\xC3\xA9 \"quoted\" in a comment\nNotes = \"\xC3\xA9\\\" \xC3\xA9\"\n", "\xE9\" \xE9"},
+      {"Notes = 'C:\\dir \"q\" \xC3\xA9'\n", "C:\\dir \"q\" \xE9"},
+      {"Notes = \"\"\"\n\xC3\xA9 \" \xE2\x80\x9C\n\"\"\"\n", "\xE9 \" \x93\r\n"},
+      {"Notes = '''\xC3\xA9 ' \\ \"\xC3\xA9'''\n", "\xE9 ' \\ \"\xE9"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(manifest.Parse(kHead + std::string(c.body), "m.toml", test::DataDir(), problem))
+        << c.body << problem.Format();
+    ASSERT_EQ(manifest.ProductStrings().size(), 2u);
+    EXPECT_EQ(manifest.ProductStrings()[1].text, c.notes) << c.body;
+  }
+}
+
 TEST(Manifest, RequiredKeys) {
   const std::pair<const char*, const char*> cases[] = {
       {"[product]\nFullProductName = \"P\"\n", "skin"},

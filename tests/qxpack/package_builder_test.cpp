@@ -17,15 +17,19 @@ class RecordingSink : public PackageSink {
 public:
   bool CreateFolder(const std::string& path) override { return Put(path, ValueKind::kFolder, {}); }
   bool SetNumber(const std::string& path, ValueKind kind, uint32_t value) override {
-    PackageValue v{path, kind, value};
+    PackageValue v;
+    v.number = value;
     return Put(path, kind, v);
   }
   bool SetString(const std::string& path, const std::string& text) override {
-    PackageValue v{path, ValueKind::kString, 0, text};
+    PackageValue v;
+    v.text = text;
     return Put(path, ValueKind::kString, v);
   }
   bool SetBlock(const std::string& path, const std::vector<uint8_t>& payload, bool packed) override {
-    PackageValue v{path, ValueKind::kBlock, 0, {}, payload, packed};
+    PackageValue v;
+    v.bytes = payload;
+    v.packed = packed;
     return Put(path, ValueKind::kBlock, v);
   }
   std::string LastError() const override { return m_error; }
@@ -64,7 +68,7 @@ protected:
     ASSERT_TRUE(WritePackageContent(content, sink, error)) << error;
   }
   const PackageValue& At(const std::string& path) {
-    static const PackageValue missing{"<missing>"};
+    static const PackageValue missing;
     const auto it = sink.values.find(path);
     if (it == sink.values.end()) {
       ADD_FAILURE() << "no value " << path;

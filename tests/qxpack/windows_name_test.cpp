@@ -42,8 +42,11 @@ TEST(WindowsName, FoldersAreRelativeAndUseBackslashes) {
   for (const Case& c : cases) {
     std::string out, why;
     EXPECT_EQ(NormaliseWindowsFolder(c.folder, out, why), c.valid) << c.folder;
-    if (c.valid) EXPECT_EQ(out, c.normalised);
-    else EXPECT_FALSE(why.empty());
+    if (c.valid) {
+      EXPECT_EQ(out, c.normalised);
+    } else {
+      EXPECT_FALSE(why.empty());
+    }
   }
 }
 

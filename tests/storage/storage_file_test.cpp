@@ -316,6 +316,21 @@ TEST_F(StorageFile, UpdatingAnExistingFileAppendsAfterItsRecords) {
   EXPECT_EQ(value, 5u);
 }
 
+// Every record added sorts the index again as the array's exchange sort
+// would: of two records with one path, a smaller path added after them makes
+// the second the one found.
+TEST_F(StorageFile, AddingARecordSortsTheIndexAsTheExchangeSortDoes) {
+  Put("d.conf", B().Add(qxfmt::kKindDWord, kTop, 1, "B", B::U32(1)).Add(qxfmt::kKindDWord, kTop, 2, "B", B::U32(2)).Build());
+  CQXF_Storage storage;
+  ASSERT_TRUE(storage.OpenFile(Path("d.conf"), CQXF_Storage::kUpdate));
+  uint32_t value = 0;
+  EXPECT_TRUE(storage.GetDWord("B", value));
+  EXPECT_EQ(value, 1u);
+  ASSERT_TRUE(storage.SetDWord("A", 0));
+  EXPECT_TRUE(storage.GetDWord("B", value));
+  EXPECT_EQ(value, 2u);
+}
+
 // The indexed variant: the file carries a packed list of (path, offset) that
 // the reader takes as it stands instead of walking the records.
 class IndexedFile : public StorageFile {

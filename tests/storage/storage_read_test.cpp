@@ -356,6 +356,30 @@ TEST(StorageRead, RepeatedIdsThatNameMorePathsThanRecordsAreRefused) {
   EXPECT_EQ(storage.GetError(), qxerr::kNotContainer);
 }
 
+// Paths grow with depth: a chain of folders opens without recursing per
+// level, up to a limit on the path text that no package comes near.
+TEST(StorageRead, DeepChainsOfFoldersOpenUpToTheLimitOfThePathText) {
+  struct Case {
+    uint32_t depth;
+    bool opens;
+  } cases[] = {{5000, true}, {12000, false}};
+  for (const Case& c : cases) {
+    ContainerBuilder b;
+    for (uint32_t id = 1; id <= c.depth; ++id) b.Add(qxfmt::kKindFolder, id == 1 ? kTop : id - 1, id, "f");
+    const Bytes image = b.Build();
+    CQXF_Storage storage;
+    ASSERT_EQ(Open(storage, image), c.opens) << c.depth;
+    if (!c.opens) {
+      EXPECT_EQ(storage.GetError(), qxerr::kNotContainer);
+      continue;
+    }
+    std::string deepest = "f";
+    for (uint32_t i = 1; i < c.depth; ++i) deepest += ">f";
+    EXPECT_EQ(storage.GetType(deepest.c_str()), qxfmt::kKindFolder);
+    EXPECT_EQ(storage.GetPathCount(), c.depth);
+  }
+}
+
 // Two records with one path: a lookup answers the one the index's exchange
 // sort puts first, which depends on what else stands around them.
 TEST(StorageRead, OfTwoRecordsWithOnePathTheSortDecidesWhichIsFound) {

@@ -1,1 +1,83 @@
-int main() { return 0; }
+// qxpack: builds installer packages from a manifest and a skin folder, and
+// looks inside any container (packages, "Uninstall.conf").
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "platform/platform.h"
+#include "tools/qxpack/lib/commands.h"
+#include "tools/qxpack/lib/host_system.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "qxpack - builds installer packages and looks inside containers.\n"
+      "Manifests, skin.toml files and texts are UTF-8; package texts are Windows-1252."};
+  app.require_subcommand(1);
+  app.footer(
+      "Exit codes: 0 success; 1 a mistake in the input, a failed check or a file that cannot be\n"
+      "written; 2 a wrong command line. The manifest and skin.toml: tools/qxpack/README.md.");
+
+  std::string manifest, output, package, path, folder, skin;
+  bool raw = false;
+
+  CLI::App* build = app.add_subcommand(
+      "build",
+      "Build a package: reads MANIFEST.toml, its texts, the files to deploy and its skin folder,\n"
+      "packs every file and skin image at zlib level 9 and writes a plain container to PACKAGE,\n"
+      "committed with its MD5 digest. The first mistake in the manifest or the skin ends the run\n"
+      "with file, key and place, exit code 1, and no package written.");
+  build->add_option("MANIFEST", manifest, "the manifest (TOML)")->required();
+  build->add_option("-o,--output", output, "the package file to write")->required();
+
+  CLI::App* ls = app.add_subcommand(
+      "ls",
+      "List every path of a container with its kind and a short value: numbers, the start of\n"
+      "strings, block sizes and, for packed blocks, the unpacked size.");
+  ls->add_option("PACKAGE", package, "a package or any container file")->required();
+
+  CLI::App* cat = app.add_subcommand(
+      "cat",
+      "Print one value: a string as text (converted to UTF-8), a number in decimal, a block\n"
+      "unpacked (packed blocks) to standard output, or its stored bytes with --raw.");
+  cat->add_option("PACKAGE", package, "a package or any container file")->required();
+  cat->add_option("PATH", path, "the value's path, names joined by '>'")->required();
+  cat->add_flag("--raw", raw, "write strings and blocks exactly as stored");
+
+  CLI::App* verify = app.add_subcommand(
+      "verify",
+      "Check a container: head and tail magic, the MD5 digest, that every packed block unpacks,\n"
+      "that every image, mask and map block matches its rectangle and every font loads, and that\n"
+      "the deployment plan is complete with sizes that match the files. Exit code 0 only when all\n"
+      "hold; a damaged digest stops the checks, since nothing inside can be trusted then.");
+  verify->add_option("PACKAGE", package, "a package or any container file")->required();
+
+  CLI::App* extract = app.add_subcommand(
+      "extract",
+      "Write the deployed files under DIR/files, in their sub-folders and under their names, and\n"
+      "every skin image, mask and map as a PNG under DIR/skin (fonts as glyph sheets).");
+  extract->add_option("PACKAGE", package, "a package")->required();
+  extract->add_option("DIR", folder, "the folder to write into (created when missing)")->required();
+
+  CLI::App* sheet = app.add_subcommand(
+      "skin",
+      "Check a skin folder and compose a designer's sheet: the window's background and caption\n"
+      "with every control's first look (normal, unchecked) at its place, alpha blended, as a PNG.");
+  sheet->add_option("SKIN_DIR", skin, "a folder with skin.toml")->required();
+  sheet->add_option("-o,--output", output, "the PNG to write")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? 0 : 2;
+  }
+
+  qxpack::HostSystem system;
+  qxp::SetSystem(&system);
+  if (*build) return qxpack::RunBuild(manifest, output, std::cout, std::cerr);
+  if (*ls) return qxpack::RunList(package, std::cout, std::cerr);
+  if (*cat) return qxpack::RunCat(package, path, raw, std::cout, std::cerr);
+  if (*verify) return qxpack::RunVerify(package, std::cout, std::cerr);
+  if (*extract) return qxpack::RunExtract(package, folder, std::cout, std::cerr);
+  return qxpack::RunSkinSheet(skin, output, std::cout, std::cerr);
+}

@@ -5,9 +5,14 @@ namespace qxpack {
 PackageValue& PackageContent::Add(const std::string& path, ValueKind kind) {
   for (size_t end = path.find('>'); end != std::string::npos; end = path.find('>', end + 1)) {
     const std::string folder = path.substr(0, end);
-    if (m_folders.insert(folder).second) m_values.push_back({folder, ValueKind::kFolder});
+    if (m_folders.insert(folder).second) {
+      m_values.emplace_back();
+      m_values.back().path = folder;
+    }
   }
-  m_values.push_back({path, kind});
+  m_values.emplace_back();
+  m_values.back().path = path;
+  m_values.back().kind = kind;
   return m_values.back();
 }
 

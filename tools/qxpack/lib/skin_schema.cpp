@@ -6,6 +6,17 @@ namespace {
 using F = LookForm;
 using N = NumberKind;
 
+KindSpec Kind(const char* tomlName, const char* folder, std::vector<LookSpec> looks,
+              std::vector<NumberSpec> numbers, std::vector<const char*> firstLooks) {
+  KindSpec spec;
+  spec.tomlName = tomlName;
+  spec.folder = folder;
+  spec.looks = std::move(looks);
+  spec.numbers = std::move(numbers);
+  spec.firstLooks = std::move(firstLooks);
+  return spec;
+}
+
 std::vector<LookSpec> BackgroundAndThumbLooks() {
   return {{"Background_Normal", F::kImage, false}, {"Background_Highlighted", F::kImage, false},
           {"Background_Pressed", F::kImage, false}, {"Background_Disabled", F::kImage, false},
@@ -20,62 +31,57 @@ std::vector<NumberSpec> RectWords() {
 
 std::vector<KindSpec> MakeControlSpecs() {
   std::vector<KindSpec> specs;
-  specs.push_back({"button", "Buttons",
-                   {{"Normal", F::kImage, true}, {"Highlighted", F::kImage, false},
-                    {"Pressed", F::kImage, false}, {"Pressed Mouse Out", F::kImage, false},
-                    {"Disabled", F::kImage, false}, {"Data", F::kMask, true}},
-                   {}});
-  specs.back().firstLooks = {"Normal"};
-  specs.push_back({"check box", "Check Boxes",
-                   {{"Normal On", F::kImage, true}, {"Normal Off", F::kImage, true},
-                    {"Disabled On", F::kImage, false}, {"Disabled Off", F::kImage, false},
-                    {"Highlighted On", F::kImage, false}, {"Highlighted Off", F::kImage, false},
-                    {"Pressed On", F::kImage, false}, {"Pressed Off", F::kImage, false},
-                    {"Pressed Mouse Out On", F::kImage, false},
-                    {"Pressed Mouse Out Off", F::kImage, false}, {"Data", F::kMask, true}},
-                   {}});
-  specs.back().firstLooks = {"Normal Off"};
-  specs.push_back({"radio button", "Radio Buttons",
-                   {{"Normal On", F::kImage, true}, {"Normal Off", F::kImage, true},
-                    {"Disabled On", F::kImage, false}, {"Disabled Off", F::kImage, false},
-                    {"Highlighted", F::kImage, false}, {"Pressed", F::kImage, false},
-                    {"Pressed Mouse Out", F::kImage, false}, {"Data", F::kMask, true}},
-                   {{"Group ID", N::kByte, false}}});
-  specs.back().firstLooks = {"Normal Off"};
-  KindSpec scrollBar{"scroll bar", "Scroll Bars", BackgroundAndThumbLooks(), RectWords()};
+  specs.push_back(Kind("button", "Buttons",
+                       {{"Normal", F::kImage, true}, {"Highlighted", F::kImage, false},
+                        {"Pressed", F::kImage, false}, {"Pressed Mouse Out", F::kImage, false},
+                        {"Disabled", F::kImage, false}, {"Data", F::kMask, true}},
+                       {}, {"Normal"}));
+  specs.push_back(Kind("check box", "Check Boxes",
+                       {{"Normal On", F::kImage, true}, {"Normal Off", F::kImage, true},
+                        {"Disabled On", F::kImage, false}, {"Disabled Off", F::kImage, false},
+                        {"Highlighted On", F::kImage, false}, {"Highlighted Off", F::kImage, false},
+                        {"Pressed On", F::kImage, false}, {"Pressed Off", F::kImage, false},
+                        {"Pressed Mouse Out On", F::kImage, false},
+                        {"Pressed Mouse Out Off", F::kImage, false}, {"Data", F::kMask, true}},
+                       {}, {"Normal Off"}));
+  specs.push_back(Kind("radio button", "Radio Buttons",
+                       {{"Normal On", F::kImage, true}, {"Normal Off", F::kImage, true},
+                        {"Disabled On", F::kImage, false}, {"Disabled Off", F::kImage, false},
+                        {"Highlighted", F::kImage, false}, {"Pressed", F::kImage, false},
+                        {"Pressed Mouse Out", F::kImage, false}, {"Data", F::kMask, true}},
+                       {{"Group ID", N::kByte, false}}, {"Normal Off"}));
+  KindSpec scrollBar = Kind("scroll bar", "Scroll Bars", BackgroundAndThumbLooks(), RectWords(),
+                            {"Background_Normal", "Thumb_Normal"});
   scrollBar.looks.push_back({"Thumb_Data", F::kImage, true});
   scrollBar.numbers.insert(scrollBar.numbers.begin(), {"Is Vertical", N::kByte, false});
   scrollBar.needsThumb = true;
-  scrollBar.firstLooks = {"Background_Normal", "Thumb_Normal"};
   specs.push_back(scrollBar);
-  specs.push_back({"progress", "Progresses",
-                   {{"Normal", F::kImage, true}, {"Data", F::kMap, true}}, {}});
-  specs.back().firstLooks = {"Normal"};
-  specs.push_back({"static image", "Static Images",
-                   {{"Normal", F::kImage, false}, {"Disabled", F::kImage, false}}, {}});
-  specs.back().firstLooks = {"Normal"};
-  specs.push_back({"static text", "Static Texts",
-                   {{"Normal", F::kImage, false}, {"Disabled", F::kImage, false}}, {}});
-  specs.back().firstLooks = {"Normal"};
-  specs.push_back({"edit", "Edits", {}, RectWords()});
-  specs.push_back({"list", "Lists",
-                   {{"Background_Normal", F::kImage, false},
-                    {"Background_Highlighted", F::kImage, false},
-                    {"Background_Working", F::kImage, false},
-                    {"Background_Disabled", F::kImage, false},
-                    {"Background_Selected", F::kImage, true},
-                    {"Foreground_Normal", F::kImage, false},
-                    {"Foreground_Highlighted", F::kImage, false},
-                    {"Foreground_Working", F::kImage, false},
-                    {"Foreground_Disabled", F::kImage, false},
-                    {"Foreground_Selected", F::kImage, true}},
-                   RectWords()});
-  specs.back().firstLooks = {"Background_Normal"};
-  KindSpec slider{"slider", "Sliders", BackgroundAndThumbLooks(),
-                  {{"HotSpot_X", N::kWord, true}, {"HotSpot_Y", N::kWord, true}}};
+  specs.push_back(Kind("progress", "Progresses",
+                       {{"Normal", F::kImage, true}, {"Data", F::kMap, true}}, {}, {"Normal"}));
+  specs.push_back(Kind("static image", "Static Images",
+                       {{"Normal", F::kImage, false}, {"Disabled", F::kImage, false}}, {},
+                       {"Normal"}));
+  specs.push_back(Kind("static text", "Static Texts",
+                       {{"Normal", F::kImage, false}, {"Disabled", F::kImage, false}}, {},
+                       {"Normal"}));
+  specs.push_back(Kind("edit", "Edits", {}, RectWords(), {}));
+  specs.push_back(Kind("list", "Lists",
+                       {{"Background_Normal", F::kImage, false},
+                        {"Background_Highlighted", F::kImage, false},
+                        {"Background_Working", F::kImage, false},
+                        {"Background_Disabled", F::kImage, false},
+                        {"Background_Selected", F::kImage, true},
+                        {"Foreground_Normal", F::kImage, false},
+                        {"Foreground_Highlighted", F::kImage, false},
+                        {"Foreground_Working", F::kImage, false},
+                        {"Foreground_Disabled", F::kImage, false},
+                        {"Foreground_Selected", F::kImage, true}},
+                       RectWords(), {"Background_Normal"}));
+  KindSpec slider = Kind("slider", "Sliders", BackgroundAndThumbLooks(),
+                         {{"HotSpot_X", N::kWord, true}, {"HotSpot_Y", N::kWord, true}},
+                         {"Background_Normal", "Thumb_Normal"});
   slider.looks.push_back({"Data_HotZone", F::kMask, true});
   slider.hasPoints = true;
-  slider.firstLooks = {"Background_Normal", "Thumb_Normal"};
   specs.push_back(slider);
   return specs;
 }
@@ -83,16 +89,12 @@ std::vector<KindSpec> MakeControlSpecs() {
 }  // namespace
 
 const KindSpec& WindowSpec() {
-  static const KindSpec spec = [] {
-    KindSpec window{"window", "Windows",
-                    {{"Background", F::kImage, true},
-                     {"Caption_Active", F::kImage, false},
-                     {"Caption_Inactive", F::kImage, false},
-                     {"Drag_Area", F::kMask, false}},
-                    {}};
-    window.firstLooks = {"Background", "Caption_Active"};
-    return window;
-  }();
+  static const KindSpec spec = Kind("window", "Windows",
+                                    {{"Background", F::kImage, true},
+                                     {"Caption_Active", F::kImage, false},
+                                     {"Caption_Inactive", F::kImage, false},
+                                     {"Drag_Area", F::kMask, false}},
+                                    {}, {"Background", "Caption_Active"});
   return spec;
 }
 

@@ -31,8 +31,8 @@ struct NumberSpec {
 };
 
 struct KindSpec {
-  const char* tomlName;  // "button", as skin.toml names the kind
-  const char* folder;    // "Buttons": values live below "UIResources>" folder ">" name
+  const char* tomlName = "";  // "button", as skin.toml names the kind
+  const char* folder = "";    // "Buttons": values live below "UIResources>" folder ">" name
   std::vector<LookSpec> looks;
   std::vector<NumberSpec> numbers;
   bool hasPoints = false;  // a slider's path of points

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The qxpack program end to end: its help, the fixture built, inspected and
+# verified, a flipped byte caught, a mistake reported with exit code 1 and no
+# package left.
+set -u
+qxpack=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$qxpack" --help | grep -q "Exit codes" || fail "--help has no exit codes"
+for command in build ls cat verify extract skin; do
+  "$qxpack" "$command" --help >/dev/null || fail "$command --help"
+done
+"$qxpack" >/dev/null 2>&1; [ $? -eq 2 ] || fail "no command is a usage error"
+
+"$qxpack" build "$data/manifest.toml" -o "$work/setup.qxs" >/dev/null || fail build
+"$qxpack" verify "$work/setup.qxs" >/dev/null || fail verify
+"$qxpack" ls "$work/setup.qxs" | grep -q '^dword  Product>Deploy>TotalFiles  2$' || fail ls
+[ "$("$qxpack" cat "$work/setup.qxs" 'Product>FullProductName')" = "Acme Filters 2" ] || fail cat
+"$qxpack" extract "$work/setup.qxs" "$work/out" >/dev/null || fail extract
+cmp -s "$work/out/files/Acme/acme.8bf" "$data/files/acme.8bf" || fail "extracted file differs"
+"$qxpack" skin "$data/skin" -o "$work/sheet.png" >/dev/null || fail skin
+
+cp "$work/setup.qxs" "$work/bad.qxs"
+# Byte 36 is the first record's kind: 0, a folder; 9 is no kind at all.
+printf '\x09' | dd of="$work/bad.qxs" bs=1 seek=36 conv=notrunc status=none
+"$qxpack" verify "$work/bad.qxs" >/dev/null 2>&1; [ $? -eq 1 ] || fail "flipped byte passes verify"
+
+printf 'skin = "skin"\n[product]\nFullProductName = "P"\nColour = 1\n' >"$work/m.toml"
+message=$("$qxpack" build "$work/m.toml" -o "$work/new.qxs" 2>&1); code=$?
+[ $code -eq 1 ] || fail "a manifest mistake exits with $code"
+case "$message" in *"m.toml:4:1: product.Colour: unknown key"*) ;; *) fail "message: $message" ;; esac
+[ ! -e "$work/new.qxs" ] || fail "a package was left behind"
+ls "$work" | grep -q tmp && fail "a temporary file was left behind"
+echo "qxpack command line: ok"

@@ -1,0 +1,276 @@
+#include "tools/qxpack/lib/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/platform.h"
+#include "tests/qxpack/test_data.h"
+#include "tools/qxpack/lib/host_file.h"
+#include "tools/qxpack/lib/host_system.h"
+#include "tools/qxpack/lib/inspector.h"
+#include "tools/qxpack/lib/package_file.h"
+#include "tools/qxpack/lib/png_file.h"
+
+namespace qxpack {
+namespace {
+
+class CommandsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    qxp::SetSystem(&m_system);
+    package = dir.Path() / "setup.qxs";
+    ASSERT_EQ(RunBuild(test::DataDir() / "manifest.toml", package, out, err), 0) << err.str();
+    out.str("");
+  }
+  void TearDown() override { qxp::SetSystem(nullptr); }
+
+  std::filesystem::path Write(const PackageContent& content, const char* name) {
+    const std::filesystem::path file = dir.Path() / name;
+    std::string error;
+    EXPECT_TRUE(WritePackageFile(content, file, error)) << error;
+    return file;
+  }
+  std::string Cat(const std::string& path, bool raw, int expectedCode = 0) {
+    std::ostringstream text, messages;
+    EXPECT_EQ(RunCat(package, path, raw, text, messages), expectedCode) << messages.str();
+    return expectedCode == 0 ? text.str() : messages.str();
+  }
+
+  test::TempDir dir;
+  std::filesystem::path package;
+  std::ostringstream out, err;
+
+private:
+  HostSystem m_system;
+};
+
+TEST_F(CommandsTest, ListShowsKindsAndShortValues) {
+  ASSERT_EQ(RunList(package, out, err), 0);
+  const std::string text = out.str();
+  const char* const lines[] = {
+      "folder Product\n",
+      "string Product>FullSetupName  \"Acme Filters 2 \xE2\x80\x93 Setup\"\n",
+      "dword  Product>Deploy>size_01  5000\n",
+      "block  Product>Deploy>file_01  3088 bytes, packed, 5000 bytes unpacked\n",
+      "string Product>Deploy>icon_01  \"\"\n",
+      "byte   UIResources>Radio Buttons>Option>Group ID  3\n",
+      "word   UIResources>Edits>EditPlace>Rect Right  40\n",
+      "block  UIResources>Sliders>Zoom>Data_Coors  20 bytes\n",
+      "string Product>Agreement  \"ACME LICENCE AGREEMENT\\r\\n\\r\\nBy clicking \xE2\x80\x9C" "A\"... (99 characters)\n",
+  };
+  for (const char* line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+TEST_F(CommandsTest, CatPrintsOneValue) {
+  EXPECT_EQ(Cat("Product>ReadMe", false), "Read me first.\nSecond line.\n");
+  EXPECT_EQ(Cat("Product>ReadMe", true), "Read me first.\r\nSecond line.");
+  EXPECT_EQ(Cat("Product>Notes", false), "The filters appear under \xE2\x80\x9C" "Filter > Acme\xE2\x80\x9D.\n");
+  EXPECT_EQ(Cat("Product>Deploy>TotalFiles", false), "2\n");
+  EXPECT_EQ(Cat("Product>Deploy>file_02", false), "Acme Filters\nA manual.\n");
+  const std::string raw = Cat("Product>Deploy>file_02", true);
+  EXPECT_EQ(raw.substr(0, 8), "QXCV2-01");
+  EXPECT_NE(Cat("Product>Nothing", false, 1).find("no such path"), std::string::npos);
+  EXPECT_NE(Cat("Product", false, 1).find("is a folder"), std::string::npos);
+}
+
+TEST_F(CommandsTest, VerifyPassesTheBuiltPackage) {
+  EXPECT_EQ(RunVerify(package, out, err), 0) << out.str();
+  EXPECT_NE(out.str().find("27 packed blocks unpack"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("2 deployed files"), std::string::npos) << out.str();
+}
+
+TEST_F(CommandsTest, VerifyFailsOnAnyFlippedByte) {
+  std::vector<uint8_t> good;
+  std::string error;
+  ASSERT_TRUE(ReadWholeFile(package, good, error));
+  // The head magic, its variant byte, the digest, both counters, the first
+  // record, the tail magic, and a spread of positions in between.
+  std::vector<size_t> positions = {0, 6, 7, 8, 23, 24, 28, 32, 40, good.size() - 9, good.size() - 8,
+                                   good.size() - 1};
+  for (size_t at = 41; at < good.size() - 9; at += 211) positions.push_back(at);
+  for (size_t at : positions) {
+    std::vector<uint8_t> bad = good;
+    bad[at] ^= 0x01;
+    const std::filesystem::path file = dir.Path() / "flipped.qxs";
+    ASSERT_TRUE(WriteWholeFile(file, bad.data(), bad.size(), error));
+    std::ostringstream report, messages;
+    EXPECT_EQ(RunVerify(file, report, messages), 1) << "byte " << at;
+    EXPECT_NE(report.str().find("FAIL"), std::string::npos) << "byte " << at;
+  }
+}
+
+TEST_F(CommandsTest, VerifyChecksBlocksAndThePlan) {
+  struct Case {
+    const char* name;
+    void (*fill)(PackageContent&);
+    const char* path;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"image block of the wrong size",
+       [](PackageContent& c) { c.AddBlock("UIResources>Buttons>B>Normal", {0, 0, 0, 0, 0, 2, 0, 2, 1, 2, 3}, true); },
+       "UIResources>Buttons>B>Normal", "does not match its rectangle"},
+      {"mask with four planes",
+       [](PackageContent& c) {
+         c.AddBlock("UIResources>Buttons>B>Data", {0, 0, 0, 0, 0, 1, 0, 1, 1, 2, 3, 4}, true);
+       },
+       "UIResources>Buttons>B>Data", "does not match its rectangle"},
+      {"block that does not unpack",
+       [](PackageContent& c) {
+         std::vector<uint8_t> broken = {'Q', 'X', 'C', 'V', '2', '-', '0', '1', 0, 0, 0, 9, 0, 0, 0, 2, 0x78, 0xDA};
+         c.AddBlock("UIResources>Static Images>I>Normal", broken, false);
+       },
+       "UIResources>Static Images>I>Normal", "does not unpack"},
+      {"font that is not one",
+       [](PackageContent& c) { c.AddBlock("UIResources>Fonts>F", {'Q', 'X', 'F', '3', 32, 32, 0, 0, 0, 0, 0}, true); },
+       "UIResources>Fonts>F", "not a valid bitmap font"},
+      {"slider points of the wrong count",
+       [](PackageContent& c) {
+         c.AddNumber("UIResources>Sliders>S>Data_NumPoints", ValueKind::kWord, 2);
+         c.AddBlock("UIResources>Sliders>S>Data_Coors", {0, 1, 0, 1, 0}, false);
+       },
+       "UIResources>Sliders>S>Data_Coors", "5 bytes for each"},
+      {"size that is not the file's",
+       [](PackageContent& c) {
+         c.AddNumber("Product>Deploy>TotalFiles", ValueKind::kDWord, 1);
+         c.AddNumber("Product>Deploy>size_01", ValueKind::kDWord, 4);
+         c.AddBlock("Product>Deploy>file_01", {1, 2, 3}, true);
+         c.AddString("Product>Deploy>name_01", "a");
+         c.AddString("Product>Deploy>folder_01", "");
+         c.AddString("Product>Deploy>icon_01", "");
+       },
+       "Product>Deploy>size_01", "the file unpacks to 3"},
+      {"incomplete plan",
+       [](PackageContent& c) {
+         c.AddNumber("Product>Deploy>TotalFiles", ValueKind::kDWord, 1);
+         c.AddNumber("Product>Deploy>size_01", ValueKind::kDWord, 3);
+         c.AddBlock("Product>Deploy>file_01", {1, 2, 3}, true);
+         c.AddString("Product>Deploy>name_01", "a");
+         c.AddString("Product>Deploy>folder_01", "");
+       },
+       "Product>Deploy>icon_01", "missing"},
+  };
+  for (const Case& c : cases) {
+    PackageContent content;
+    c.fill(content);
+    const VerifyReport report = VerifyContainer(Write(content, "case.qxs"));
+    EXPECT_FALSE(report.Ok()) << c.name;
+    ASSERT_EQ(report.findings.size(), 1u) << c.name;
+    EXPECT_EQ(report.findings[0].path, c.path) << c.name;
+    EXPECT_NE(report.findings[0].message.find(c.message), std::string::npos)
+        << c.name << ": " << report.findings[0].message;
+  }
+}
+
+TEST_F(CommandsTest, AnyContainerCanBeListedAndVerified) {
+  // Shaped like the installer's uninstall record: no skin, no plan.
+  PackageContent content;
+  content.AddString("Product", "Acme Filters 2");
+  content.AddString("Files>file_01", "C:\\Acme\\acme.8bf");
+  const std::filesystem::path file = Write(content, "Uninstall.conf");
+  EXPECT_EQ(RunList(file, out, err), 0);
+  EXPECT_NE(out.str().find("string Files>file_01  \"C:\\Acme\\acme.8bf\""), std::string::npos) << out.str();
+  EXPECT_EQ(RunVerify(file, out, err), 0);
+  std::ostringstream messages;
+  EXPECT_EQ(RunList(test::DataDir() / "manifest.toml", out, messages), 1);
+  EXPECT_NE(messages.str().find("not a container"), std::string::npos) << messages.str();
+}
+
+TEST_F(CommandsTest, ExtractWritesFilesAndSkinPictures) {
+  const std::filesystem::path folder = dir.Path() / "out";
+  ASSERT_EQ(RunExtract(package, folder, out, err), 0) << err.str();
+  std::vector<uint8_t> extracted, source;
+  std::string error;
+  ASSERT_TRUE(ReadWholeFile(folder / "files" / "Acme" / "acme.8bf", extracted, error)) << error;
+  ASSERT_TRUE(ReadWholeFile(test::DataDir() / "files" / "acme.8bf", source, error));
+  EXPECT_EQ(extracted, source);
+  EXPECT_TRUE(std::filesystem::exists(folder / "files" / "Acme" / "Docs" / "Manual.txt"));
+
+  PngPicture original, back;
+  ASSERT_TRUE(ReadPng(test::DataDir() / "skin" / "logo.png", original, error));
+  ASSERT_TRUE(ReadPng(folder / "skin" / "Static Images" / "Logo" / "Normal.png", back, error)) << error;
+  EXPECT_EQ(back.image.pixels, original.image.pixels);
+  ASSERT_TRUE(ReadPng(folder / "skin" / "Windows" / "Main" / "Drag_Area.png", back, error)) << error;
+  EXPECT_TRUE(back.isGrey);
+  EXPECT_EQ(back.image.At(0, 0)[0], 255);
+  EXPECT_EQ(back.image.At(20, 0)[0], 0);
+  EXPECT_TRUE(std::filesystem::exists(folder / "skin" / "Fonts" / "Normal.png"));
+}
+
+TEST_F(CommandsTest, ExtractRefusesNamesThatLeaveTheFolder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"..\\..\\evil.txt", ""}, {"evil.txt", "..\\.."}, {"evil.txt", "C:\\Windows"}, {"a/b", ""},
+  };
+  for (const auto& [name, folder] : cases) {
+    PackageContent content;
+    content.AddNumber("Product>Deploy>TotalFiles", ValueKind::kDWord, 1);
+    content.AddNumber("Product>Deploy>size_01", ValueKind::kDWord, 1);
+    content.AddBlock("Product>Deploy>file_01", {'x'}, true);
+    content.AddString("Product>Deploy>name_01", name);
+    content.AddString("Product>Deploy>folder_01", folder);
+    content.AddString("Product>Deploy>icon_01", "");
+    const std::filesystem::path target = dir.Path() / "deep" / "out";
+    std::ostringstream messages;
+    EXPECT_EQ(RunExtract(Write(content, "evil.qxs"), target, out, messages), 1) << name;
+    EXPECT_NE(messages.str().find("unsafe"), std::string::npos) << messages.str();
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "evil.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "deep" / "evil.txt"));
+  }
+}
+
+TEST_F(CommandsTest, BuildMistakesEndWithFileKeyAndNoPackage) {
+  struct Case {
+    const char* name;
+    std::string manifest;
+    const char* message;  // part of the one line on the error stream
+  };
+  const std::string data = test::DataDir().string();
+  const std::string head = "skin = \"" + data + "/skin\"\n[product]\nFullProductName = \"P\"\n";
+  const Case cases[] = {
+      {"missing deployed file", head + "[[file]]\nsource = \"none.bin\"\n",
+       "m.toml:5:10: file[1].source: "},
+      {"unknown key", head + "Colour = 1\n", "m.toml:4:1: product.Colour: unknown key"},
+      {"name with a folder", head + "[[file]]\nsource = \"" + data + "/files/acme.8bf\"\nname = \"../x\"\n",
+       "m.toml:6:8: file[1].name: file name holds a folder separator"},
+      {"missing skin", "skin = \"nowhere\"\n[product]\nFullProductName = \"P\"\n",
+       "skin.toml: cannot open the file"},
+      {"text without a Windows-1252 form", head + "Notes = \"\xE2\x98\x83\"\n",
+       "m.toml:4:10: product.Notes: character U+2603"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path manifest = dir.Path() / "m.toml";
+    std::string error;
+    ASSERT_TRUE(WriteWholeFile(manifest, c.manifest.data(), c.manifest.size(), error));
+    const std::filesystem::path output = dir.Path() / "new.qxs";
+    std::ostringstream messages;
+    EXPECT_EQ(RunBuild(manifest, output, out, messages), 1) << c.name;
+    EXPECT_NE(messages.str().find(c.message), std::string::npos) << c.name << ": " << messages.str();
+    EXPECT_FALSE(std::filesystem::exists(output)) << c.name;
+  }
+}
+
+TEST_F(CommandsTest, SkinSheetIsTheWindowWithItsControls) {
+  const std::filesystem::path sheet = dir.Path() / "sheet.png";
+  ASSERT_EQ(RunSkinSheet(test::DataDir() / "skin", sheet, out, err), 0) << err.str();
+  PngPicture picture;
+  std::string error;
+  ASSERT_TRUE(ReadPng(sheet, picture, error)) << error;
+  EXPECT_EQ(picture.image.width, 64u);
+  EXPECT_EQ(picture.image.height, 48u);
+  EXPECT_EQ(picture.image.At(0, 0)[3], 0);                 // the background's transparent corner
+  EXPECT_EQ(picture.image.At(5, 31)[1], 128);              // the button's normal look
+  EXPECT_EQ(picture.image.At(25, 31)[0], 90);              // the check box unchecked
+  EXPECT_EQ(picture.image.At(30, 1)[2], 220);              // the caption over the background
+  // The edit line's grey (217) at alpha 128 over the background's red 40 + x.
+  const uint8_t* edit = picture.image.At(30, 22);
+  EXPECT_NEAR(edit[0], (217 * 128 + 70 * 127) / 255.0, 1.0);
+  EXPECT_EQ(edit[3], 255);
+
+  std::ostringstream messages;
+  EXPECT_EQ(RunSkinSheet(dir.Path(), dir.Path() / "none.png", out, messages), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "none.png"));
+}
+
+}  // namespace
+}  // namespace qxpack

@@ -1,0 +1,52 @@
+// The committed pictures of the default skin are what its sources draw: the
+// build draws them again (skins/CMakeLists.txt) and each one is compared with
+// the committed file. Another version of the renderer may shade an edge
+// differently, so a few slightly different pixels are allowed; a changed
+// drawing or a picture that was not drawn again is not.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/skins/skin_layout.h"
+#include "tools/qxpack/lib/png_file.h"
+
+namespace {
+
+// A channel may differ this much anywhere...
+constexpr int kSmallDifference = 16;
+// ...and by more on this share of the pixels.
+constexpr double kMaxDifferingShare = 0.005;
+
+TEST(DefaultSkinArt, CommittedPicturesAreWhatTheSourcesDraw) {
+  std::vector<SkinLayoutRow> rows;
+  std::string error;
+  ASSERT_TRUE(ReadSkinLayout(SourcePath("skins/default/layout"), rows, error)) << error;
+  ASSERT_FALSE(rows.empty());
+  for (const SkinLayoutRow& row : rows) {
+    qxpack::PngPicture committed, drawn;
+    ASSERT_TRUE(qxpack::ReadPng(SourcePath("skins/default/" + row.picture), committed, error))
+        << row.picture << ": " << error;
+    ASSERT_TRUE(qxpack::ReadPng(std::string(QX_SKIN_DRAWN) + "/" + row.picture, drawn, error))
+        << row.picture << ": " << error;
+    ASSERT_EQ(committed.image.width, static_cast<uint32_t>(row.right - row.left)) << row.picture;
+    ASSERT_EQ(committed.image.height, static_cast<uint32_t>(row.bottom - row.top)) << row.picture;
+    ASSERT_EQ(drawn.image.width, committed.image.width) << row.picture;
+    ASSERT_EQ(drawn.image.height, committed.image.height) << row.picture;
+    size_t differing = 0;
+    const std::vector<uint8_t>& a = committed.image.pixels;
+    const std::vector<uint8_t>& b = drawn.image.pixels;
+    for (size_t i = 0; i < a.size(); i += 4) {
+      bool differs = false;
+      for (size_t c = 0; c < 4; ++c) differs = differs || std::abs(a[i + c] - b[i + c]) > kSmallDifference;
+      differing += differs;
+    }
+    const size_t pixels = a.size() / 4;
+    EXPECT_LE(static_cast<double>(differing), kMaxDifferingShare * static_cast<double>(pixels))
+        << row.picture << ": " << differing << " of " << pixels
+        << " pixels differ from the drawing; run skins/default/render.sh and commit the result";
+  }
+}
+
+}  // namespace

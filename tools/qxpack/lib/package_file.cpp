@@ -1,0 +1,119 @@
+#include "tools/qxpack/lib/package_file.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+#include "foundation/mem.h"
+#include "foundation/string.h"
+#include "storage/format.h"
+#include "storage/storage.h"
+#include "storage/zip_block.h"
+#include "tools/qxpack/lib/host_file.h"
+#include "tools/qxpack/lib/package_sink.h"
+#include "tools/qxpack/lib/storage_error.h"
+
+namespace qxpack {
+namespace {
+
+// The block processor refuses to pack nothing, but an empty file must still
+// be deployable: its block is the header and zlib's stream of no data.
+bool EmptyPackedBlock(std::vector<uint8_t>& block) {
+  uLongf packed = compressBound(0);
+  block.assign(qxfmt::kBlockHeaderSize + packed, 0);
+  const Bytef nothing = 0;
+  if (compress2(&block[qxfmt::kBlockHeaderSize], &packed, &nothing, 0, Z_BEST_COMPRESSION) != Z_OK) {
+    return false;
+  }
+  std::memcpy(block.data(), qxfmt::kBlockMagic, qxfmt::kBlockMagicSize);
+  qxfmt::PutU32(&block[qxfmt::kBlockUnpackedSizeOffset], 0);
+  qxfmt::PutU32(&block[qxfmt::kBlockPackedSizeOffset], static_cast<uint32_t>(packed));
+  block.resize(qxfmt::kBlockHeaderSize + packed);
+  return true;
+}
+
+class StorageSink : public PackageSink {
+public:
+  bool Open(const std::filesystem::path& file) {
+    return Check(m_storage.OpenFile(CQXF_String(file.c_str()), CQXF_Storage::kCreate), m_storage);
+  }
+  bool Commit() { return Check(m_storage.Close(), m_storage); }
+  void Abandon() { m_storage.Close(); }
+
+  bool CreateFolder(const std::string& path) override {
+    return Check(m_storage.CreateFolder(path.c_str()), m_storage);
+  }
+  bool SetNumber(const std::string& path, ValueKind kind, uint32_t value) override {
+    CQXF_Storage::Value stored;
+    stored.integer = value;
+    return Check(m_storage.SetValue(static_cast<uint8_t>(kind), 0, path.c_str(), stored), m_storage);
+  }
+  bool SetString(const std::string& path, const std::string& text) override {
+    return Check(m_storage.SetString(path.c_str(), CQXF_String(text.c_str())), m_storage);
+  }
+  bool SetBlock(const std::string& path, const std::vector<uint8_t>& payload, bool packed) override {
+    if (payload.size() > 0xFFFFFFFFu) {
+      m_error = "the value is larger than 4 GiB";
+      return false;
+    }
+    if (!packed) return Store(path, payload.data(), static_cast<uint32_t>(payload.size()));
+    if (payload.empty()) {
+      std::vector<uint8_t> block;
+      if (!EmptyPackedBlock(block)) {
+        m_error = "cannot pack";
+        return false;
+      }
+      return Store(path, block.data(), static_cast<uint32_t>(block.size()));
+    }
+    CQXF_ZipBlock zip;
+    CQXF_Mem block;
+    zip.SetMode(CQXF_ZipBlock::kPackBest);
+    zip.SetInput(payload.data(), static_cast<uint32_t>(payload.size()));
+    zip.SetOutput(&block);
+    if (!Check(zip.Process(), zip)) return false;
+    return Store(path, block.GetData(), block.GetSize());
+  }
+  std::string LastError() const override { return m_error; }
+
+private:
+  bool Store(const std::string& path, const uint8_t* data, uint32_t size) {
+    return Check(m_storage.SetBlock(path.c_str(), data, size), m_storage);
+  }
+  bool Check(bool ok, const CQXF_ErrorManager& from) {
+    if (!ok) m_error = StorageErrorText(from.GetError());
+    return ok;
+  }
+
+  CQXF_Storage m_storage;
+  std::string m_error;
+};
+
+}  // namespace
+
+bool WritePackageFile(const PackageContent& content, const std::filesystem::path& output,
+                      std::string& error) {
+  const std::filesystem::path temporary = TemporaryNameFor(output);
+  std::error_code ec;
+  bool written;
+  {
+    StorageSink sink;
+    written = sink.Open(temporary) && WritePackageContent(content, sink, error);
+    if (!written && error.empty()) error = sink.LastError();
+    if (written && !sink.Commit()) {
+      error = "cannot commit: " + sink.LastError();
+      written = false;
+    }
+    if (!written) sink.Abandon();
+  }
+  if (written) {
+    std::filesystem::rename(temporary, output, ec);
+    if (ec) {
+      error = "cannot rename the finished package into place (" + ec.message() + ")";
+      written = false;
+    }
+  }
+  if (!written) std::filesystem::remove(temporary, ec);
+  return written;
+}
+
+}  // namespace qxpack
