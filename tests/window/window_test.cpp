@@ -260,6 +260,12 @@ TEST_F(Window, AWindowWithAParentIsAToolWindowItOwns) {
   EXPECT_EQ(gui.GetParent(child.GetHwnd()), window->GetHwnd());
   // Asked to, CreateNative calls OnCreated itself.
   EXPECT_EQ(log.Only("window created").back(), "window created 100,50");
+  // Destroying the owner takes the owned window along: neither keeps a
+  // dead handle.
+  gui.DestroyWindow(window->GetHwnd());
+  EXPECT_EQ(window->GetHwnd(), nullptr);
+  EXPECT_EQ(child.GetHwnd(), nullptr);
+  EXPECT_FALSE(child.SetTimer(1, 10));
 }
 
 TEST_F(Window, NoShadowWithoutLayeredWindows) {
