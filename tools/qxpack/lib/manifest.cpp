@@ -247,6 +247,8 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
   if (!toml.GetString(root, "skin", "", true, skin, problem)) return false;
   if (skin->empty()) return toml.Fail(problem, "skin", root.get("skin"), "is empty");
   m_skinFolder = baseFolder / *skin;
+  const toml::source_position skinAt = root.get("skin")->source().begin;
+  m_skinPlace = {"skin", static_cast<int>(skinAt.line), static_cast<int>(skinAt.column)};
 
   const toml::table* product = nullptr;
   if (!toml.GetTable(root, "product", "", true, product, problem)) return false;
@@ -313,6 +315,11 @@ bool Manifest::FailSource(size_t index, std::string message, Problem& problem) c
   const KeyPlace& place = m_sourcePlaces[index];
   return Fail(problem, m_fileName, place.key + ".source", std::move(message), place.line,
               place.column);
+}
+
+bool Manifest::FailSkin(std::string message, Problem& problem) const {
+  return Fail(problem, m_fileName, m_skinPlace.key, std::move(message), m_skinPlace.line,
+              m_skinPlace.column);
 }
 
 bool Manifest::ReadReferencedFiles(Problem& problem) {

@@ -51,6 +51,8 @@ public:
 
   // Fails with a problem placed at the source key of deployed file `index`.
   bool FailSource(size_t index, std::string message, Problem& problem) const;
+  // Fails with a problem placed at the "skin" key.
+  bool FailSkin(std::string message, Problem& problem) const;
 
   // "Product>Deploy" numbers its files with two digits up to 99, then three.
   static constexpr size_t kMaxFiles = 999;
@@ -75,6 +77,7 @@ private:
   std::vector<DeployedFile> m_files;
   std::vector<KeyPlace> m_sourcePlaces;
   std::filesystem::path m_skinFolder;
+  KeyPlace m_skinPlace;
   std::vector<Accelerator> m_accelerators;
 };
 
