@@ -93,6 +93,7 @@ protected:
 
 TEST_F(ScrollBarTest, ThumbLengthFollowsRangeAndPage) {
   EXPECT_TRUE(bar_->IsVertical());
+  EXPECT_TRUE(qxctl::IsNoRect(bar_->GetRect()));  // the base's: a bar has no rectangle
   const qxctl::ThumbSegments seg = bar_->GetSegments();
   EXPECT_EQ(seg.lead, 2);
   EXPECT_EQ(seg.repeat, 1);
