@@ -6,11 +6,7 @@
 namespace qxctl {
 
 int32_t ScaleBetween(double value, double minimum, double maximum, double scale) {
-  // Each step rounded to a double, so that the 32-bit build, which would keep
-  // the x87's wider intermediate, truncates like every other: 57 of 100 is
-  // 56 percent in doubles (0.57 is stored a little low) and 57 in the x87's.
-  volatile double share = (value - minimum) / (maximum - minimum);
-  volatile double scaled = share * scale;
+  const double scaled = (value - minimum) / (maximum - minimum) * scale;
   if (!std::isfinite(scaled)) return 0;
   if (scaled <= 0.0) return 0;
   if (scaled >= scale) return int32_t(scale);

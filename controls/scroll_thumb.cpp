@@ -1,5 +1,6 @@
 #include "controls/scroll_thumb.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "graphics/layer.h"
@@ -27,13 +28,11 @@ ThumbSegments CountThumbSegments(const uint8_t* map, uint32_t width, uint32_t he
   return segments;
 }
 
-// The thumb's rules divide by ratios of whole numbers. Computed exactly in
-// integers they give what the rules mean on every build; in floating point
-// the 32-bit build's wider x87 registers truncate 300 / (100 / 21) to 62.
 int32_t WantedThumbLength(int32_t trackLength, uint32_t range, uint32_t page) {
   if (range == page) return trackLength;
   if (page == 0) return 0;
-  return int32_t(int64_t(trackLength) * page / range);
+  const double wanted = double(trackLength) / (double(range) / double(page));
+  return int32_t(std::trunc(wanted));
 }
 
 ThumbSize ComputeThumbSize(int32_t trackLength, uint32_t range, uint32_t page,
@@ -48,15 +47,17 @@ ThumbSize ComputeThumbSize(int32_t trackLength, uint32_t range, uint32_t page,
 int32_t ThumbOffset(int32_t trackLength, int32_t thumbLength, uint32_t range, uint32_t page,
                     uint32_t position) {
   if (range <= page) return 0;
-  return int32_t(int64_t(trackLength - thumbLength) * position / (range - page));
+  const double perUnit = double(trackLength - thumbLength) / double(range - page);
+  return int32_t(std::trunc(perUnit * double(position)));
 }
 
 uint32_t PositionFromOffset(int32_t offset, int32_t trackLength, int32_t thumbLength,
                             uint32_t range, uint32_t page) {
   if (range <= page || trackLength <= thumbLength || offset <= 0) return 0;
+  const double perUnit = double(trackLength - thumbLength) / double(range - page);
+  const double position = std::trunc(double(offset) / perUnit);
   const uint32_t last = range - page;
-  const uint64_t position = uint64_t(offset) * last / uint32_t(trackLength - thumbLength);
-  return position >= last ? last : uint32_t(position);
+  return position >= double(last) ? last : uint32_t(position);
 }
 
 void StretchThumb(CQXF_Layer& layer, const uint8_t* pixels, const QXRect& image,
