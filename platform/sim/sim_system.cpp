@@ -286,6 +286,7 @@ uint32_t SimSystem::Milliseconds() { return m_clock->Now(); }
 void SimSystem::Sleep(uint32_t ms) {
   ++m_sleepCount;
   m_clock->Advance(ms);
+  if (m_sleepHook) m_sleepHook();
 }
 
 bool SimSystem::IsClipboardTextAvailable() { return m_clipboardHasText; }

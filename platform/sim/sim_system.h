@@ -122,6 +122,9 @@ public:
   void SetCaretBlinkTime(uint32_t ms) { m_caretBlinkTime = ms; }
   // Number of Sleep calls so far.
   uint64_t SleepCount() const { return m_sleepCount; }
+  // Runs after every Sleep has advanced the clock: the rest of the machine
+  // acting while the program waits.
+  void OnSleep(std::function<void()> hook) { m_sleepHook = std::move(hook); }
 
   // qxp::ISystem
   std::span<const uint8_t> FindResourceBytes(const char* type, const char* name) override;
@@ -203,6 +206,7 @@ private:
   uint32_t m_doubleClickTime = 500;
   uint32_t m_caretBlinkTime = 530;
   uint64_t m_sleepCount = 0;
+  std::function<void()> m_sleepHook;
 };
 
 }  // namespace qxsim
