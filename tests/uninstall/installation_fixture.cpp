@@ -15,7 +15,7 @@ void InstallationTest::SetUp() {
   sim.SetUpTypicalWindows();
   TestPackage description;
   description.fullProductName = kProduct;
-  description.files = {{"QXUninstall.exe", "", "", "MZ"}};
+  description.files = {{"QXUninstall.exe", "", "", "MZ", {}}};
   Open(package, description);
 }
 
