@@ -26,10 +26,6 @@ bool CQXF_Layer::GetPosition(int16_t& x, int16_t& y) const {
   return true;
 }
 
-QXRect CQXF_Layer::GetBounds() const {
-  return QXRect{m_x, m_y, int32_t{m_x} + GetWidth(), int32_t{m_y} + GetHeight()};
-}
-
 bool CQXF_Layer::LoadImageBlock(const uint8_t* payload, uint32_t size) {
   using namespace qxskin;
   ClearError();

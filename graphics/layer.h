@@ -21,7 +21,9 @@ public:
   bool GetPosition(int16_t& x, int16_t& y) const;
   int16_t GetX() const { return m_x; }
   int16_t GetY() const { return m_y; }
-  QXRect GetBounds() const;
+  QXRect GetBounds() const {
+    return QXRect{m_x, m_y, int32_t{m_x} + GetWidth(), int32_t{m_y} + GetHeight()};
+  }
 
   void SetOpacity(uint8_t opacity) { m_opacity = opacity; }
   uint8_t GetOpacity() const { return m_opacity; }

@@ -103,6 +103,26 @@ void AlphaRange(const DestRow& dst, const Span& span, size_t from, size_t to, Al
   }
 }
 
+// Transparent stretches are skipped eight alpha bytes at a time: rows
+// between the lines of a text are whole spans of them.
+uint64_t Load8(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+size_t SkipTransparent(const uint8_t* a, size_t first, size_t last) {
+  while (last - first >= 8 && Load8(a + first) == 0) first += 8;
+  while (first < last && a[first] == 0) ++first;
+  return first;
+}
+
+size_t SkipTransparentBack(const uint8_t* a, size_t first, size_t last) {
+  while (last - first >= 8 && Load8(a + last - 8) == 0) last -= 8;
+  while (last > first && a[last - 1] == 0) --last;
+  return last;
+}
+
 bool AllOpaque(const uint8_t* a, size_t n) {
   uint8_t all = 255;
   for (size_t i = 0; i < n; ++i) all &= a[i];
@@ -154,9 +174,9 @@ void BlendSpan(const DestRow& dst, const Span& span, bool fastPaths) {
   // Alpha 0 leaves the destination as it is under either alpha rule, so the
   // transparent margins of a span (rounded corners, the room around a text)
   // are never touched.
-  while (first < last && a[first] == 0) ++first;
-  while (last > first && a[last - 1] == 0) --last;
+  first = SkipTransparent(a, first, last);
   if (first == last) return;
+  last = SkipTransparentBack(a, first, last);
   if (span.opacity != 255) {
     AlphaRange(dst, span, first, last, AlphaOpacityRange);
     return;

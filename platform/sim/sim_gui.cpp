@@ -25,7 +25,7 @@ constexpr int32_t kRunPendingLimit = 100000;
 
 }  // namespace
 
-class SimGui::DefaultProcedure : public qxp::IWindowHandler {
+class SimGui::DefaultProcedure final : public qxp::IWindowHandler {
 public:
   explicit DefaultProcedure(SimGui& gui) : m_gui(gui) {}
   intptr_t OnMessage(qxp::WindowHandle window, uint32_t message, uintptr_t wParam,
@@ -37,7 +37,7 @@ private:
   SimGui& m_gui;
 };
 
-class SimGui::EditProcedure : public qxp::IWindowHandler {
+class SimGui::EditProcedure final : public qxp::IWindowHandler {
 public:
   explicit EditProcedure(SimGui& gui) : m_gui(gui) {}
   intptr_t OnMessage(qxp::WindowHandle window, uint32_t message, uintptr_t wParam,

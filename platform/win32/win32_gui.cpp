@@ -22,10 +22,9 @@ qxp::IWindowHandler* HandlerOf(HWND hwnd) {
 
 // The previous procedure of a window of another class (the system's "EDIT")
 // that got a handler: messages the handler does not take go back to it.
-class NativeProcedure : public qxp::IWindowHandler {
+class NativeProcedure final : public qxp::IWindowHandler {
 public:
   explicit NativeProcedure(WNDPROC previous) : m_previous(previous) {}
-  virtual ~NativeProcedure() = default;
   intptr_t OnMessage(qxp::WindowHandle window, uint32_t message, uintptr_t wParam,
                      intptr_t lParam) override {
     return CallWindowProcA(m_previous, ToHwnd(window), message, wParam, lParam);

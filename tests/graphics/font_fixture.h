@@ -15,7 +15,7 @@ struct GlyphSpec {
   std::vector<uint8_t> coverage;  // width * height bytes
 };
 
-// Codes without a spec get an empty glyph that does not advance the pen.
+// Codes not listed get an empty glyph that does not advance the pen.
 inline std::vector<uint8_t> MakeFont(uint8_t first, uint8_t last,
                                      const std::map<uint8_t, GlyphSpec>& glyphs) {
   std::vector<uint8_t> out(qxskin::kFontMagic, qxskin::kFontMagic + qxskin::kFontMagicSize);

@@ -125,6 +125,12 @@ TEST_F(CommandsTest, VerifyChecksBlocksAndThePlan) {
       {"font that is not one",
        [](PackageContent& c) { c.AddBlock("UIResources>Fonts>F", {'Q', 'X', 'F', '3', 32, 32, 0, 0, 0, 0, 0}, true); },
        "UIResources>Fonts>F", "not a valid bitmap font"},
+      {"slider points of the wrong count",
+       [](PackageContent& c) {
+         c.AddNumber("UIResources>Sliders>S>Data_NumPoints", ValueKind::kWord, 2);
+         c.AddBlock("UIResources>Sliders>S>Data_Coors", {0, 1, 0, 1, 0}, false);
+       },
+       "UIResources>Sliders>S>Data_Coors", "5 bytes for each"},
       {"size that is not the file's",
        [](PackageContent& c) {
          c.AddNumber("Product>Deploy>TotalFiles", ValueKind::kDWord, 1);
@@ -228,7 +234,7 @@ TEST_F(CommandsTest, BuildMistakesEndWithFileKeyAndNoPackage) {
       {"name with a folder", head + "[[file]]\nsource = \"" + data + "/files/acme.8bf\"\nname = \"../x\"\n",
        "m.toml:6:8: file[1].name: file name holds a folder separator"},
       {"missing skin", "skin = \"nowhere\"\n[product]\nFullProductName = \"P\"\n",
-       "skin.toml: cannot open the file"},
+       "m.toml:1:8: skin: "},
       {"text without a Windows-1252 form", head + "Notes = \"\xE2\x98\x83\"\n",
        "m.toml:4:10: product.Notes: character U+2603"},
   };

@@ -82,7 +82,7 @@ TEST(Manifest, EveryMistakeNamesTheFileTheKeyAndThePlace) {
       {"escaped character", "Notes = \"x \\u4E2D\"\n", "product.Notes", "U+4E2D", 4},
       {"registry key name", "[product.x]\n", "product.x", "unknown key", 4},
       {"folder with ..", "DefaultAdditionalFolder = \"../up\"\n", "product.DefaultAdditionalFolder",
-       "names no file", 4},
+       "parent folder", 4},
       {"unknown destination", "[defaults]\ndestination = \"desktop\"\n", "defaults.destination",
        "must be \"plugins\"", 5},
       {"unknown host", "[defaults]\nhost_order = [\"gimp\"]\n", "defaults.host_order", "hosts are", 5},
@@ -95,11 +95,11 @@ TEST(Manifest, EveryMistakeNamesTheFileTheKeyAndThePlace) {
       {"name with a folder", "[[file]]\nsource = \"files/acme.8bf\"\nname = \"sub/acme.8bf\"\n",
        "file[1].name", "folder separator", 6},
       {"name is ..", "[[file]]\nsource = \"files/acme.8bf\"\nname = \"..\"\n", "file[1].name",
-       "names no file", 6},
-      {"source name with ..", "[[file]]\nsource = \"..\"\n", "file[1].source", "names no file", 5},
+       "parent folder", 6},
+      {"source name with ..", "[[file]]\nsource = \"..\"\n", "file[1].source", "parent folder", 5},
       {"folder leaves the destination",
        "[[file]]\nsource = \"files/acme.8bf\"\nfolder = \"Acme/../../Windows\"\n", "file[1].folder",
-       "names no file", 6},
+       "parent folder", 6},
       {"folder with a drive", "[[file]]\nsource = \"files/acme.8bf\"\nfolder = \"C:\\\\Windows\"\n",
        "file[1].folder", "drive", 6},
       {"shortcut with a separator",
@@ -143,15 +143,27 @@ TEST(Manifest, CharactersBeyondAsciiOnlyInStringsAndComments) {
   EXPECT_EQ(problem.line, 4);
   EXPECT_EQ(problem.column, 14);
   EXPECT_NE(problem.message.find("beyond ASCII outside a string"), std::string::npos);
-  const char* const fine[] = {
-      "# Caf\xC3\xA9 \"quoted\" in a comment\nNotes = \"\xC3\xA9\\\" \xC3\xA9\"\n",
-      "Notes = '\xC3\xA9'\n",
-      "Notes = \"\"\"\n\xC3\xA9 \" \xC3\xA9\n\"\"\"\n",
-      "Notes = '''\xC3\xA9 ' \xC3\xA9'''\n",
+  EXPECT_FALSE(manifest.Parse(std::string(kHead) + "Notes = \"\xC3\"\n", "m.toml", test::DataDir(), problem));
+  EXPECT_NE(problem.message.find("invalid UTF-8"), std::string::npos);
+  EXPECT_EQ(problem.column, 10);
+
+  // What each kind of TOML string holds once converted, beyond-ASCII
+  // characters, quotes and backslashes included.
+  struct Case {
+    const char* body;
+    const char* notes;
   };
-  for (const char* body : fine) {
-    EXPECT_TRUE(manifest.Parse(kHead + std::string(body), "m.toml", test::DataDir(), problem))
-        << body << problem.Format();
+  const Case cases[] = {
+      {"# Caf\xC3\xA9 \"quoted\" in a comment\nNotes = \"\xC3\xA9\\\" \xC3\xA9\"\n", "\xE9\" \xE9"},
+      {"Notes = 'C:\\dir \"q\" \xC3\xA9'\n", "C:\\dir \"q\" \xE9"},
+      {"Notes = \"\"\"\n\xC3\xA9 \" \xE2\x80\x9C\n\"\"\"\n", "\xE9 \" \x93\r\n"},
+      {"Notes = '''\xC3\xA9 ' \\ \"\xC3\xA9'''\n", "\xE9 ' \\ \"\xE9"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(manifest.Parse(kHead + std::string(c.body), "m.toml", test::DataDir(), problem))
+        << c.body << problem.Format();
+    ASSERT_EQ(manifest.ProductStrings().size(), 2u);
+    EXPECT_EQ(manifest.ProductStrings()[1].text, c.notes) << c.body;
   }
 }
 

@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "foundation/mem.h"
 #include "foundation/string.h"
+#include "graphics/font.h"
 #include "storage/skin_format.h"
 #include "storage/storage.h"
 #include "storage/zip_block.h"
@@ -148,30 +151,33 @@ protected:
             Word(base + "Rect Bottom")};
   }
 
-  static bool Metrics(const std::string& font, FontMetrics& metrics) {
+  // The font as the window loads it.
+  static bool LoadFont(const std::string& name, CQXF_Font& font) {
     CQXF_Mem plain;
-    if (!Unpack("UIResources>Fonts>" + font, plain) || plain.GetSize() < qxskin::kFontGlyphsOffset) {
-      return false;
-    }
-    const uint8_t* data = plain.GetData();
-    const size_t size = plain.GetSize();
-    int smallestTop = 10000, largestBottom = -10000, letterTop = 10000;
-    size_t at = qxskin::kFontGlyphsOffset;
-    for (int code = data[qxskin::kFontFirstOffset]; code <= data[qxskin::kFontLastOffset]; ++code) {
-      if (at + qxskin::kGlyphHeaderSize > size) return false;
-      const int top = qxskin::ReadS8(data + at + qxskin::kGlyphTopOffset);
-      const int width = data[at + qxskin::kGlyphWidthOffset];
-      const int height = data[at + qxskin::kGlyphHeightOffset];
-      smallestTop = std::min(smallestTop, top);
-      largestBottom = std::max(largestBottom, top + height);
+    return Unpack("UIResources>Fonts>" + name, plain) && font.LoadFromMemory(plain.GetData(), plain.GetSize());
+  }
+
+  static bool Metrics(const std::string& name, FontMetrics& metrics) {
+    CQXF_Font font;
+    int16_t ascent = 0, descent = 0;
+    if (!LoadFont(name, font) || !font.GetMetrics(ascent, descent)) return false;
+    metrics = {ascent, descent, 0};
+    for (int code = 0; code < 256; ++code) {
       const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||
                           (code >= '0' && code <= '9');
-      if (letter && height > 0) letterTop = std::min(letterTop, top);
-      at += qxskin::kGlyphHeaderSize + static_cast<size_t>(width) * height;
+      int16_t left, right, top;
+      uint32_t width, height;
+      if (letter && font.GetGlyph(static_cast<uint8_t>(code), left, right, top, width, height)) {
+        metrics.letterTop = std::min<int>(metrics.letterTop, top);
+      }
     }
-    if (at > size) return false;
-    metrics = {-smallestTop, largestBottom, letterTop};
     return true;
+  }
+
+  static std::string Text(const std::string& path) {
+    CQXF_String text;
+    EXPECT_TRUE(s_storage->GetString(CQXF_String(path.c_str()), text)) << path;
+    return std::string(text.GetBuffer(), text.GetLength());
   }
 
   static std::vector<uint8_t> s_image;
@@ -223,7 +229,9 @@ TEST_F(SamplePackage, HoldsEverySkinValueTheWizardNeeds) {
       EXPECT_TRUE(Exists(base + ">" + value)) << base << ">" << value;
     }
     // The static images and texts are only useful with a picture.
-    if (control.required.empty()) EXPECT_TRUE(Exists(base + ">Normal")) << base << ">Normal";
+    if (control.required.empty()) {
+      EXPECT_TRUE(Exists(base + ">Normal")) << base << ">Normal";
+    }
   }
   for (const char* font : {"FG_14", "Vdn_10_Regular", "Vdn_10_Bold"}) {
     FontMetrics metrics;
@@ -350,7 +358,9 @@ TEST_F(SamplePackage, EverythingTheUserClicksLiesInsideTheDisplay) {
   const Picture box = Look("Check Boxes", "AddIcons", "Data");
   for (int y = box.rect.top; y < box.rect.bottom; ++y) {
     for (int x = box.rect.left; x < box.rect.right; ++x) {
-      if (box.Solid(x, y)) ASSERT_TRUE(display.Holds(x, y)) << "AddIcons at " << x << "," << y;
+      if (box.Solid(x, y)) {
+        ASSERT_TRUE(display.Holds(x, y)) << "AddIcons at " << x << "," << y;
+      }
     }
   }
   EXPECT_TRUE(display.Holds(Track())) << Track();
@@ -469,6 +479,70 @@ TEST_F(SamplePackage, PicturesSitWhereTheLayoutPutsThem) {
     ASSERT_TRUE(Load(path, picture)) << path;
     EXPECT_EQ(picture.rect, (Rect{row.left, row.top, row.right, row.bottom})) << path;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The wizard shows its texts line by line and never wraps them: every line of
+// the sample's texts must fit the width of its area, and the notes its height.
+TEST_F(SamplePackage, SampleTextsFitTheirAreas) {
+  CQXF_Font font;
+  FontMetrics metrics;
+  ASSERT_TRUE(LoadFont("Vdn_10_Regular", font) && Metrics("Vdn_10_Regular", metrics));
+  struct Area {
+    const char* value;
+    const char* text;
+    int startX;
+    int startY;
+  };
+  for (const Area& area : {Area{"Product>Agreement", "BigText", 0, 0}, Area{"Product>ReadMe", "BigText", 0, 0},
+                           Area{"Product>Notes", "SetupTxtNotes", 5, 15}}) {
+    const Rect place = Place("Static Texts", area.text, "Normal");
+    std::istringstream lines(Text(area.value));
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      int32_t width = 0, height = 0;
+      ASSERT_TRUE(font.Measure(reinterpret_cast<const uint8_t*>(line.data()),
+                               static_cast<uint32_t>(line.size()), kBodyLineSpacing, width, height));
+      EXPECT_LE(area.startX + width, place.right - place.left)
+          << area.value << " line " << count + 1 << " is cut: " << line;
+      ++count;
+    }
+    if (std::string(area.text) == "SetupTxtNotes") {
+      EXPECT_LE(area.startY + (count - 1) * kBodyLineSpacing + metrics.ascent + metrics.descent,
+                place.bottom - place.top)
+          << "the notes run out of their area";
+    }
+  }
+}
+
+TEST_F(SamplePackage, SampleProposesTheHostPluginFolderAndDeploysItsFiles) {
+  // The defaults text is read by key; "PL" after "Path:" means the host's plug-in folder.
+  const std::string defaults = Text("Product>Defaults");
+  const size_t key = defaults.find("Path:");
+  ASSERT_NE(key, std::string::npos) << defaults;
+  EXPECT_EQ(defaults.substr(key + 5, 2), "PL");
+
+  uint32_t files = 0;
+  ASSERT_TRUE(s_storage->GetDWord("Product>Deploy>TotalFiles", files));
+  std::vector<std::string> captions, folders;
+  for (uint32_t i = 1; i <= files; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%02u", i);
+    captions.push_back(Text(std::string("Product>Deploy>icon_") + number));
+    folders.push_back(Text(std::string("Product>Deploy>folder_") + number));
+  }
+  EXPECT_EQ(std::count(captions.begin(), captions.end(), "Read Me"), 1);
+  EXPECT_EQ(std::count_if(folders.begin(), folders.end(), [](const std::string& f) { return !f.empty(); }), 1);
+
+  // Typographic quotes arrive as their Windows-1252 bytes.
+  const std::string agreement = Text("Product>Agreement");
+  EXPECT_NE(agreement.find('\x93'), std::string::npos);
+  EXPECT_NE(agreement.find('\x94'), std::string::npos);
 }
 
 }  // namespace

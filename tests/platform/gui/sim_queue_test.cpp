@@ -217,3 +217,80 @@ TEST_F(SimQueue, ClassesAreCaseInsensitiveAndStayWhileWindowsUseThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window with a drop shadow that follows it, as the skinned window keeps
+// one: shown behind it when it shows, moved along on WM_MOVE, gone with it.
+TEST(SimShadowedWindow, TheShadowFollowsAndTheLoopEndsWithTheWindow) {
+  qxsim::VirtualClock clock;
+  qxsim::SimGui gui{clock};
+  RecordingHandler handler{gui};
+  RecordingHandler shadowHandler{gui};
+  qxp::WindowHandle shadow = nullptr;
+  const qxp::WindowHandle window = MakePopup(gui, &handler, 300, 200, 100, 80);
+  shadow = MakePopup(gui, &shadowHandler, 292, 192, 122, 102, window,
+                     qxw::WS_EX_NOACTIVATE | qxw::WS_EX_LAYERED | qxw::WS_EX_TRANSPARENT);
+  auto showShadow = [&] {
+    if (gui.IsWindowVisible(window)) {
+      gui.SetWindowPos(shadow, window, 0, 0, 0, 0,
+                       qxw::SWP_NOSIZE | qxw::SWP_NOMOVE | qxw::SWP_NOACTIVATE |
+                           qxw::SWP_SHOWWINDOW);
+    }
+  };
+  handler.answer = [&](qxp::WindowHandle w, uint32_t message, uintptr_t wParam,
+                       intptr_t lParam) -> std::optional<intptr_t> {
+    switch (message) {
+      case qxw::WM_WINDOWPOSCHANGED:
+        if (reinterpret_cast<const qxp::WindowPos*>(lParam)->flags & qxw::SWP_SHOWWINDOW) {
+          showShadow();
+        }
+        return std::nullopt;
+      case qxw::WM_ACTIVATEAPP:
+        if (wParam) showShadow();
+        return std::nullopt;
+      case qxw::WM_MOVE: {
+        qxp::Rect r;
+        gui.GetWindowRect(w, r);
+        gui.MoveWindow(shadow, r.left - 8, r.top - 8, 122, 102, false);
+        return 0;
+      }
+      case qxw::WM_NCHITTEST:
+        return qxw::HTCAPTION;
+      case qxw::WM_DESTROY:
+        gui.PostQuitMessage(0);
+        return 0;
+      default:
+        return std::nullopt;
+    }
+  };
+  gui.ShowWindow(window, qxw::SW_SHOW);
+  EXPECT_TRUE(gui.IsWindowVisible(shadow));
+  EXPECT_EQ(gui.ZOrder(), (std::vector<qxp::WindowHandle>{window, shadow}));
+  EXPECT_EQ(gui.ActiveWindow(), window);
+
+  // Drag the window by 50, 30, then close it at 2 s.
+  gui.MoveMouse(350, 210);
+  gui.PressButton(qxsim::MouseButton::kLeft);
+  gui.MoveMouse(400, 240);
+  gui.ReleaseButton(qxsim::MouseButton::kLeft);
+  gui.At(2000, [&] { gui.PostWindowMessage(window, qxw::WM_CLOSE, 0, 0); });
+  qxp::Message m;
+  int32_t result;
+  // WM_EXITSIZEMOVE is sent, not posted: it ends the drag inside a dispatch.
+  while (handler.Only(qxw::WM_EXITSIZEMOVE).empty() && (result = gui.GetNextMessage(m)) == 1) {
+    gui.TranslateMessage(m);
+    gui.DispatchToWindow(m);
+  }
+  qxp::Rect r;
+  ASSERT_TRUE(gui.GetWindowRect(shadow, r));
+  EXPECT_EQ(r.left, 342);
+  EXPECT_EQ(r.top, 222);
+  while ((result = gui.GetNextMessage(m)) == 1) gui.DispatchToWindow(m);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(clock.Now(), 2000u);
+  EXPECT_FALSE(gui.IsWindow(shadow));
+  EXPECT_TRUE(gui.Misuses().empty());
+}
+
+}  // namespace

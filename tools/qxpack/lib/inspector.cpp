@@ -69,9 +69,17 @@ void CheckBlock(ContainerView& view, const std::string& path, VerifyReport& repo
     return;
   }
   const BlockContent content = ClassifyBlock(path);
-  if (content == BlockContent::kRawPoints || (content == BlockContent::kUnknown && !ContainerView::IsPacked(stored))) {
+  if (content == BlockContent::kRawPoints) {
+    // The slider refuses points whose count is not its "Data_NumPoints".
+    const std::string count = path.substr(0, path.size() - std::string(kSliderCoors).size()) + kSliderNumPoints;
+    uint32_t points = 0;
+    if (!view.ReadNumber(count, points) || stored.size() != 5ull * points) {
+      report.findings.push_back({path, "does not hold 5 bytes for each of the \"" +
+                                           std::string(kSliderNumPoints) + "\" points"});
+    }
     return;
   }
+  if (content == BlockContent::kUnknown && !ContainerView::IsPacked(stored)) return;
   std::string error;
   if (!ContainerView::Unpack(stored, payload, error)) {
     report.findings.push_back({path, "does not unpack: " + error});

@@ -3,75 +3,105 @@
 
 #include "tools/qxpack/lib/win1252.h"
 
+#include <cstdio>
+
 namespace qxpack {
 namespace {
 
-// TOML allows characters beyond ASCII only inside strings and comments. The
-// parser's own test for such a character elsewhere runs into undefined
-// behaviour for most of them, so they are refused here first.
-bool FindStrayNonAscii(std::string_view text, int& line, int& column) {
+// The TOML parser's tests for Unicode whitespace and key characters run into
+// undefined behaviour for most characters beyond ASCII (its generated tables
+// end in "unreachable"). So the parser is only ever given ASCII: inside basic
+// strings such characters become \u escapes, literal strings become basic
+// strings with escapes, comments get '?' for them, and anywhere else they are
+// an error, as TOML allows them only in strings and comments.
+void AppendEscape(std::string& out, char32_t code) {
+  char escape[12];
+  if (code <= 0xFFFF) {
+    std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(code));
+  } else {
+    std::snprintf(escape, sizeof escape, "\\U%08X", static_cast<unsigned>(code));
+  }
+  out += escape;
+}
+
+bool ToAsciiToml(std::string_view text, std::string& out, int& line, int& column,
+                 std::string& why) {
   enum class State { kPlain, kComment, kBasic, kLiteral, kMultiBasic, kMultiLiteral };
   State state = State::kPlain;
+  out.clear();
+  out.reserve(text.size());
   line = 1;
   column = 1;
-  for (size_t pos = 0; pos < text.size(); ++pos) {
-    const char c = text[pos];
-    const std::string_view rest = text.substr(pos);
-    const auto opens = [&](std::string_view token) { return rest.substr(0, token.size()) == token; };
-    switch (state) {
-      case State::kPlain:
-        if (static_cast<unsigned char>(c) >= 0x80) return true;
-        if (c == '#') {
-          state = State::kComment;
-        } else if (opens("\"\"\"")) {
-          state = State::kMultiBasic;
-          pos += 2;
-          column += 2;
-        } else if (opens("'''")) {
-          state = State::kMultiLiteral;
-          pos += 2;
-          column += 2;
-        } else if (c == '"') {
-          state = State::kBasic;
-        } else if (c == '\'') {
-          state = State::kLiteral;
-        }
-        break;
-      case State::kComment:
-        if (c == '\n') state = State::kPlain;
-        break;
-      case State::kBasic:
-      case State::kMultiBasic:
-        if (c == '\\' && pos + 1 < text.size() && text[pos + 1] != '\n') {
-          ++pos;
-          ++column;
-        } else if (state == State::kBasic && (c == '"' || c == '\n')) {
-          state = State::kPlain;
-        } else if (state == State::kMultiBasic && opens("\"\"\"")) {
-          state = State::kPlain;
-          pos += 2;
-          column += 2;
-        }
-        break;
-      case State::kLiteral:
-        if (c == '\'' || c == '\n') state = State::kPlain;
-        break;
-      case State::kMultiLiteral:
-        if (opens("'''")) {
-          state = State::kPlain;
-          pos += 2;
-          column += 2;
-        }
-        break;
+  size_t pos = 0;
+  const auto opens = [&](std::string_view token) { return text.substr(pos, token.size()) == token; };
+  while (pos < text.size()) {
+    char32_t code;
+    const size_t length = win1252::DecodeUtf8(text, pos, code);
+    if (length == 0) {
+      why = "not valid TOML: invalid UTF-8";
+      return false;
     }
-    if (c == '\n') {
-      ++line;
-      column = 1;
-    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-      ++column;
+    const char c = static_cast<char>(code);
+    size_t consumed = length;
+    if (code >= 0x80) {
+      if (state == State::kPlain) {
+        why = "not valid TOML: a character beyond ASCII outside a string or comment";
+        return false;
+      }
+      if (state == State::kComment) {
+        out += '?';
+      } else {
+        AppendEscape(out, code);
+      }
+    } else if (state == State::kPlain) {
+      if (opens("\"\"\"") || opens("'''")) {
+        state = c == '"' ? State::kMultiBasic : State::kMultiLiteral;
+        out += "\"\"\"";
+        consumed = 3;
+      } else {
+        if (c == '#') state = State::kComment;
+        if (c == '"') state = State::kBasic;
+        if (c == '\'') state = State::kLiteral;
+        out += c == '\'' ? '"' : c;
+      }
+    } else if (state == State::kComment) {
+      if (c == '\n') state = State::kPlain;
+      out += c;
+    } else if (state == State::kBasic || state == State::kMultiBasic) {
+      if (c == '\\' && pos + 1 < text.size() && static_cast<unsigned char>(text[pos + 1]) < 0x80) {
+        out += text.substr(pos, 2);
+        consumed = 2;
+      } else if (state == State::kMultiBasic && opens("\"\"\"")) {
+        state = State::kPlain;
+        out += "\"\"\"";
+        consumed = 3;
+      } else {
+        if (state == State::kBasic && (c == '"' || c == '\n')) state = State::kPlain;
+        out += c;
+      }
+    } else if (state == State::kLiteral && (c == '\'' || c == '\n')) {
+      state = State::kPlain;
+      out += c == '\'' ? '"' : c;
+    } else if (state == State::kMultiLiteral && opens("'''")) {
+      state = State::kPlain;
+      out += "\"\"\"";
+      consumed = 3;
+    } else {
+      // Inside a literal string, now written as a basic one.
+      if (c == '\\' || c == '"') out += '\\';
+      out += c;
     }
+    for (size_t i = 0; i < consumed; ++i) {
+      if (text[pos + i] == '\n') {
+        ++line;
+        column = 1;
+      } else if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) {
+        ++column;
+      }
+    }
+    pos += consumed;
   }
-  return false;
+  return true;
 }
 
 }  // namespace
@@ -80,12 +110,11 @@ bool TomlReader::Parse(std::string_view text, std::string fileName, Problem& pro
   m_text.assign(text);
   m_fileName = std::move(fileName);
   int line, column;
-  if (FindStrayNonAscii(m_text, line, column)) {
-    return qxpack::Fail(problem, m_fileName, "",
-                        "not valid TOML: a character beyond ASCII outside a string or comment",
-                        line, column);
+  std::string why;
+  if (!ToAsciiToml(m_text, m_ascii, line, column, why)) {
+    return qxpack::Fail(problem, m_fileName, "", why, line, column);
   }
-  m_document = toml::parse(m_text, m_fileName);
+  m_document = toml::parse(m_ascii, m_fileName);
   if (!m_document) {
     const toml::parse_error& error = m_document.error();
     return qxpack::Fail(problem, m_fileName, "", "not valid TOML: " + std::string(error.description()),

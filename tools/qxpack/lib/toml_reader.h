@@ -66,7 +66,8 @@ private:
                  const char* what, Problem& problem) const;
   void Locate(const toml::node* where, int& line, int& column) const;
 
-  std::string m_text;
+  std::string m_text;   // as the user wrote it, for locating characters
+  std::string m_ascii;  // what the TOML parser reads
   std::string m_fileName;
   toml::parse_result m_document;
 };

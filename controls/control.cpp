@@ -1,0 +1,220 @@
+#include "controls/control.h"
+
+#include <cstring>
+
+#include "foundation/mem.h"
+#include "graphics/layer.h"
+#include "platform/gui.h"
+#include "platform/platform.h"
+#include "storage/skin_format.h"
+#include "window/skin_block.h"
+#include "window/window.h"
+
+namespace qxctl {
+
+void UniteRect(QXRect& bounds, const QXRect& image) {
+  if (IsNoRect(bounds)) {
+    bounds = image;
+    return;
+  }
+  if (image.x0 < bounds.x0) bounds.x0 = image.x0;
+  if (image.y0 < bounds.y0) bounds.y0 = image.y0;
+  if (image.x1 > bounds.x1) bounds.x1 = image.x1;
+  if (image.y1 > bounds.y1) bounds.y1 = image.y1;
+}
+
+void FinishUnion(QXRect& bounds) {
+  if (bounds.IsEmpty()) bounds = kNoRect;
+}
+
+}  // namespace qxctl
+
+CQXF_Control::CQXF_Control(uint8_t kind) : m_kind(kind) {}
+
+CQXF_Control::~CQXF_Control() { StopHoverPolling(); }
+
+bool CQXF_Control::SetEnabled(bool enabled) {
+  m_enabled = enabled;
+  return true;
+}
+
+bool CQXF_Control::SetFocused(bool focused) {
+  if (m_parent) {
+    // A child's focus is its top-most ancestor's.
+    if (!focused) return true;
+    CQXF_Control* top = m_parent;
+    while (top->m_parent) top = top->m_parent;
+    if (!top->m_focused) top->SetFocused(true);
+    return true;
+  }
+  if (focused) {
+    if (m_window) m_window->SetFocusControl(m_id);
+    m_focused = true;
+  } else {
+    m_focused = false;
+  }
+  return true;
+}
+
+bool CQXF_Control::SetChecked(bool checked, bool notify) { return true; }
+
+bool CQXF_Control::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
+                          CQXF_Storage* storage) {
+  m_window = window;
+  m_id = id;
+  m_name = name;
+  m_storage = storage;
+  if (m_name.HasError()) {
+    CopyError(m_name);
+    return false;
+  }
+  return true;
+}
+
+QXRect CQXF_Control::GetRect() { return qxctl::kNoRect; }
+
+void CQXF_Control::Refresh() {}
+
+bool CQXF_Control::OnTimer(uint32_t timer) { return true; }
+
+bool CQXF_Control::OnMouseMove(int32_t x, int32_t y, uint8_t keys) { return false; }
+
+bool CQXF_Control::OnMouseDown(int32_t x, int32_t y, uint8_t keys) { return false; }
+
+bool CQXF_Control::OnMouseUp(int32_t x, int32_t y, uint8_t keys) { return false; }
+
+bool CQXF_Control::OnMouseWheel(int32_t x, int32_t y, uint8_t keys, int32_t delta) {
+  return false;
+}
+
+bool CQXF_Control::OnKeyDown(uint8_t key, uint8_t modifiers) { return false; }
+
+bool CQXF_Control::OnKeyUp(uint8_t key, uint8_t modifiers) { return false; }
+
+bool CQXF_Control::OnChar(uint8_t character, uint8_t modifiers) { return false; }
+
+bool CQXF_Control::OnDoubleClick(int32_t x, int32_t y, uint8_t keys) { return false; }
+
+bool CQXF_Control::OnTripleClick(int32_t x, int32_t y, uint8_t keys) { return false; }
+
+bool CQXF_Control::HitTest(int32_t x, int32_t y) { return m_enabled && HitTestShape(x, y); }
+
+bool CQXF_Control::HitTestShape(int32_t x, int32_t y) { return false; }
+
+bool CQXF_Control::OnChildNotify(uint32_t code, int32_t childId, const char* childName,
+                                 uint8_t childKind, void* data) {
+  return false;
+}
+
+bool CQXF_Control::Notify(uint32_t code, void* data) {
+  if (m_notifyParent) {
+    if (!m_parent) return false;
+    return m_parent->OnChildNotify(code, m_id, m_name.GetBuffer(), m_kind, data);
+  }
+  if (!m_window) return false;
+  return m_window->OnControlNotify(code, m_id, m_name.GetBuffer(), m_kind, data);
+}
+
+bool CQXF_Control::StartTimer(uint32_t timer, uint32_t periodMs) {
+  return m_window && m_window->SetControlTimer(this, timer, periodMs);
+}
+
+bool CQXF_Control::StopTimer(uint32_t timer) {
+  return m_window && m_window->KillControlTimer(this, timer);
+}
+
+void CQXF_Control::SetDisabledAlpha(uint8_t alpha) {
+  m_disabledAlpha = alpha;
+  Refresh();
+}
+
+void CQXF_Control::StartHoverPolling() {
+  if (m_hoverPolling) return;
+  m_hoverPolling = StartTimer(qxctl::kHoverTimer, qxctl::kHoverPeriodMs);
+}
+
+void CQXF_Control::StopHoverPolling() {
+  if (!m_hoverPolling) return;
+  StopTimer(qxctl::kHoverTimer);
+  m_hoverPolling = false;
+}
+
+bool CQXF_Control::PollHover() {
+  if (m_window) {
+    qxp::Point cursor;
+    m_window->GetCursorPos(cursor);
+    qxp::Rect frame;
+    m_window->GetWindowRect(frame);
+    const qxp::Point screen{cursor.x + frame.left, cursor.y + frame.top};
+    if (m_window->GetHwnd() && qxp::Gui().WindowFromPoint(screen) == m_window->GetHwnd() &&
+        HitTest(cursor.x, cursor.y)) {
+      return true;
+    }
+  }
+  StopHoverPolling();
+  return false;
+}
+
+const uint8_t* CQXF_Control::LoadSkinImage(const CQXF_String& path, CQXF_Mem& buffer,
+                                           QXRect& rect, uint32_t planes) {
+  if (!m_storage) return nullptr;
+  CQXF_ErrorManager failure;
+  if (!qxwin::UnpackSkinBlock(*m_storage, path, buffer, failure)) return nullptr;
+  using namespace qxskin;
+  const uint8_t* data = buffer.GetData();
+  if (buffer.GetSize() < kImageHeaderSize) return nullptr;
+  const QXRect found{ReadBE16(data + kImageLeftOffset), ReadBE16(data + kImageTopOffset),
+                     ReadBE16(data + kImageRightOffset), ReadBE16(data + kImageBottomOffset)};
+  // The drawing code reads whole planes: a body that does not cover them
+  // would be read past its end.
+  if (found.x1 < found.x0 || found.y1 < found.y0 ||
+      buffer.GetSize() - kImageHeaderSize <
+          uint64_t{planes} * uint32_t(found.x1 - found.x0) * uint32_t(found.y1 - found.y0)) {
+    return nullptr;
+  }
+  rect = found;
+  return data + kImageHeaderSize;
+}
+
+void CQXF_Control::CopyImageToLayer(CQXF_Layer& layer, int32_t dx, int32_t dy,
+                                    const uint8_t* pixels, const QXRect& rect, int32_t firstRow,
+                                    int32_t rowCount) {
+  if (!pixels || layer.GetFormat() != CQXF_Image::kRGBA) return;
+  const int32_t w = rect.x1 - rect.x0;
+  const int32_t h = rect.y1 - rect.y0;
+  const int32_t lw = layer.GetWidth();
+  const int32_t lh = layer.GetHeight();
+  if (w < 0 || h < 0) return;
+  const uint32_t imagePlane = uint32_t(w) * uint32_t(h);
+  const uint32_t layerPlane = layer.GetPlaneSize();
+  const bool whole = firstRow == 0 && rowCount == 0;
+  if (whole) {
+    std::memset(layer.GetPlane(0), 0, 4 * layerPlane);
+    rowCount = h;
+    if (w == lw && h == lh && dx == 0 && dy == 0) {
+      std::memcpy(layer.GetPlane(0), pixels, 4 * imagePlane);
+      return;
+    }
+  }
+  // Placing the image left of or above the layer would write outside it.
+  if (dx < 0 || dy < 0 || firstRow < 0) return;
+  int32_t rows = rowCount;
+  if (lh - dy < rows) rows = lh - dy;
+  if (h - firstRow < rows) rows = h - firstRow;
+  int32_t columns = w;
+  if (lw - dx < columns) columns = lw - dx;
+  if (rows <= 0 || columns <= 0) return;
+  for (uint32_t p = 0; p < 4; ++p) {
+    const uint8_t* source = pixels + p * imagePlane;
+    uint8_t* target = layer.GetPlane(p);
+    for (int32_t r = 0; r < rows; ++r) {
+      std::memcpy(target + uint32_t(dy + r) * lw + dx, source + uint32_t(firstRow + r) * w,
+                  columns);
+    }
+  }
+}
+
+void CQXF_Control::SetParent(CQXF_Control* parent, bool notifyParent) {
+  m_parent = parent;
+  m_notifyParent = notifyParent;
+}

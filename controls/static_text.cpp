@@ -1,0 +1,85 @@
+#include "controls/static_text.h"
+
+#include "graphics/image.h"
+#include "window/window.h"
+
+namespace {
+
+// Fill's plane mask for the alpha plane alone.
+constexpr uint8_t kAlphaPlane = 8;
+
+}  // namespace
+
+CQXF_CtrlStaticText::CQXF_CtrlStaticText() : CQXF_Control(qxctl::kStaticText) {}
+
+CQXF_CtrlStaticText::~CQXF_CtrlStaticText() = default;
+
+bool CQXF_CtrlStaticText::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
+                                 CQXF_Storage* storage) {
+  if (!CQXF_Control::Create(window, id, name, storage)) return false;
+  CQXF_String folder;
+  folder.Format("UIResources>Static Texts>%s", name.GetBuffer());
+  m_looks.Read(*this, folder);
+  const QXRect& b = m_looks.Bounds();
+  if (!qxctl::IsNoRect(b)) {
+    if (!m_layer.CreateFixed(int16_t(b.x0), int16_t(b.y0), uint16_t(b.x1 - b.x0),
+                             uint16_t(b.y1 - b.y0))) {
+      CopyError(m_layer);
+      return false;
+    }
+    if (m_window->AddLayer(&m_layer) < 0) {
+      CopyError(*m_window);
+      return false;
+    }
+  }
+  m_created = true;
+  Draw(qxctl::StaticLooks::kLookNormal);
+  return true;
+}
+
+void CQXF_CtrlStaticText::RenderText() {
+  if (!m_layer.GetPixels()) return;
+  m_layer.SetText(m_text, 0, m_lineSpacing, m_startX, m_startY);
+  // Until it has a font the layer would show the whole picture as a block.
+  if (!m_layer.GetFont()) m_layer.Fill(0, kAlphaPlane, kNoCoord, kNoCoord, kNoCoord, kNoCoord);
+}
+
+void CQXF_CtrlStaticText::Draw(uint8_t state) {
+  if (!m_created || !m_layer.GetPixels()) return;
+  const uint8_t opacity = m_looks.OpacityOf(state, m_disabledAlpha);
+  if (state == m_shownState && opacity == m_layer.GetOpacity()) return;
+  m_layer.SetOpacity(opacity);
+  if (state != m_shownState) {
+    m_looks.CopyLook(*this, m_layer, state);
+    m_shownState = state;
+    RenderText();
+  }
+  Refresh();
+}
+
+void CQXF_CtrlStaticText::Refresh() {
+  if (!m_created || !m_layer.GetPixels()) return;
+  const QXRect b = m_layer.GetBounds();
+  m_window->Compose(b.x0, b.y0, b.x1, b.y1);
+  m_window->Redraw(b.x0, b.y0, b.x1, b.y1);
+}
+
+void CQXF_CtrlStaticText::SetText(const char* text, uint16_t lineSpacing, int16_t startX,
+                                  int16_t startY) {
+  if (!text) return;
+  m_text = text;
+  m_lineSpacing = lineSpacing;
+  m_startX = startX;
+  m_startY = startY;
+  RenderText();
+}
+
+void CQXF_CtrlStaticText::SetFont(CQXF_Font* font) {
+  if (m_layer.GetPixels()) m_layer.SetFont(font);
+}
+
+bool CQXF_CtrlStaticText::SetEnabled(bool enabled) {
+  m_enabled = enabled;
+  Draw(enabled ? qxctl::StaticLooks::kLookNormal : qxctl::StaticLooks::kLookDisabled);
+  return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+
+#include "controls/control.h"
+#include "controls/static_looks.h"
+#include "foundation/string.h"
+#include "graphics/text_layer.h"
+
+class CQXF_Font;
+
+// A text drawn through a skin picture: the picture gives the letters their
+// colours (a gradient or a texture), the font's glyphs their shape, and
+// everything between the letters is transparent. No shape, no input.
+class CQXF_CtrlStaticText : public CQXF_Control {
+public:
+  CQXF_CtrlStaticText();
+  ~CQXF_CtrlStaticText() override;
+
+  bool SetEnabled(bool enabled) override;
+  bool Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
+              CQXF_Storage* storage) override;
+  QXRect GetRect() override { return m_looks.Bounds(); }
+  void Refresh() override;
+
+  // Renders into the layer only: the screen changes with the next Refresh
+  // or repaint of the area. A null text does nothing. The text starts at
+  // (startX, startY) inside the layer.
+  void SetText(const char* text, uint16_t lineSpacing, int16_t startX, int16_t startY);
+  // Renders again with the font (not owned); the screen changes as with SetText.
+  void SetFont(CQXF_Font* font);
+
+  const CQXF_String& GetText() const { return m_text; }
+  uint8_t GetShownLook() const { return m_shownState; }
+  const CQXF_TextLayer& GetLayer() const { return m_layer; }
+
+private:
+  void Draw(uint8_t state);
+  // The glyphs over the picture now in the layer.
+  void RenderText();
+
+  qxctl::StaticLooks m_looks;
+  CQXF_TextLayer m_layer;
+  uint8_t m_shownState = qxctl::StaticLooks::kNoLook;
+  CQXF_String m_text;
+  int16_t m_startX = 0;
+  int16_t m_startY = 0;
+  uint16_t m_lineSpacing = 0;
+};
