@@ -1,6 +1,12 @@
 #include "controls/control_factory.h"
 
+#include "controls/button.h"
+#include "controls/check_box.h"
 #include "controls/control.h"
+#include "controls/progress.h"
+#include "controls/scroll_bar.h"
+#include "controls/static_image.h"
+#include "controls/static_text.h"
 
 namespace qxctl {
 
@@ -10,14 +16,14 @@ namespace {
 // here (MakeControl<CQXF_CtrlButton>).
 KindEntry g_kinds[] = {
     {kSlider, "UIResources>Sliders>%s", nullptr},
-    {kStaticImage, "UIResources>Static Images>%s", nullptr},
-    {kStaticText, "UIResources>Static Texts>%s", nullptr},
-    {kProgress, "UIResources>Progresses>%s", nullptr},
-    {kButton, "UIResources>Buttons>%s", nullptr},
+    {kStaticImage, "UIResources>Static Images>%s", MakeControl<CQXF_CtrlStaticImage>},
+    {kStaticText, "UIResources>Static Texts>%s", MakeControl<CQXF_CtrlStaticText>},
+    {kProgress, "UIResources>Progresses>%s", MakeControl<CQXF_CtrlProgress>},
+    {kButton, "UIResources>Buttons>%s", MakeControl<CQXF_CtrlButton>},
     {kRadioButton, "UIResources>Radio Buttons>%s", nullptr},
-    {kCheckBox, "UIResources>Check Boxes>%s", nullptr},
+    {kCheckBox, "UIResources>Check Boxes>%s", MakeControl<CQXF_CtrlCheckBox>},
     {kEditLine, "UIResources>Edits>%s", nullptr},
-    {kScrollBar, "UIResources>Scroll Bars>%s", nullptr},
+    {kScrollBar, "UIResources>Scroll Bars>%s", MakeControl<CQXF_CtrlScrollBar>},
     {kList, "UIResources>Lists>%s", nullptr},
     {kRuler, "UIResources>Static Images>%s", nullptr},
 };

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "platform/gui.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "storage/zip_block.h"
@@ -30,7 +31,11 @@ CQXF_App::~CQXF_App() {
   if (g_app == this) g_app = nullptr;
 }
 
-void CQXF_App::OnWindowClosing(CQXF_Window*) {}
+void CQXF_App::OnWindowClosing(CQXF_Window* window) {
+  if (window != m_mainWindow || !m_reenableOwner || !m_ownerWindow) return;
+  qxp::IGui& gui = qxp::Gui();
+  if (!gui.IsWindowEnabled(m_ownerWindow)) gui.EnableWindow(m_ownerWindow, true);
+}
 
 bool CQXF_App::LoadPackage() {
   ClearError();

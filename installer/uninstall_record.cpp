@@ -46,6 +46,10 @@ CQXF_String CUninstallRecord::GetProductName(CQXF_Storage* package) {
 bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package,
                                               const CQXF_String& destination) {
   CQXF_String product = GetProductName(package);
+  // The name comes from the package and becomes one key below "Uninstall": an
+  // empty name would write into the list's own key, a backslash would reach
+  // into another key.
+  if (product.IsEmpty() || product.Find("\\") >= 0) return false;
   CQXF_String keyPath(kUninstallKey);
   keyPath.Append(product);
   keyPath.Append("\\");

@@ -27,7 +27,8 @@ public:
   // DisplayName, DisplayIcon and UninstallString below
   // HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<product>.
   // destination ends with a backslash. Every value is attempted; true when
-  // all three were written.
+  // all three were written. A product name that is empty or holds a
+  // backslash is not made into a key.
   static bool WriteUninstallRegistry(CQXF_Storage* package, const CQXF_String& destination);
 
   // Creates destination + "Uninstall.conf" anew (a container) with the product

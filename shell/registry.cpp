@@ -1,10 +1,10 @@
 #include "shell/registry.h"
 
-#include "platform/platform.h"
-#include "platform/system.h"
-
 #include <cstdio>
 #include <cstring>
+
+#include "platform/platform.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ bool IsKnownRoot(qxw::RegRoot root) {
 
 void CopyBounded(const char* text, uint32_t textLength, char* out, uint32_t outSize) {
   uint32_t n = textLength < outSize - 1 ? textLength : outSize - 1;
-  std::memcpy(out, text, n);
+  if (n > 0) std::memcpy(out, text, n);
   out[n] = '\0';
 }
 
@@ -41,10 +41,11 @@ bool SplitRegistryPath(const char* path, char* key, char* valueName) {
 bool RegistryValueToString(uint32_t type, const uint8_t* data, uint32_t dataSize, char* out,
                            uint32_t outSize) {
   if (!out || outSize == 0) return false;
+  if (!data) dataSize = 0;
   if (type == qxw::kRegSz || type == qxw::kRegExpandSz) {
     // A stored string need not carry its terminating zero.
     const char* text = reinterpret_cast<const char*>(data);
-    const void* nul = std::memchr(text, 0, dataSize);
+    const void* nul = dataSize ? std::memchr(text, 0, dataSize) : nullptr;
     uint32_t length = nul ? static_cast<uint32_t>(static_cast<const char*>(nul) - text) : dataSize;
     CopyBounded(text, length, out, outSize);
     return true;

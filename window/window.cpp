@@ -622,6 +622,12 @@ intptr_t CQXF_Window::HandleMessage(qxp::WindowHandle window, uint32_t message, 
     case qxw::WM_DESTROY:
       if (!m_parent && m_quitOnDestroy) gui.PostQuitMessage(0);
       return 0;
+    case qxw::WM_NCDESTROY:
+      // Destroyed without Close (its owner went first): the handles are dead,
+      // the shadow window went with it.
+      m_native = nullptr;
+      m_shadowWindow = nullptr;
+      return gui.DefaultHandling(window, message, wParam, lParam);
     case qxw::WM_MOVE:
       MoveShadow();
       return 0;

@@ -35,6 +35,11 @@ while IFS='|' read -r picture rect looks groups; do
   {
     echo 'svg .el { display: none; }'
     for group in $(printf '%s' "$groups" | tr ',' ' '); do
+      # A misspelt group would silently draw an empty picture.
+      if ! grep -q "<g id=\"$group\" class=\"el" "$here/src/main.svg"; then
+        echo "render.sh: $picture: src/main.svg has no group \"$group\"" >&2
+        exit 1
+      fi
       echo "svg #$group { display: inline; }"
     done
     if [ "$looks" != "-" ]; then

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "package_fixture.h"
+#include "platform/sim/sim_gui.h"
 
 namespace {
 
@@ -194,6 +195,48 @@ TEST_F(AppTest, BeepIsTheSimpleBeep) {
   CApp app;
   app.Beep();
   EXPECT_EQ(sim.Beeps(), std::vector<uint32_t>{0xFFFFFFFF});
+}
+
+}  // namespace
+
+namespace {
+
+class OwnerWindowTest : public AppTest {
+protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    qxp::SetGui(&gui);
+    ASSERT_TRUE(gui.RegisterWindowClass("QX Owner", 0, true));
+    qxp::WindowSpec spec;
+    spec.className = "QX Owner";
+    spec.width = spec.height = 10;
+    owner = gui.CreateNativeWindow(spec);
+    ASSERT_NE(owner, nullptr);
+    gui.EnableWindow(owner, false);
+  }
+  void TearDown() override {
+    qxp::SetGui(nullptr);
+    AppTest::TearDown();
+  }
+
+  qxsim::SimGui gui{sim.Clock()};
+  qxp::WindowHandle owner = nullptr;
+};
+
+TEST_F(OwnerWindowTest, TheOwnerIsEnabledAgainOnlyWhenTheMainWindowCloses) {
+  CApp app;
+  EXPECT_EQ(qxwin::WindowApp(), &app);
+  CQXF_Window* main = reinterpret_cast<CQXF_Window*>(0x100);
+  CQXF_Window* other = reinterpret_cast<CQXF_Window*>(0x200);
+  app.SetMainWindow(main);
+  app.OnWindowClosing(main);
+  EXPECT_FALSE(gui.IsWindowEnabled(owner));
+
+  app.SetOwnerWindow(owner, true);
+  app.OnWindowClosing(other);
+  EXPECT_FALSE(gui.IsWindowEnabled(owner));
+  app.OnWindowClosing(main);
+  EXPECT_TRUE(gui.IsWindowEnabled(owner));
 }
 
 }  // namespace

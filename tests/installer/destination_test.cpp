@@ -86,9 +86,14 @@ TEST_F(DestinationTest, TheHighestPhotoshopVersionWinsWhateverTheOrder) {
 TEST_F(DestinationTest, AVersionIsTakenOnlyWithAnExistingFolderAndANumber) {
   MakeFolder("C:\\CS\\Plug-Ins");
   MakeFolder("C:\\Elements\\Plug-Ins");
-  PluginFolder("Photoshop", "7.0", "C:\\Gone\\Plug-Ins");
-  PluginFolder("Photoshop", "CS", "C:\\CS\\Plug-Ins");
-  PluginFolder("Photoshop Elements", "2.0", "C:\\Elements\\Plug-Ins");
+  LoadRegistry(R"(
+[HKEY_LOCAL_MACHINE\SOFTWARE\Adobe\Photoshop\7.0\PluginPath]
+@="C:\Gone\Plug-Ins"
+[HKEY_LOCAL_MACHINE\SOFTWARE\Adobe\Photoshop\CS\PluginPath]
+@="C:\CS\Plug-Ins"
+[HKEY_LOCAL_MACHINE\SOFTWARE\Adobe\Photoshop Elements\2.0\PluginPath]
+@="C:\Elements\Plug-Ins"
+)");
   EXPECT_EQ(Propose("Path:PL"), "C:\\Elements\\Plug-Ins\\Foo\\");
 }
 
@@ -104,11 +109,20 @@ TEST_F(DestinationTest, AValueTooLongForTheRegistryBufferCountsAsMissing) {
 TEST_F(DestinationTest, JascTakesTheFirstExistingDirectoryOfTheFirstSubkeyThatHasOne) {
   MakeFolder("C:\\Jasc\\Second");
   MakeFolder("C:\\Jasc\\Later");
-  JascFolder("7", 1, "C:\\Jasc\\Missing");
-  JascFolder("8", 1, "C:\\Jasc\\Gone");
+  LoadRegistry(R"(
+[HKEY_CURRENT_USER\Software\Jasc\7\ImageProcessingFilter]
+"Directory1"="C:\Jasc\Missing"
+[HKEY_CURRENT_USER\Software\Jasc\8\ImageProcessingFilter]
+"Directory1"="C:\Jasc\Gone"
+"Directory2"="C:\Jasc\Second"
+"Directory3"="C:\Jasc\Later"
+[HKEY_CURRENT_USER\Software\Jasc\9\ImageProcessingFilter]
+"Directory1"="C:\Jasc\Later"
+)");
+  EXPECT_EQ(Propose("Path:PL HostPriority:JP"), "C:\\Jasc\\Second\\Foo\\");
+  // Directory1 absent altogether: Directory2 is still taken.
+  sim.Registry().DeleteKey(qxw::RegRoot::CurrentUser, "Software\\Jasc");
   JascFolder("8", 2, "C:\\Jasc\\Second");
-  JascFolder("8", 3, "C:\\Jasc\\Later");
-  JascFolder("9", 1, "C:\\Jasc\\Later");
   EXPECT_EQ(Propose("Path:PL HostPriority:JP"), "C:\\Jasc\\Second\\Foo\\");
 }
 

@@ -53,6 +53,11 @@ const DefaultsCase kCases[] = {
     {"HostPriority:XX,JP", 0, true, {PS, JP, JP}},
     {"HostPriority:JP;PS", 0, true, {JP, PE, JP}},
     {"HostPriority:", 0, true, {PS, PE, JP}},
+    // Texts as the package tool writes them from a manifest.
+    {"Path:NN\r\n", 0, true, {PS, PE, JP}},
+    {"Path:PF\r\nAddIcons:NO\r\n", 1, false, {PS, PE, JP}},
+    {"AddIcons:YES\r\nHostPriority:JP,PS,PE\r\n", 0, true, {JP, PS, PE}},
+    {"Path:PL\r\nAddIcons:NO\r\nHostPriority:PE,JP,PS\r\n", 2, false, {PE, JP, PS}},
     // The text's length is authoritative: a NUL byte does not end it.
     {"x\0Path:PF\0AddIcons:NO"s, 1, false, {PS, PE, JP}},
 };

@@ -22,7 +22,8 @@ pid=$!
 
 box=""
 for _ in $(seq 1 150); do
-  box=$(xdotool search --name '^Corrupt Setup File!$' 2>/dev/null | head -n 1)
+  # Only this stub's box: other tests may show theirs on the same display.
+  box=$(xdotool search --all --pid "$pid" --name '^Corrupt Setup File!$' 2>/dev/null | head -n 1)
   [ -n "$box" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.2

@@ -89,6 +89,19 @@ TEST_F(UninstallRecordTest, WithoutAProductNameTheWordProductIsUsed) {
   EXPECT_STREQ(product.GetBuffer(), "product");
 }
 
+TEST_F(UninstallRecordTest, AProductNameThatWouldLeaveItsOwnKeyMakesNoEntry) {
+  for (const char* name : {"", "Other\\..\\Run", "Vendor\\Product"}) {
+    SCOPED_TRACE(name);
+    CQXF_Storage package;
+    TestPackage named;
+    named.fullProductName = name;
+    Open(package, named);
+    EXPECT_FALSE(CUninstallRecord::WriteUninstallRegistry(&package, kDest));
+  }
+  EXPECT_TRUE(sim.Registry().Subkeys(qxw::RegRoot::LocalMachine, kKey).empty());
+  EXPECT_EQ(sim.Registry().FindValue(qxw::RegRoot::LocalMachine, kKey, "DisplayName"), nullptr);
+}
+
 TEST_F(UninstallRecordTest, TheConfListsEveryFileAndItselfInOrder) {
   OpenPackage("QX Sharpen 2");
   Install({"C:\\Plug-Ins\\Foo\\Filter.8bf", "C:\\Plug-Ins\\Foo\\Docs\\Read Me.txt",

@@ -234,7 +234,7 @@ TEST_F(CommandsTest, BuildMistakesEndWithFileKeyAndNoPackage) {
       {"name with a folder", head + "[[file]]\nsource = \"" + data + "/files/acme.8bf\"\nname = \"../x\"\n",
        "m.toml:6:8: file[1].name: file name holds a folder separator"},
       {"missing skin", "skin = \"nowhere\"\n[product]\nFullProductName = \"P\"\n",
-       "skin.toml: cannot open the file"},
+       "m.toml:1:8: skin: "},
       {"text without a Windows-1252 form", head + "Notes = \"\xE2\x98\x83\"\n",
        "m.toml:4:10: product.Notes: character U+2603"},
   };

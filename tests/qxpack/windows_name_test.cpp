@@ -11,8 +11,8 @@ TEST(WindowsName, PlainNamesPassOthersSayWhy) {
     const char* why;  // part of the reason, or "" for a good name
   };
   const Case cases[] = {
-      {"Acme.8bf", ""},        {"read me.txt", ""},         {"..", "names no file"},
-      {".", "names no file"},  {"a/b.txt", "separator"},    {"a\\b.txt", "separator"},
+      {"Acme.8bf", ""},        {"read me.txt", ""},         {"..", "parent folder"},
+      {".", "folder itself"},  {"a/b.txt", "separator"},    {"a\\b.txt", "separator"},
       {"C:x", "drive"},        {"", "empty"},               {"what?.txt", "does not allow"},
       {"tab\tname", "does not allow"}, {"name.", "dot or a blank"}, {"name ", "dot or a blank"},
       {"CON", "reserved"},     {"com1.txt", "reserved"},    {"console.txt", ""},

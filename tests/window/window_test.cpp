@@ -228,6 +228,46 @@ TEST_F(Window, TheShadowOnTheScreen) {
   EXPECT_EQ(gui.ScreenPixel(499, 399), 0xC80000u);
 }
 
+TEST_F(Window, TheShadowHidesWhileTheApplicationIsInactiveAndPassesTheFocusOn) {
+  Create(MainPackage().Build());
+  ASSERT_TRUE(created);
+  ShowAll();
+  const qxp::WindowHandle shadow = window->GetShadowHwnd();
+  gui.SendWindowMessage(window->GetHwnd(), qxw::WM_ACTIVATEAPP, 0, 0);
+  EXPECT_FALSE(gui.IsWindowVisible(shadow));
+  gui.SendWindowMessage(window->GetHwnd(), qxw::WM_ACTIVATEAPP, 1, 0);
+  EXPECT_TRUE(gui.IsWindowVisible(shadow));
+  gui.SendWindowMessage(window->GetHwnd(), qxw::WM_ENTERSIZEMOVE, 0, 0);
+  EXPECT_FALSE(gui.IsWindowVisible(shadow));
+  gui.SendWindowMessage(window->GetHwnd(), qxw::WM_EXITSIZEMOVE, 0, 0);
+  EXPECT_TRUE(gui.IsWindowVisible(shadow));
+  // The shadow never keeps the keyboard focus and is never hit.
+  gui.SendWindowMessage(shadow, qxw::WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(gui.GetFocus(), window->GetHwnd());
+  EXPECT_EQ(gui.SendWindowMessage(shadow, qxw::WM_NCHITTEST, 0, 0), qxw::HTCLIENT);
+  EXPECT_EQ(gui.SendWindowMessage(shadow, qxw::WM_CLOSE, 0, 0), 0);
+  EXPECT_TRUE(gui.IsWindow(shadow));
+}
+
+TEST_F(Window, AWindowWithAParentIsAToolWindowItOwns) {
+  app.shadows = false;
+  Create(MainPackage().Build());
+  ASSERT_TRUE(created);
+  TestWindow child;
+  ASSERT_TRUE(child.CreateNative(100, 50, 10, 10, window.get(), false, true, "Child"));
+  EXPECT_EQ(gui.ExStyle(child.GetHwnd()), qxw::WS_EX_TOOLWINDOW);
+  EXPECT_EQ(gui.Style(child.GetHwnd()), qxw::WS_POPUP | qxw::WS_CLIPSIBLINGS);
+  EXPECT_EQ(gui.GetParent(child.GetHwnd()), window->GetHwnd());
+  // Asked to, CreateNative calls OnCreated itself.
+  EXPECT_EQ(log.Only("window created").back(), "window created 100,50");
+  // Destroying the owner takes the owned window along: neither keeps a
+  // dead handle.
+  gui.DestroyWindow(window->GetHwnd());
+  EXPECT_EQ(window->GetHwnd(), nullptr);
+  EXPECT_EQ(child.GetHwnd(), nullptr);
+  EXPECT_FALSE(child.SetTimer(1, 10));
+}
+
 TEST_F(Window, NoShadowWithoutLayeredWindows) {
   gui.SetLayeredWindowsAvailable(false);
   Create(MainPackage().Build());

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
       "Exit codes: 0 success; 1 a mistake in the input, a failed check or a file that cannot be\n"
       "written; 2 a wrong command line. The manifest and skin.toml: tools/qxpack/README.md.");
 
-  std::string manifest, output, package, path, folder, skin;
+  std::string manifest, output, package, path, folder, skin, stub;
   bool raw = false;
 
   CLI::App* build = app.add_subcommand(
@@ -27,7 +27,23 @@ int main(int argc, char** argv) {
       "committed with its MD5 digest. The first mistake in the manifest or the skin ends the run\n"
       "with file, key and place, exit code 1, and no package written.");
   build->add_option("MANIFEST", manifest, "the manifest (TOML)")->required();
-  build->add_option("-o,--output", output, "the package file to write")->required();
+  build->add_option("-o,--output", output, "the package file to write (with --stub: the setup program)")
+      ->required();
+  build->add_option("--stub", stub,
+                    "also embed the package into this setup stub (setup-stub.exe), with the\n"
+                    "manifest's version resource and icon, and write the setup program to -o");
+
+  CLI::App* embed = app.add_subcommand(
+      "embed",
+      "Write a package into a copy of the setup stub as its resource \"QXS4\" (type and name,\n"
+      "language neutral), keeping every other resource of the stub and replacing an earlier\n"
+      "package. With --manifest the manifest's product name, version, publisher, copyright and\n"
+      "icon replace the stub's version resource and icon; without it they stay. The stub must be\n"
+      "a 32-bit Windows program and the package must verify; otherwise nothing is written.");
+  embed->add_option("--stub", stub, "the setup stub (setup-stub.exe)")->required();
+  embed->add_option("--package", package, "the package to embed")->required();
+  embed->add_option("--manifest", manifest, "the manifest for the version resource and icon");
+  embed->add_option("-o,--output", output, "the setup program to write")->required();
 
   CLI::App* ls = app.add_subcommand(
       "ls",
@@ -74,7 +90,8 @@ int main(int argc, char** argv) {
 
   qxpack::HostSystem system;
   qxp::SetSystem(&system);
-  if (*build) return qxpack::RunBuild(manifest, output, std::cout, std::cerr);
+  if (*build) return qxpack::RunBuild(manifest, output, std::cout, std::cerr, stub);
+  if (*embed) return qxpack::RunEmbed(stub, package, manifest, output, std::cout, std::cerr);
   if (*ls) return qxpack::RunList(package, std::cout, std::cerr);
   if (*cat) return qxpack::RunCat(package, path, raw, std::cout, std::cerr);
   if (*verify) return qxpack::RunVerify(package, std::cout, std::cerr);

@@ -1,17 +1,78 @@
 #include "tools/qxpack/lib/commands.h"
 
+#include "tools/pe/embed.h"
 #include "tools/qxpack/lib/host_file.h"
+#include "tools/qxpack/lib/inspector.h"
 #include "tools/qxpack/lib/manifest.h"
 #include "tools/qxpack/lib/package_builder.h"
 #include "tools/qxpack/lib/package_file.h"
 #include "tools/qxpack/lib/png_file.h"
 #include "tools/qxpack/lib/skin.h"
 #include "tools/qxpack/lib/skin_sheet.h"
+#include "tools/qxpack/lib/win1252.h"
 
 namespace qxpack {
 
+namespace {
+
+// The stub's resources from the manifest: a version resource always, the
+// icon when the manifest names one.
+qxpe::EmbedOptions StubOptions(const Manifest& manifest, const std::filesystem::path& output) {
+  qxpe::EmbedOptions options;
+  qxpe::VersionInfo version;
+  version.productName = win1252::ToUtf8(manifest.FindProductString("FullProductName"));
+  version.productVersion = win1252::ToUtf8(manifest.FindProductString("Version"));
+  version.company = win1252::ToUtf8(manifest.FindProductString("Publisher"));
+  version.copyright = manifest.Setup().copyright;
+  version.originalFilename = output.filename().string();
+  options.version = version;
+  if (!manifest.Setup().icon.empty()) options.icon = manifest.Setup().icon;
+  return options;
+}
+
+bool LoadManifest(const std::filesystem::path& file, Manifest& manifest, std::ostream& err) {
+  Problem problem;
+  if (manifest.Load(file, problem)) return true;
+  err << "qxpack: " << problem.Format() << "\n";
+  return false;
+}
+
+// Embeds and writes under a temporary name, renamed when complete.
+int WriteSetupProgram(const std::filesystem::path& stubFile, const std::vector<uint8_t>& package,
+                      const qxpe::EmbedOptions& options, const std::filesystem::path& output,
+                      std::ostream& out, std::ostream& err) {
+  std::vector<uint8_t> stub, program;
+  std::string error;
+  if (!ReadWholeFile(stubFile, stub, error)) {
+    err << "qxpack: " << stubFile.string() << ": " << error << "\n";
+    return 1;
+  }
+  if (!qxpe::EmbedPackage(stub, package, options, &program, &error)) {
+    err << "qxpack: " << stubFile.string() << ": " << error << "\n";
+    return 1;
+  }
+  const std::filesystem::path temporary = TemporaryNameFor(output);
+  std::error_code ec;
+  if (!WriteWholeFile(temporary, program.data(), program.size(), error)) {
+    std::filesystem::remove(temporary, ec);
+    err << "qxpack: " << output.string() << ": " << error << "\n";
+    return 1;
+  }
+  std::filesystem::rename(temporary, output, ec);
+  if (ec) {
+    std::filesystem::remove(temporary, ec);
+    err << "qxpack: " << output.string() << ": cannot be written\n";
+    return 1;
+  }
+  out << output.string() << ": setup program, " << program.size() << " bytes, package of "
+      << package.size() << " bytes\n";
+  return 0;
+}
+
+}  // namespace
+
 int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::path& output,
-             std::ostream& out, std::ostream& err) {
+             std::ostream& out, std::ostream& err, const std::filesystem::path& stub) {
   Manifest manifest;
   Skin skin;
   PackageContent content;
@@ -22,13 +83,50 @@ int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::p
     return 1;
   }
   std::string error;
-  if (!WritePackageFile(content, output, error)) {
+  // A setup program gets the package from a temporary file beside it.
+  const std::filesystem::path packageFile = stub.empty() ? output : TemporaryNameFor(output.string() + ".qxs");
+  if (!WritePackageFile(content, packageFile, error)) {
     err << "qxpack: " << output.string() << ": " << error << "\n";
     return 1;
   }
-  out << output.string() << ": " << content.Values().size() << " values, "
-      << manifest.Files().size() << " files\n";
-  return 0;
+  if (stub.empty()) {
+    out << output.string() << ": " << content.Values().size() << " values, "
+        << manifest.Files().size() << " files\n";
+    return 0;
+  }
+  std::vector<uint8_t> package;
+  const bool read = ReadWholeFile(packageFile, package, error);
+  std::error_code ec;
+  std::filesystem::remove(packageFile, ec);
+  if (!read) {
+    err << "qxpack: " << packageFile.string() << ": " << error << "\n";
+    return 1;
+  }
+  return WriteSetupProgram(stub, package, StubOptions(manifest, output), output, out, err);
+}
+
+int RunEmbed(const std::filesystem::path& stub, const std::filesystem::path& packageFile,
+             const std::filesystem::path& manifestFile, const std::filesystem::path& output,
+             std::ostream& out, std::ostream& err) {
+  const VerifyReport report = VerifyContainer(packageFile);
+  if (!report.Ok()) {
+    err << "qxpack: " << packageFile.string()
+        << ": does not verify (qxpack verify says why); nothing written\n";
+    return 1;
+  }
+  std::vector<uint8_t> package;
+  std::string error;
+  if (!ReadWholeFile(packageFile, package, error)) {
+    err << "qxpack: " << packageFile.string() << ": " << error << "\n";
+    return 1;
+  }
+  qxpe::EmbedOptions options;
+  if (!manifestFile.empty()) {
+    Manifest manifest;
+    if (!LoadManifest(manifestFile, manifest, err)) return 1;
+    options = StubOptions(manifest, output);
+  }
+  return WriteSetupProgram(stub, package, options, output, out, err);
 }
 
 int RunSkinSheet(const std::filesystem::path& skinFolder, const std::filesystem::path& output,

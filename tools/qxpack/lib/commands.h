@@ -8,7 +8,15 @@
 // to `out`, messages to `err`.
 namespace qxpack {
 
+// With a stub, the output is a setup program: the package embedded into a
+// copy of the stub with the manifest's version resource and icon.
 int RunBuild(const std::filesystem::path& manifest, const std::filesystem::path& output,
+             std::ostream& out, std::ostream& err, const std::filesystem::path& stub = {});
+// Writes the package into a copy of the stub as the resource "QXS4". With a
+// manifest its version resource and icon replace the stub's; without one
+// the stub's own stay. The package must verify.
+int RunEmbed(const std::filesystem::path& stub, const std::filesystem::path& package,
+             const std::filesystem::path& manifest, const std::filesystem::path& output,
              std::ostream& out, std::ostream& err);
 int RunList(const std::filesystem::path& package, std::ostream& out, std::ostream& err);
 int RunCat(const std::filesystem::path& package, const std::string& path, bool raw,

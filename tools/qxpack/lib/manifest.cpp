@@ -1,5 +1,8 @@
 #include "tools/qxpack/lib/manifest.h"
 
+#include "tools/pe/icon.h"
+#include "tools/pe/version_resource.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -11,7 +14,7 @@
 namespace qxpack {
 namespace {
 
-enum class TextRule { kAny, kKeyName, kFolder };
+enum class TextRule { kAny, kKeyName, kFolder, kVersion };
 
 struct ProductKey {
   const char* name;
@@ -29,6 +32,8 @@ constexpr ProductKey kProductKeys[] = {
     {"Notes", false, false, TextRule::kAny},
     {"Agreement", false, true, TextRule::kAny},
     {"ReadMe", false, true, TextRule::kAny},
+    {"Version", false, false, TextRule::kVersion},
+    {"Publisher", false, false, TextRule::kAny},
 };
 
 struct NamedHost {
@@ -49,6 +54,32 @@ std::string Lower(std::string text) {
   return text;
 }
 
+bool ReadSetup(const TomlReader& toml, const toml::table& setup, const std::filesystem::path& baseFolder,
+               SetupResources& out, Problem& problem) {
+  if (!toml.CheckKeys(setup, {"copyright", "icon"}, "setup", problem)) return false;
+  std::optional<std::string> copyright;
+  if (!toml.GetString(setup, "copyright", "setup", false, copyright, problem)) return false;
+  if (copyright) out.copyright = *copyright;
+  const toml::node* icon = setup.get("icon");
+  if (icon == nullptr) return true;
+  const toml::source_position at = icon->source().begin;
+  out.iconLine = static_cast<int>(at.line);
+  out.iconColumn = static_cast<int>(at.column);
+  if (const auto* single = icon->as_string()) {
+    out.iconFiles.push_back(baseFolder / single->get());
+  } else if (const auto* list = icon->as_array()) {
+    for (const toml::node& item : *list) {
+      const auto* file = item.as_string();
+      if (file == nullptr) return toml.Fail(problem, "setup.icon", &item, "must list file names");
+      out.iconFiles.push_back(baseFolder / file->get());
+    }
+  }
+  if (out.iconFiles.empty()) {
+    return toml.Fail(problem, "setup.icon", icon, "must name an .ico file or a list of PNG files");
+  }
+  return true;
+}
+
 bool ReadProductString(const TomlReader& toml, const toml::table& product, const ProductKey& key,
                        std::vector<ProductString>& strings, Problem& problem) {
   std::optional<std::string> value;
@@ -64,6 +95,12 @@ bool ReadProductString(const TomlReader& toml, const toml::table& product, const
       // The name becomes a registry key below "Uninstall"; a backslash would
       // open sub-keys there.
       return toml.Fail(problem, keyName, &node, "must not hold \"\\\", \"/\" or a line break");
+    }
+  } else if (key.rule == TextRule::kVersion) {
+    uint32_t high = 0, low = 0;
+    if (!qxpe::ParseVersion(text, &high, &low)) {
+      // The version resource of the setup program holds it as four numbers.
+      return toml.Fail(problem, keyName, &node, "must be one to four numbers below 65536, like \"1.2.0\"");
     }
   } else if (key.rule == TextRule::kFolder) {
     std::string folder, why;
@@ -239,7 +276,7 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
   TomlReader toml;
   if (!toml.Parse(text, fileName, problem)) return false;
   const toml::table& root = toml.Root();
-  if (!toml.CheckKeys(root, {"skin", "product", "defaults", "file", "accelerator"}, "", problem)) {
+  if (!toml.CheckKeys(root, {"skin", "product", "defaults", "file", "accelerator", "setup"}, "", problem)) {
     return false;
   }
 
@@ -247,12 +284,15 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
   if (!toml.GetString(root, "skin", "", true, skin, problem)) return false;
   if (skin->empty()) return toml.Fail(problem, "skin", root.get("skin"), "is empty");
   m_skinFolder = baseFolder / *skin;
+  const toml::source_position skinAt = root.get("skin")->source().begin;
+  m_skinPlace = {"skin", static_cast<int>(skinAt.line), static_cast<int>(skinAt.column)};
 
   const toml::table* product = nullptr;
   if (!toml.GetTable(root, "product", "", true, product, problem)) return false;
   if (!toml.CheckKeys(*product,
                       {"FullProductName", "FullSetupName", "DefaultAdditionalFolder",
-                       "DefaultShortcutGroupName", "Notes", "Agreement", "ReadMe"},
+                       "DefaultShortcutGroupName", "Notes", "Agreement", "ReadMe", "Version",
+                       "Publisher"},
                       "product", problem)) {
     return false;
   }
@@ -271,6 +311,10 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
       return false;
     }
   }
+
+  const toml::table* setup = nullptr;
+  if (!toml.GetTable(root, "setup", "", false, setup, problem)) return false;
+  if (setup != nullptr && !ReadSetup(toml, *setup, baseFolder, m_setup, problem)) return false;
 
   const toml::table* defaults = nullptr;
   if (!toml.GetTable(root, "defaults", "", false, defaults, problem)) return false;
@@ -315,7 +359,39 @@ bool Manifest::FailSource(size_t index, std::string message, Problem& problem) c
               place.column);
 }
 
+bool Manifest::FailSkin(std::string message, Problem& problem) const {
+  return Fail(problem, m_fileName, m_skinPlace.key, std::move(message), m_skinPlace.line,
+              m_skinPlace.column);
+}
+
+std::string Manifest::FindProductString(std::string_view name) const {
+  for (const ProductString& entry : m_productStrings) {
+    if (entry.name == name) return entry.text;
+  }
+  return {};
+}
+
+bool Manifest::ReadIcon(Problem& problem) {
+  const auto fail = [&](const std::string& message) {
+    return Fail(problem, m_fileName, "setup.icon", message, m_setup.iconLine, m_setup.iconColumn);
+  };
+  std::vector<std::vector<uint8_t>> files;
+  for (const std::filesystem::path& file : m_setup.iconFiles) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadWholeFile(file, bytes, error)) return fail(file.string() + ": " + error);
+    files.push_back(std::move(bytes));
+  }
+  std::string error;
+  const bool isIco = files.size() == 1 && Lower(m_setup.iconFiles[0].extension().string()) == ".ico";
+  const bool ok = isIco ? qxpe::ReadIco(files[0], &m_setup.icon, &error)
+                        : qxpe::IconFromPngs(files, &m_setup.icon, &error);
+  if (!ok) return fail((isIco ? m_setup.iconFiles[0].string() + ": " : std::string()) + error);
+  return true;
+}
+
 bool Manifest::ReadReferencedFiles(Problem& problem) {
+  if (!m_setup.iconFiles.empty() && !ReadIcon(problem)) return false;
   for (const TextFile& textFile : m_textFiles) {
     std::string utf8, error;
     const KeyPlace& place = textFile.place;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/pe/icon.h"
 #include "tools/qxpack/lib/accelerator.h"
 #include "tools/qxpack/lib/defaults_text.h"
 #include "tools/qxpack/lib/problem.h"
@@ -25,6 +26,15 @@ struct DeployedFile {
 struct ProductString {
   std::string name;
   std::string text;  // Windows-1252, CR LF line breaks
+};
+
+// What the setup program itself shows about the product, beside the
+// package: its version resource and its icon ("[setup]" in the manifest).
+struct SetupResources {
+  std::string copyright;                     // UTF-8, as the manifest gives it
+  std::vector<std::filesystem::path> iconFiles;  // one .ico, or PNGs
+  std::vector<qxpe::IconImage> icon;         // read with the referenced files
+  int iconLine = 0, iconColumn = 0;          // where "icon" stands, for problems
 };
 
 // The vendor's manifest (TOML): product texts, defaults, files to deploy, the
@@ -48,9 +58,14 @@ public:
   const std::filesystem::path& SkinFolder() const { return m_skinFolder; }
   const std::vector<Accelerator>& Accelerators() const { return m_accelerators; }
   const std::string& FileName() const { return m_fileName; }
+  const SetupResources& Setup() const { return m_setup; }
+  // The product string of that value name, Windows-1252; empty when absent.
+  std::string FindProductString(std::string_view name) const;
 
   // Fails with a problem placed at the source key of deployed file `index`.
   bool FailSource(size_t index, std::string message, Problem& problem) const;
+  // Fails with a problem placed at the "skin" key.
+  bool FailSkin(std::string message, Problem& problem) const;
 
   // "Product>Deploy" numbers its files with two digits up to 99, then three.
   static constexpr size_t kMaxFiles = 999;
@@ -62,6 +77,8 @@ private:
     int line = 0;
     int column = 0;
   };
+  bool ReadIcon(Problem& problem);
+
   struct TextFile {
     std::string valueName;
     std::filesystem::path path;
@@ -75,7 +92,9 @@ private:
   std::vector<DeployedFile> m_files;
   std::vector<KeyPlace> m_sourcePlaces;
   std::filesystem::path m_skinFolder;
+  KeyPlace m_skinPlace;
   std::vector<Accelerator> m_accelerators;
+  SetupResources m_setup;
 };
 
 }  // namespace qxpack

@@ -21,7 +21,8 @@ bool IsReservedDeviceName(std::string_view name) {
 
 std::string WindowsNameProblem(std::string_view name) {
   if (name.empty()) return "is empty";
-  if (name == "." || name == "..") return "\"" + std::string(name) + "\" names no file";
+  if (name == "..") return "\"..\" leads to the parent folder";
+  if (name == ".") return "\".\" is the folder itself, not a name";
   for (char c : name) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '/' || c == '\\') return "holds a folder separator; give the folder separately";
@@ -51,7 +52,7 @@ bool NormaliseWindowsFolder(std::string_view folder, std::string& out, std::stri
     }
     const std::string problem = WindowsNameProblem(part);
     if (!problem.empty()) {
-      why = "folder part \"" + std::string(part) + "\" " + problem;
+      why = part == "." || part == ".." ? problem : "folder part \"" + std::string(part) + "\" " + problem;
       return false;
     }
     if (!out.empty()) out += '\\';
