@@ -136,7 +136,10 @@ bool CWndMain::OnKeyDown(uint8_t key, uint8_t modifiers) {
       Close();
       return true;
     case qxctl::kKeyEscape:
-      if (!IsPartEnabled(kCancel)) return false;
+      // Escape is the user's way out: while the window cannot close (the
+      // opening, the run) the request is refused with its beep rather than
+      // dropped without a sound.
+      if (!IsPartEnabled(kCancel) && m_running && !m_installing) return false;
       Close();
       return true;
     default:
