@@ -107,6 +107,8 @@ protected:
     if (!control) return {};
     const QXRect r = control->GetRect();
     const int32_t cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
+    // A text has no shape of its own: its middle is where it is.
+    if (control->GetKind() == qxctl::kStaticText) return {frame.left + cx, frame.top + cy};
     for (int32_t d = 0; d < 40; ++d)
       for (int32_t y = cy - d; y <= cy + d; ++y)
         for (int32_t x = cx - d; x <= cx + d; ++x)
