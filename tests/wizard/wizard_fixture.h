@@ -88,6 +88,12 @@ protected:
     }
     return names;
   }
+  // As Shown, without the cooler, which blinks as long as the pages are up.
+  std::set<std::string> Page() {
+    std::set<std::string> names = Shown();
+    names.erase("Cooler");
+    return names;
+  }
   std::set<std::string> Dimmed() {
     std::set<std::string> names;
     for (int i = 0; i < CWndMain::kPartCount; ++i) {
