@@ -25,7 +25,12 @@ check() {  # check WHAT COMMAND...
   local what=$1; shift
   if "$@" >"$work/check.out" 2>&1; then ok "$what"; else bad "$what"; sed 's/^/     /' "$work/check.out"; fi
 }
-shot() { xwd -root -silent | convert xwd:- "$shots/$1.png" 2>/dev/null; }
+# import reads the screen as X shows it (xwd would paste each window's own
+# picture over the root, shape or not).
+shot() { import -window root "$shots/$1.png"; }
+pixel() {  # pixel SHOT X Y: the colour as rrggbb
+  convert "$shots/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | head -n 1
+}
 finish() {
   wineserver -k >/dev/null 2>&1
   echo "$fails failed"
@@ -62,6 +67,7 @@ read -r wx wy < <(xdotool getwindowgeometry "$win" | sed -n 's/ *Position: \([0-
 # The opening animation lasts about 4.4 s.
 sleep 1.5; shot opening
 sleep 4; shot agreement
+check "the window is shaped: its corner shows the desktop" test "$(pixel agreement "$wx" "$wy")" = FFFFFF
 
 click() {  # click X Y: window coordinates
   xdotool mousemove $((wx + $1)) $((wy + $2)) click 1
