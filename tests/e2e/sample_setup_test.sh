@@ -11,12 +11,8 @@ set -u
 qxpack=$1 stub=$2 src=$3 work=$4 shots=$5
 rm -rf "$work"; mkdir -p "$work" "$shots"
 work=$(cd "$work" && pwd) shots=$(cd "$shots" && pwd)
-export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all
-if [ -n "${QX_WINE_ROOT:-}" ] && [ -d "$QX_WINE_ROOT/template" ]; then
-  cp -a "$QX_WINE_ROOT/template" "$WINEPREFIX"
-else
-  wineboot -i >/dev/null 2>&1; wineserver -w
-fi
+. "$src/scripts/lib/wine_wizard.sh"
+qx_wizard_prefix "$work/prefix"
 
 fails=0
 ok() { echo "ok   $*"; }
@@ -25,9 +21,7 @@ check() {  # check WHAT COMMAND...
   local what=$1; shift
   if "$@" >"$work/check.out" 2>&1; then ok "$what"; else bad "$what"; sed 's/^/     /' "$work/check.out"; fi
 }
-# import reads the screen as X shows it (xwd would paste each window's own
-# picture over the root, shape or not).
-shot() { import -window root "$shots/$1.png"; }
+shot() { qx_wizard_shot "$shots/$1.png"; }
 pixel() {  # pixel SHOT X Y: the colour as rrggbb
   convert "$shots/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | head -n 1
 }
@@ -51,48 +45,33 @@ check "wine reg add registers the host" \
   wine reg add 'HKLM\SOFTWARE\Adobe\Photoshop\8.0\PluginPath' /ve /t REG_SZ /d "$host" /f
 dest="$hostdir/Sample Glow"
 
-wine "$setup" >"$work/setup.out" 2>&1 &
-pid=$!
-
-win=""
-for _ in $(seq 1 150); do
-  win=$(xdotool search --name '^Main$' 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-if [ -z "$win" ]; then bad "the wizard's window appears"; finish; fi
+if ! qx_wizard_start "$setup" "$work/setup.out"; then bad "the wizard's window appears"; finish; fi
 ok "the wizard's window appears"
-read -r wx wy < <(xdotool getwindowgeometry "$win" | sed -n 's/ *Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p')
+wx=$qx_wx wy=$qx_wy
 # The opening animation lasts about 4.4 s.
 sleep 1.5; shot opening
 sleep 4; shot agreement
 check "the window is shaped: its corner shows the desktop" test "$(pixel agreement "$wx" "$wy")" = FFFFFF
 
-click() {  # click X Y: window coordinates
-  xdotool mousemove $((wx + $1)) $((wy + $2)) click 1
-}
 # Enter accepts the agreement.
-xdotool key --window "$win" Return
+qx_wizard_key Return
 sleep 1; shot destination
+qx_wizard_click $QX_WIZARD_README
+sleep 1; shot readme
+qx_wizard_key BackSpace
+sleep 0.5
 
-# "Install" (and later "Finish") of the default skin: 84 x 26 at (342, 382).
-click 384 395
-for _ in $(seq 1 100); do
-  [ -f "$dest/Uninstall.conf" ] && break
-  sleep 0.2
-done
+# The run is paced: about five seconds for the sample's few files.
+qx_wizard_click $QX_WIZARD_INSTALL
+sleep 2; shot installing
+qx_wizard_wait_file "$dest/Uninstall.conf"
 sleep 1; shot finished
 check "the installation writes Uninstall.conf in the proposed plug-in folder" test -f "$dest/Uninstall.conf"
 
-click 384 395
-status=timeout
-for _ in $(seq 1 50); do
-  if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; status=$?; break; fi
-  sleep 0.2
-done
+qx_wizard_click $QX_WIZARD_INSTALL
+qx_wizard_wait_exit
 shot closed
-check "Finish ends the program with exit code 0 (got $status)" test "$status" = 0
+check "Finish ends the program with exit code 0 (got $qx_status)" test "$qx_status" = 0
 
 for f in SampleGlow.8bf ReadMe.txt; do
   check "$f is installed byte for byte" cmp "$src/samples/sample/files/$f" "$dest/$f"
