@@ -241,6 +241,18 @@ TEST_F(Uninstall, ARecordDamagedBeforeTheCopyRunsChangesNothingEither) {
   EXPECT_EQ(sim.RestartDeletes(), (std::vector<std::string>{kTempCopy, kTempFolder}));
 }
 
+TEST_F(Uninstall, TheCopyDeletesNothingWhileTheFirstProcessRuns) {
+  Install();
+  ASSERT_EQ(RunFirst(), CUninstallApp::kRemoved);
+  sim.SetProcessRunning(kFirstProcess, true);
+  std::string before = Snapshot();
+  uint32_t start = sim.Milliseconds();
+  EXPECT_EQ(RunCopy(), CUninstallApp::kNothingDone);
+  EXPECT_EQ(sim.Milliseconds() - start, CUninstallApp::kWaitForFirstMs);
+  EXPECT_NE(LastBoxText().find("did not end"), std::string::npos) << LastBoxText();
+  EXPECT_EQ(Snapshot(), before);
+}
+
 TEST_F(Uninstall, WithoutACopyNothingIsDone) {
   Install();
   std::string before = Snapshot();
