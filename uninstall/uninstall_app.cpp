@@ -107,7 +107,7 @@ bool CUninstallApp::StartCopy(const std::string& own) {
   std::string copy = folder + "\\" + kCopyName;
   std::string line = BuildCommandLine({copy, kFromTemp, pid, own});
   uint32_t started = 0;
-  if (sys.CopyFileTo(own.c_str(), copy.c_str()) && sys.StartProcess(copy.c_str(), line.c_str(), &started)) {
+  if (sys.CopyFileTo(own.c_str(), copy.c_str()) && sys.StartProcess(copy.c_str(), line.c_str(), folder.c_str(), &started)) {
     return true;
   }
   sys.RemoveFile(copy.c_str());

@@ -35,7 +35,8 @@ TEST_F(Uninstall, TheCopyInTheTemporaryFolderRemovesEverythingInstalled) {
   EXPECT_EQ(sim.StartedProcesses()[0].commandLine,
             std::string(kTempCopy) +
                 " --from-temp 1000 \"C:\\Program Files\\Ornimo\\Sample Filters\\QXUninstall.exe\"");
-  EXPECT_EQ(sim.ReadShellLink(kTempCopy).has_value(), false);
+  // Not in the installation folder, which it is going to remove.
+  EXPECT_EQ(sim.StartedProcesses()[0].workingFolder, kTempFolder);
   EXPECT_TRUE(Exists(kTempCopy));
 
   EXPECT_EQ(RunCopy(), CUninstallApp::kRemoved);
