@@ -16,3 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# Doubles in SSE2 registers, not the x87's 80-bit ones: the stub then computes
+# every double exactly as the host tests do (a thumb of 300 / (100 / 21) is 63
+# on both, not 62 on the x87), and composition gets vector code. Every CPU that
+# runs Windows 8 or later has SSE2.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")

@@ -77,8 +77,13 @@ int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::p
   Skin skin;
   PackageContent content;
   Problem problem;
-  if (!manifest.Load(manifestFile, problem) || !skin.Load(manifest.SkinFolder(), problem) ||
-      !BuildPackageContent(manifest, skin, content, problem)) {
+  std::error_code ec;
+  const bool loaded =
+      manifest.Load(manifestFile, problem) &&
+      (std::filesystem::is_regular_file(manifest.SkinFolder() / Skin::kSkinFile, ec) ||
+       manifest.FailSkin(manifest.SkinFolder().string() + ": no skin.toml in this folder", problem)) &&
+      skin.Load(manifest.SkinFolder(), problem) && BuildPackageContent(manifest, skin, content, problem);
+  if (!loaded) {
     err << "qxpack: " << problem.Format() << "\n";
     return 1;
   }
@@ -96,7 +101,6 @@ int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::p
   }
   std::vector<uint8_t> package;
   const bool read = ReadWholeFile(packageFile, package, error);
-  std::error_code ec;
   std::filesystem::remove(packageFile, ec);
   if (!read) {
     err << "qxpack: " << packageFile.string() << ": " << error << "\n";
