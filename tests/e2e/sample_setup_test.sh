@@ -14,22 +14,10 @@ work=$(cd "$work" && pwd) shots=$(cd "$shots" && pwd)
 . "$src/scripts/lib/wine_wizard.sh"
 qx_wizard_prefix "$work/prefix"
 
-fails=0
-ok() { echo "ok   $*"; }
-bad() { echo "FAIL $*"; fails=$((fails + 1)); }
-check() {  # check WHAT COMMAND...
-  local what=$1; shift
-  if "$@" >"$work/check.out" 2>&1; then ok "$what"; else bad "$what"; sed 's/^/     /' "$work/check.out"; fi
-}
+. "$src/tests/e2e/checks.sh"
 shot() { qx_wizard_shot "$shots/$1.png"; }
 pixel() {  # pixel SHOT X Y: the colour as rrggbb
   convert "$shots/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | head -n 1
-}
-finish() {
-  wineserver -k >/dev/null 2>&1
-  echo "$fails failed"
-  [ "$fails" -eq 0 ]
-  exit
 }
 
 setup=$work/sample-setup.exe
