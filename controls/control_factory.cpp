@@ -3,6 +3,7 @@
 #include "controls/button.h"
 #include "controls/check_box.h"
 #include "controls/control.h"
+#include "controls/edit_line.h"
 #include "controls/progress.h"
 #include "controls/radio_button.h"
 #include "controls/ruler.h"
@@ -25,7 +26,7 @@ KindEntry g_kinds[] = {
     {kButton, "UIResources>Buttons>%s", MakeControl<CQXF_CtrlButton>},
     {kRadioButton, "UIResources>Radio Buttons>%s", MakeControl<CQXF_CtrlRadioButton>},
     {kCheckBox, "UIResources>Check Boxes>%s", MakeControl<CQXF_CtrlCheckBox>},
-    {kEditLine, "UIResources>Edits>%s", nullptr},
+    {kEditLine, "UIResources>Edits>%s", MakeControl<CQXF_CtrlEditLine>},
     {kScrollBar, "UIResources>Scroll Bars>%s", MakeControl<CQXF_CtrlScrollBar>},
     {kList, "UIResources>Lists>%s", nullptr},
     {kRuler, "UIResources>Static Images>%s", MakeControl<CQXF_CtrlRuler>},
