@@ -4,6 +4,7 @@
 #include "controls/check_box.h"
 #include "controls/control.h"
 #include "controls/edit_line.h"
+#include "controls/list.h"
 #include "controls/progress.h"
 #include "controls/radio_button.h"
 #include "controls/ruler.h"
@@ -28,7 +29,7 @@ KindEntry g_kinds[] = {
     {kCheckBox, "UIResources>Check Boxes>%s", MakeControl<CQXF_CtrlCheckBox>},
     {kEditLine, "UIResources>Edits>%s", MakeControl<CQXF_CtrlEditLine>},
     {kScrollBar, "UIResources>Scroll Bars>%s", MakeControl<CQXF_CtrlScrollBar>},
-    {kList, "UIResources>Lists>%s", nullptr},
+    {kList, "UIResources>Lists>%s", MakeControl<CQXF_CtrlList>},
     {kRuler, "UIResources>Static Images>%s", MakeControl<CQXF_CtrlRuler>},
 };
 

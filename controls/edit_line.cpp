@@ -121,8 +121,8 @@ void CQXF_CtrlEditLine::Layout() {
   for (int32_t i = m_scroll; m_font && x < m_textRect.x1 && i < length; ++i) {
     int16_t leftBearing = 0, rightBearing = 0, top = 0;
     uint32_t width = 0, height = 0;
-    if (!m_font->GetGlyph(uint8_t(m_text.GetAt(uint32_t(i))), leftBearing, rightBearing, top,
-                          width, height)) {
+    if (!m_font->GetGlyph(uint8_t(m_text.GetAt(uint32_t(i))), leftBearing, rightBearing, top, width,
+                          height)) {
       leftBearing = rightBearing = 0;
       width = 0;
     }
@@ -169,8 +169,8 @@ void CQXF_CtrlEditLine::Render() {
     return index >= m_scroll && index <= m_scroll + m_visibleCount;
   };
   if (selection) {
-    const int32_t x0 = visible(m_selStart) ? GetGlyphStart(uint32_t(m_selStart - m_scroll))
-                                           : m_textRect.x0;
+    const int32_t x0 =
+        visible(m_selStart) ? GetGlyphStart(uint32_t(m_selStart - m_scroll)) : m_textRect.x0;
     const int32_t x1 =
         visible(m_selEnd) ? GetGlyphStart(uint32_t(m_selEnd - m_scroll)) : m_textRect.x1;
     const int32_t left = x0 > m_textRect.x0 ? x0 : m_textRect.x0;
@@ -186,12 +186,11 @@ void CQXF_CtrlEditLine::Render() {
     const int32_t index = m_scroll + i;
     int16_t leftBearing, rightBearing, top;
     uint32_t width, height;
-    const uint8_t* coverage = m_font->GetGlyph(uint8_t(m_text.GetAt(uint32_t(index))),
-                                               leftBearing, rightBearing, top, width, height);
+    const uint8_t* coverage = m_font->GetGlyph(uint8_t(m_text.GetAt(uint32_t(index))), leftBearing,
+                                               rightBearing, top, width, height);
     if (!coverage || width == 0 || height == 0) continue;
-    const uint32_t colour = selection && index >= m_selStart && index < m_selEnd
-                                ? kTextSelected
-                                : TextColourOf(state);
+    const uint32_t colour =
+        selection && index >= m_selStart && index < m_selEnd ? kTextSelected : TextColourOf(state);
     const int32_t gx = GetGlyphStart(uint32_t(i));
     const int32_t gy = baseline + top;
     for (uint32_t row = 0; row < height; ++row) {

@@ -122,8 +122,7 @@ bool CQXF_CtrlRadioButton::OnMouseUp(int32_t x, int32_t y, uint8_t keys) {
 }
 
 bool CQXF_CtrlRadioButton::OnTimer(uint32_t timer) {
-  if (timer == qxctl::kHoverTimer && !PollHover())
-    Draw(m_checked ? kLookChecked : kLookUnchecked);
+  if (timer == qxctl::kHoverTimer && !PollHover()) Draw(m_checked ? kLookChecked : kLookUnchecked);
   return true;
 }
 

@@ -148,7 +148,7 @@ bool CQXF_CtrlSlider::Create(CQXF_Window* window, int32_t id, const CQXF_String&
 }
 
 const CQXF_CtrlSlider::SkinImage* CQXF_CtrlSlider::ChooseLook(const SkinImage* images,
-                                                             uint8_t state) {
+                                                              uint8_t state) {
   const SkinImage* chosen = nullptr;
   switch (state) {
     case kLookPressed:
@@ -179,8 +179,8 @@ bool CQXF_CtrlSlider::DrawLayer(CQXF_Layer& layer, const SkinImage* images, cons
     const SkinImage* image = ChooseLook(images, state);
     layer.SetVisible(image != nullptr);
     if (image)
-      CopyImageToLayer(layer, image->rect.x0 - bounds.x0, image->rect.y0 - bounds.y0,
-                       image->pixels, image->rect, 0, 0);
+      CopyImageToLayer(layer, image->rect.x0 - bounds.x0, image->rect.y0 - bounds.y0, image->pixels,
+                       image->rect, 0, 0);
     shown = state;
     changed = true;
   }
@@ -202,8 +202,7 @@ void CQXF_CtrlSlider::Draw(uint8_t state) {
 void CQXF_CtrlSlider::Refresh() {
   if (!m_created) return;
   QXRect area = qxctl::kNoRect;
-  if (!qxctl::IsNoRect(m_backgroundBounds))
-    qxctl::UniteRect(area, m_backgroundLayer.GetBounds());
+  if (!qxctl::IsNoRect(m_backgroundBounds)) qxctl::UniteRect(area, m_backgroundLayer.GetBounds());
   if (!qxctl::IsNoRect(m_thumbBounds)) qxctl::UniteRect(area, m_thumbLayer.GetBounds());
   if (qxctl::IsNoRect(area)) return;
   m_window->Compose(area.x0, area.y0, area.x1, area.y1);

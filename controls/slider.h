@@ -82,14 +82,13 @@ private:
   bool ReadPath(const CQXF_String& folder);
   // Values between two points of known value, by index.
   void Fill(uint32_t a, uint32_t b);
-  void ReadLooks(const CQXF_String& folder, const char* prefix, SkinImage* images,
-                 QXRect& bounds);
+  void ReadLooks(const CQXF_String& folder, const char* prefix, SkinImage* images, QXRect& bounds);
   bool CreateLayer(CQXF_Layer& layer, const QXRect& bounds);
   // The state's picture, or null.
   static const SkinImage* ChooseLook(const SkinImage* images, uint8_t state);
   // Draws one layer's look; true when the layer changed.
-  bool DrawLayer(CQXF_Layer& layer, const SkinImage* images, const QXRect& bounds,
-                 uint8_t state, uint8_t& shown);
+  bool DrawLayer(CQXF_Layer& layer, const SkinImage* images, const QXRect& bounds, uint8_t state,
+                 uint8_t& shown);
   void Draw(uint8_t state);
 
   CQXF_Mem m_points;

@@ -48,9 +48,7 @@ protected:
     gui.KeyUp(VK_CONTROL);
     gui.RunPending();
   }
-  std::pair<int32_t, int32_t> Selection() const {
-    return {edit->GetSelStart(), edit->GetSelEnd()};
-  }
+  std::pair<int32_t, int32_t> Selection() const { return {edit->GetSelStart(), edit->GetSelEnd()}; }
 
   std::unique_ptr<CQXF_Font> font;
   Edit* edit = nullptr;

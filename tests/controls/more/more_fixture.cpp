@@ -20,8 +20,8 @@ MoreSkin& MoreSkin::Solid(const std::string& path, uint16_t left, uint16_t top, 
   return Image(path, left, top, SolidPicture(width, height, rgba));
 }
 
-MoreSkin& MoreSkin::FullMask(const std::string& path, uint16_t left, uint16_t top,
-                             uint16_t width, uint16_t height) {
+MoreSkin& MoreSkin::FullMask(const std::string& path, uint16_t left, uint16_t top, uint16_t width,
+                             uint16_t height) {
   const std::vector<uint8_t> plane(size_t{width} * height, 255);
   m_content.AddBlock(path, qxpack::EncodeMaskBlock(left, top, width, height, plane), true);
   return *this;

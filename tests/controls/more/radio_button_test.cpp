@@ -12,8 +12,8 @@ namespace {
 
 using Radio = CQXF_CtrlRadioButton;
 
-constexpr uint32_t kOn = 0xFF0000FF;         // red
-constexpr uint32_t kOff = 0xFF00FF00;        // green
+constexpr uint32_t kOn = 0xFF0000FF;           // red
+constexpr uint32_t kOff = 0xFF00FF00;          // green
 constexpr uint32_t kHighlighted = 0xFFFF0000;  // blue
 
 // Radio buttons 20 x 20 in a row at x = 10, 40, 70, ...; each with Normal On,

@@ -30,8 +30,8 @@ protected:
     return layer.GetPlane(3)[y * layer.GetWidth() + x];
   }
   // Every pixel of the ruler's alpha is want(position, offset).
-  static ::testing::AssertionResult AlphaIs(const Ruler& ruler,
-                                            const std::function<uint8_t(uint32_t, uint32_t)>& want) {
+  static ::testing::AssertionResult AlphaIs(
+      const Ruler& ruler, const std::function<uint8_t(uint32_t, uint32_t)>& want) {
     const CQXF_Layer& layer = ruler.GetLayer();
     const bool horizontal = layer.GetWidth() >= layer.GetHeight();
     for (uint32_t y = 0; y < layer.GetHeight(); ++y)
@@ -162,10 +162,11 @@ TEST_F(RulerTest, MarginsAndTheMarker) {
   ruler->Refresh();
   // The counters start at the first marked position.
   for (uint32_t y = 0; y < 20; ++y) {
-    EXPECT_EQ(Alpha(*ruler, 10, y), y >= 2 && y < 17 ? 255 : 0) << y;  // 15 long, above the far margin
-    EXPECT_EQ(Alpha(*ruler, 5, y), 0) << y;                            // start margin
-    EXPECT_EQ(Alpha(*ruler, 190, y), 0) << y;                          // end margin
-    EXPECT_EQ(Alpha(*ruler, 33, y), y % 2 ? 255 : 0) << y;             // dotted marker
+    EXPECT_EQ(Alpha(*ruler, 10, y), y >= 2 && y < 17 ? 255 : 0)
+        << y;                                               // 15 long, above the far margin
+    EXPECT_EQ(Alpha(*ruler, 5, y), 0) << y;                 // start margin
+    EXPECT_EQ(Alpha(*ruler, 190, y), 0) << y;               // end margin
+    EXPECT_EQ(Alpha(*ruler, 33, y), y % 2 ? 255 : 0) << y;  // dotted marker
   }
   EXPECT_EQ(Alpha(*ruler, 15, 16), 255);
   EXPECT_EQ(Alpha(*ruler, 15, 12), 0);

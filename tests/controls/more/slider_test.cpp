@@ -64,7 +64,8 @@ protected:
   }
   static std::vector<uint32_t> Values(const Slider& slider) {
     std::vector<uint32_t> values;
-    for (uint32_t i = 0; i < slider.GetPointCount(); ++i) values.push_back(slider.GetPoint(i).value);
+    for (uint32_t i = 0; i < slider.GetPointCount(); ++i)
+      values.push_back(slider.GetPoint(i).value);
     return values;
   }
 };
@@ -212,12 +213,9 @@ TEST_F(SliderTest, RequiredValues) {
     bool shortCoors;
   };
   const Case cases[] = {
-      {"no hot spot x", ">HotSpot_X", false},
-      {"no hot spot y", ">HotSpot_Y", false},
-      {"no hot zone", ">Data_HotZone", false},
-      {"no start value", ">Data_ValueStart", false},
-      {"no flagged value", ">Data_Value_0", false},
-      {"coordinates of the wrong size", "", true},
+      {"no hot spot x", ">HotSpot_X", false},       {"no hot spot y", ">HotSpot_Y", false},
+      {"no hot zone", ">Data_HotZone", false},      {"no start value", ">Data_ValueStart", false},
+      {"no flagged value", ">Data_Value_0", false}, {"coordinates of the wrong size", "", true},
   };
   for (const Case& c : cases) {
     std::vector<PathPoint> path = Row(4, 0, 100);
