@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "storage/zip_block.h"
+#include "window/window.h"
 
 namespace {
 
@@ -94,6 +95,20 @@ bool CQXF_App::GetClipboardText(CQXF_String& out) const {
 
 bool CQXF_App::SetClipboardText(const CQXF_String& text) const {
   return qxp::System().SetClipboardText(text.GetBuffer());
+}
+
+int CQXF_App::MessageLoop() {
+  if (m_mainWindow) m_mainWindow->SetQuitOnDestroy(true);
+  qxp::IGui& gui = qxp::Gui();
+  qxp::Message message;
+  // No accelerator table of Windows and no dialog handling: the skinned
+  // window applies the package's accelerators itself.
+  while (gui.GetNextMessage(message) > 0) {
+    gui.TranslateMessage(message);
+    gui.DispatchToWindow(message);
+  }
+  if (m_mainWindow) m_mainWindow->SetQuitOnDestroy(false);
+  return 0;
 }
 
 void CQXF_App::Beep() const { qxp::System().Beep(qxw::kBeepSimple); }

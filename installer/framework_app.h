@@ -20,6 +20,9 @@ public:
   ~CQXF_App() override;
 
   virtual int Run() = 0;
+  // Gets and dispatches messages until the main window is destroyed (its
+  // destruction posts the quit message); 0.
+  int MessageLoop();
   // Sent by a skinned window while it is being destroyed: when the main
   // window closes, an owner window disabled meanwhile is enabled again.
   void OnWindowClosing(CQXF_Window* window) override;

@@ -3,14 +3,18 @@
 // environment and has no single-instance lock, so nothing of the start-up
 // arguments is used.
 #include "platform/platform.h"
+#include "platform/win32/win32_gui.h"
 #include "platform/win32/win32_system.h"
 
 int QxMain();
 
 int main() {
   qxwin32::Win32System system;
+  qxwin32::Win32Gui gui;
   qxp::SetSystem(&system);
+  qxp::SetGui(&gui);
   int result = QxMain();
+  qxp::SetGui(nullptr);
   qxp::SetSystem(nullptr);
   return result;
 }

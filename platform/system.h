@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/handles.h"
 #include "platform/win_system_constants.h"
@@ -36,6 +37,12 @@ public:
 
 protected:
   ~IFolderDialogClient() = default;
+};
+
+// One entry of a folder listing.
+struct FolderEntry {
+  std::string name;  // without the folder
+  bool isFolder = false;
 };
 
 struct FolderDialogRequest {
@@ -102,6 +109,9 @@ public:
   virtual uint32_t SetRegistryString(RegKeyHandle key, const char* name, const char* text) = 0;
   virtual uint32_t SetRegistryDword(RegKeyHandle key, const char* name, uint32_t value) = 0;
   virtual void CloseRegistryKey(RegKeyHandle key) = 0;
+  // RegDeleteKeyA: removes a key that has no subkeys (one that has them is
+  // refused). qxw::kErrorFileNotFound when there is no such key.
+  virtual uint32_t DeleteRegistryKey(qxw::RegRoot root, const char* subkey) = 0;
   // Whether this 32-bit program runs on 64-bit Windows (IsWow64Process,
   // looked up at run time: false where Windows lacks it).
   virtual bool IsWow64() = 0;
@@ -136,6 +146,31 @@ public:
   // Renames a file (the C runtime's rename: the new name must not exist and
   // must be on the same drive).
   virtual bool RenameFile(const char* from, const char* to) = 0;
+  // Copies a file with its contents (CopyFileA); fails when to exists.
+  virtual bool CopyFileTo(const char* from, const char* to) = 0;
+  // The files and folders directly inside folder, without "." and "..", in
+  // no particular order; false when folder cannot be listed.
+  virtual bool ListFolder(const char* folder, std::vector<FolderEntry>* entries) = 0;
+  // Has Windows delete a file, or an empty folder, when it next starts
+  // (MoveFileExA with MOVEFILE_DELAY_UNTIL_REBOOT; needs administrator
+  // rights).
+  virtual bool DeleteAtRestart(const char* path) = 0;
+  // The user's folder for temporary files (GetTempPathA), without a
+  // trailing backslash.
+  virtual bool GetTempFolder(std::string* path) = 0;
+
+  // --- Processes
+
+  // The running program's own file (GetModuleFileNameA, in its long form).
+  virtual bool GetOwnPath(std::string* path) = 0;
+  virtual uint32_t CurrentProcessId() = 0;
+  // Starts program with the whole command line (its first argument the
+  // program itself, as the started program's C runtime expects). True with
+  // the new process's id once it runs.
+  virtual bool StartProcess(const char* program, const char* commandLine, uint32_t* processId) = 0;
+  // Waits for the process to end: true once it has ended (also when no
+  // process has that id), false when timeoutMs passed first.
+  virtual bool WaitForProcessEnd(uint32_t processId, uint32_t timeoutMs) = 0;
 
   // --- Time
 
@@ -167,6 +202,9 @@ public:
   // points at target and starts in workingFolder, with an empty description.
   virtual bool WriteShellLink(const char* linkPath, const char* target,
                               const char* workingFolder) = 0;
+  // The target path of a shell link file; false when the file is missing or
+  // is not a link.
+  virtual bool GetShellLinkTarget(const char* linkPath, std::string* target) = 0;
 };
 
 }  // namespace qxp

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -471,6 +472,38 @@ bool SimDrives::RenameFile(const char* from, const char* to) {
   std::error_code ec;
   fs::rename(a.host, target, ec);
   return !ec;
+}
+
+bool SimDrives::CopyFileTo(const char* from, const char* to) {
+  Resolved a = Resolve(from ? from : "");
+  Resolved b = Resolve(to ? to : "");
+  if (a.error || b.error || a.trailingSeparator || b.trailingSeparator || b.parts.empty()) return false;
+  if (!IsRegularFile(a.host) || m_shared->heldOpen.count(a.key)) return false;
+  if (Exists(b.host) || !IsDirectory(b.host.parent_path())) return false;
+  if (b.mapping->readOnly || m_shared->deniedFiles.count(b.key)) return false;
+  std::error_code ec;
+  uint64_t size = fs::file_size(a.host, ec);
+  if (ec) return false;
+  auto drive = m_shared->drives.find(b.drive);
+  if (drive->second.budgeted && drive->second.freeBytes < size) return false;
+  fs::copy_file(a.host, b.host.parent_path() / b.parts.back(), ec);
+  if (ec) return false;
+  if (drive->second.budgeted) drive->second.freeBytes -= size;
+  return true;
+}
+
+bool SimDrives::ListFolder(const char* folder, std::vector<std::pair<std::string, bool>>* entries) const {
+  entries->clear();
+  Resolved r = Resolve(folder ? folder : "");
+  if (r.error || !IsDirectory(r.host)) return false;
+  std::error_code ec;
+  for (fs::directory_iterator it(r.host, ec), end; !ec && it != end; it.increment(ec)) {
+    entries->emplace_back(it->path().filename().string(), IsDirectory(it->path()));
+  }
+  if (ec) return false;
+  std::sort(entries->begin(), entries->end(),
+            [](const auto& x, const auto& y) { return UpperCase(x.first) < UpperCase(y.first); });
+  return true;
 }
 
 int SimDrives::OpenStreamCount() const {

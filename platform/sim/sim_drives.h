@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qxsim {
@@ -67,6 +68,9 @@ public:
   std::FILE* OpenFile(const char* path, const char* mode);
   bool RemoveFile(const char* path);
   bool RenameFile(const char* from, const char* to);
+  bool CopyFileTo(const char* from, const char* to);
+  // Names as they are on disk, sorted without regard to case.
+  bool ListFolder(const char* folder, std::vector<std::pair<std::string, bool>>* entries) const;
 
   // Number of streams opened through OpenFile and not yet closed.
   int OpenStreamCount() const;

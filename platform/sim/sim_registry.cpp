@@ -361,6 +361,22 @@ bool SimRegistry::DeleteKey(qxw::RegRoot root, std::string_view key) {
   return parent && parent->subkeys.erase(last) > 0;
 }
 
+uint32_t SimRegistry::Remove(qxw::RegRoot root, const char* subkey) {
+  if (!RootNode(root)) return qxw::kErrorInvalidHandle;
+  std::vector<std::string> parts;
+  if (uint32_t e = SplitKey(subkey ? subkey : "", &parts)) return e;
+  // RegDeleteKeyA works in the program's own view.
+  ApplyView(root, qxw::RegView::Default, &parts);
+  if (parts.empty()) return qxw::kErrorInvalidParameter;
+  Node* node = Find(root, parts);
+  if (!node) return qxw::kErrorFileNotFound;
+  if (!node->subkeys.empty() || WriteDenied(root, parts)) return qxw::kErrorAccessDenied;
+  std::string last = parts.back();
+  parts.pop_back();
+  Find(root, parts)->subkeys.erase(last);
+  return qxw::kErrorSuccess;
+}
+
 void SimRegistry::DenyWrites(qxw::RegRoot root, std::string_view key) {
   std::vector<std::string> parts;
   if (SplitKey(key, &parts) == qxw::kErrorSuccess) m_denied.insert(DeniedKey(root, parts, parts.size()));

@@ -77,6 +77,7 @@ public:
   uint32_t Enum(qxp::RegKeyHandle key, uint32_t index, char* name, uint32_t* nameSize) const;
   uint32_t Set(qxp::RegKeyHandle key, const char* name, SimRegValue value);
   void Close(qxp::RegKeyHandle key);
+  uint32_t Remove(qxw::RegRoot root, const char* subkey);
 
 private:
   struct Node {

@@ -9,6 +9,7 @@ namespace {
 
 constexpr char kDefaultProgramsFolder[] =
     "C:\\Users\\User\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+constexpr char kDefaultTempFolder[] = "C:\\Users\\User\\AppData\\Local\\Temp";
 constexpr char kLinkMagic[] = "[QXSIM ShellLink]";
 
 // The answers a message box of this type can give, its first button first.
@@ -84,9 +85,15 @@ private:
 
 // Not a delegation to the other constructor: naming m_ownClock in a
 // delegating call would touch the member before the object exists.
-SimSystem::SimSystem() : m_clock(&m_ownClock) { SetProgramsFolder(kDefaultProgramsFolder); }
+SimSystem::SimSystem() : m_clock(&m_ownClock) {
+  SetProgramsFolder(kDefaultProgramsFolder);
+  SetTempFolder(kDefaultTempFolder);
+}
 
-SimSystem::SimSystem(VirtualClock& clock) : m_clock(&clock) { SetProgramsFolder(kDefaultProgramsFolder); }
+SimSystem::SimSystem(VirtualClock& clock) : m_clock(&clock) {
+  SetProgramsFolder(kDefaultProgramsFolder);
+  SetTempFolder(kDefaultTempFolder);
+}
 
 void SimSystem::SetUpTypicalWindows() {
   m_drives.MakeDirectory("C:\\Program Files");
@@ -194,6 +201,10 @@ uint32_t SimSystem::SetRegistryDword(qxp::RegKeyHandle key, const char* name, ui
 void SimSystem::CloseRegistryKey(qxp::RegKeyHandle key) { m_registry.Close(key); }
 bool SimSystem::IsWow64() { return m_wow64; }
 
+uint32_t SimSystem::DeleteRegistryKey(qxw::RegRoot root, const char* subkey) {
+  return m_registry.Remove(root, subkey);
+}
+
 uint32_t SimSystem::MakeDirectory(const char* path) { return m_drives.MakeDirectory(path); }
 bool SimSystem::DeleteDirectory(const char* path) { return m_drives.DeleteDirectory(path); }
 uint32_t SimSystem::FileAttributes(const char* path) { return m_drives.FileAttributes(path); }
@@ -211,12 +222,74 @@ uint32_t SimSystem::LogicalDrives() { return m_drives.LogicalDrives(); }
 std::FILE* SimSystem::OpenFile(const char* path, const char* mode) { return m_drives.OpenFile(path, mode); }
 bool SimSystem::RemoveFile(const char* path) { return m_drives.RemoveFile(path); }
 bool SimSystem::RenameFile(const char* from, const char* to) { return m_drives.RenameFile(from, to); }
+bool SimSystem::CopyFileTo(const char* from, const char* to) { return m_drives.CopyFileTo(from, to); }
+
+bool SimSystem::ListFolder(const char* folder, std::vector<qxp::FolderEntry>* entries) {
+  std::vector<std::pair<std::string, bool>> found;
+  entries->clear();
+  if (!m_drives.ListFolder(folder, &found)) return false;
+  for (auto& [name, isFolder] : found) entries->push_back(qxp::FolderEntry{std::move(name), isFolder});
+  return true;
+}
+
+bool SimSystem::DeleteAtRestart(const char* path) {
+  if (!path || m_drives.FileAttributes(path) == qxw::kInvalidFileAttributes) return false;
+  m_restartDeletes.push_back(path);
+  return true;
+}
+
+void SimSystem::SetTempFolder(const std::string& path) {
+  m_tempFolder = path;
+  if (path.empty()) return;
+  std::filesystem::path host = m_drives.HostPath(path);
+  std::error_code ec;
+  if (!host.empty()) std::filesystem::create_directories(host, ec);
+}
+
+bool SimSystem::GetTempFolder(std::string* path) {
+  if (m_tempFolder.empty()) return false;
+  *path = m_tempFolder;
+  return true;
+}
+
+bool SimSystem::GetOwnPath(std::string* path) {
+  if (m_ownPath.empty()) return false;
+  *path = m_ownPath;
+  return true;
+}
+
+bool SimSystem::StartProcess(const char* program, const char* commandLine, uint32_t* processId) {
+  if (!program || !commandLine || m_failStarts) return false;
+  uint32_t attributes = m_drives.FileAttributes(program);
+  if (attributes == qxw::kInvalidFileAttributes || (attributes & qxw::kFileAttributeDirectory)) return false;
+  uint32_t id = m_nextProcessId++;
+  m_started.push_back(ProcessRecord{program, commandLine, id});
+  m_running.insert(id);
+  if (processId) *processId = id;
+  return true;
+}
+
+void SimSystem::SetProcessRunning(uint32_t processId, bool running) {
+  if (running) {
+    m_running.insert(processId);
+  } else {
+    m_running.erase(processId);
+  }
+}
+
+bool SimSystem::WaitForProcessEnd(uint32_t processId, uint32_t timeoutMs) {
+  m_waits.push_back(processId);
+  if (processId != m_processId && !m_running.count(processId)) return true;
+  m_clock->Advance(timeoutMs);
+  return false;
+}
 
 uint32_t SimSystem::Milliseconds() { return m_clock->Now(); }
 
 void SimSystem::Sleep(uint32_t ms) {
   ++m_sleepCount;
   m_clock->Advance(ms);
+  if (m_sleepHook) m_sleepHook();
 }
 
 bool SimSystem::IsClipboardTextAvailable() { return m_clipboardHasText; }
@@ -287,6 +360,14 @@ bool SimSystem::WriteShellLink(const char* linkPath, const char* target, const c
   int written = std::fprintf(f, "%s\nTarget=%s\nWorkingFolder=%s\n", kLinkMagic, target, workingFolder);
   bool closed = std::fclose(f) == 0;
   return written > 0 && closed;
+}
+
+bool SimSystem::GetShellLinkTarget(const char* linkPath, std::string* target) {
+  if (!linkPath || !target) return false;
+  std::optional<ShellLinkRecord> link = ReadShellLink(linkPath);
+  if (!link) return false;
+  *target = link->target;
+  return true;
 }
 
 std::optional<ShellLinkRecord> SimSystem::ReadShellLink(const std::string& linkPath) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ struct FolderDialogRecord {
 struct ShellLinkRecord {
   std::string target;
   std::string workingFolder;
+};
+
+// A program started through StartProcess.
+struct ProcessRecord {
+  std::string program;
+  std::string commandLine;
+  uint32_t processId = 0;
 };
 
 // The simulated Windows' system services: deterministic, with every answer
@@ -88,6 +96,25 @@ public:
   // missing or is not such a link.
   std::optional<ShellLinkRecord> ReadShellLink(const std::string& linkPath);
 
+  // The running program: its file (empty makes GetOwnPath fail) and id.
+  void SetOwnPath(const std::string& path) { m_ownPath = path; }
+  void SetCurrentProcessId(uint32_t id) { m_processId = id; }
+  // The temporary folder reported (and created on the drives when missing);
+  // empty makes GetTempFolder fail.
+  void SetTempFolder(const std::string& path);
+  // Programs are not run: each start is recorded, and the started process
+  // counts as running until the test ends it. A start fails when the
+  // program file is missing or after FailProcessStarts.
+  const std::vector<ProcessRecord>& StartedProcesses() const { return m_started; }
+  void FailProcessStarts(bool fail) { m_failStarts = fail; }
+  // A process the waits see running (also one this program did not start).
+  void SetProcessRunning(uint32_t processId, bool running);
+  // Every id waited for, in order; a wait for a running process lets its
+  // whole timeout pass on the clock.
+  const std::vector<uint32_t>& ProcessWaits() const { return m_waits; }
+  // The paths DeleteAtRestart accepted, in order.
+  const std::vector<std::string>& RestartDeletes() const { return m_restartDeletes; }
+
   // Another program holds the clipboard open: every clipboard call fails.
   void SetClipboardBusy(bool busy) { m_clipboardBusy = busy; }
 
@@ -99,6 +126,9 @@ public:
   void SetWow64(bool wow64) { m_wow64 = wow64; }
   // Number of Sleep calls so far.
   uint64_t SleepCount() const { return m_sleepCount; }
+  // Runs after every Sleep has advanced the clock: the rest of the machine
+  // acting while the program waits.
+  void OnSleep(std::function<void()> hook) { m_sleepHook = std::move(hook); }
 
   // qxp::ISystem
   std::span<const uint8_t> FindResourceBytes(const char* type, const char* name) override;
@@ -118,6 +148,7 @@ public:
   uint32_t SetRegistryString(qxp::RegKeyHandle key, const char* name, const char* text) override;
   uint32_t SetRegistryDword(qxp::RegKeyHandle key, const char* name, uint32_t value) override;
   void CloseRegistryKey(qxp::RegKeyHandle key) override;
+  uint32_t DeleteRegistryKey(qxw::RegRoot root, const char* subkey) override;
   bool IsWow64() override;
   uint32_t MakeDirectory(const char* path) override;
   bool DeleteDirectory(const char* path) override;
@@ -128,6 +159,14 @@ public:
   std::FILE* OpenFile(const char* path, const char* mode) override;
   bool RemoveFile(const char* path) override;
   bool RenameFile(const char* from, const char* to) override;
+  bool CopyFileTo(const char* from, const char* to) override;
+  bool ListFolder(const char* folder, std::vector<qxp::FolderEntry>* entries) override;
+  bool DeleteAtRestart(const char* path) override;
+  bool GetTempFolder(std::string* path) override;
+  bool GetOwnPath(std::string* path) override;
+  uint32_t CurrentProcessId() override { return m_processId; }
+  bool StartProcess(const char* program, const char* commandLine, uint32_t* processId) override;
+  bool WaitForProcessEnd(uint32_t processId, uint32_t timeoutMs) override;
   uint32_t Milliseconds() override;
   void Sleep(uint32_t ms) override;
   uint32_t DoubleClickTime() override { return m_doubleClickTime; }
@@ -138,6 +177,7 @@ public:
   bool BrowseForFolder(const qxp::FolderDialogRequest& request, std::string* path) override;
   bool GetProgramsFolder(std::string* path) override;
   bool WriteShellLink(const char* linkPath, const char* target, const char* workingFolder) override;
+  bool GetShellLinkTarget(const char* linkPath, std::string* target) override;
 
 private:
   struct ScriptedAnswer {
@@ -158,12 +198,22 @@ private:
   std::deque<FolderDialogScript> m_folderScripts;
   std::vector<FolderDialogRecord> m_folderDialogs;
   std::string m_programsFolder;
+  std::string m_tempFolder;
+  std::string m_ownPath;
+  uint32_t m_processId = 1000;
+  uint32_t m_nextProcessId = 2000;
+  bool m_failStarts = false;
+  std::vector<ProcessRecord> m_started;
+  std::set<uint32_t> m_running;
+  std::vector<uint32_t> m_waits;
+  std::vector<std::string> m_restartDeletes;
   bool m_clipboardBusy = false;
   bool m_clipboardHasText = false;
   std::optional<std::string> m_clipboardText;  // none: the text was announced but never given
   uint32_t m_doubleClickTime = 500;
   uint32_t m_caretBlinkTime = 530;
   uint64_t m_sleepCount = 0;
+  std::function<void()> m_sleepHook;
   bool m_wow64 = false;
 };
 

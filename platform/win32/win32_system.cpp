@@ -202,6 +202,13 @@ void Win32System::CloseRegistryKey(qxp::RegKeyHandle key) {
   if (key) RegCloseKey(static_cast<HKEY>(key));
 }
 
+uint32_t Win32System::DeleteRegistryKey(qxw::RegRoot root, const char* subkey) {
+  HKEY rootKey = RootKey(root);
+  // An empty subkey would name the root itself.
+  if (!rootKey || !subkey || !*subkey) return ERROR_INVALID_PARAMETER;
+  return static_cast<uint32_t>(RegDeleteKeyA(rootKey, subkey));
+}
+
 bool Win32System::IsWow64() {
   auto isWow64Process = reinterpret_cast<IsWow64ProcessFn>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "IsWow64Process")));
@@ -259,6 +266,84 @@ std::FILE* Win32System::OpenFile(const char* path, const char* mode) { return st
 bool Win32System::RemoveFile(const char* path) { return std::remove(path) == 0; }
 
 bool Win32System::RenameFile(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+bool Win32System::CopyFileTo(const char* from, const char* to) { return CopyFileA(from, to, TRUE) != 0; }
+
+bool Win32System::ListFolder(const char* folder, std::vector<qxp::FolderEntry>* entries) {
+  entries->clear();
+  if (!folder) return false;
+  std::string pattern(folder);
+  if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
+  pattern += '*';
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA(pattern.c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  do {
+    if (std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0) continue;
+    entries->push_back(qxp::FolderEntry{found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (FindNextFileA(find, &found));
+  bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(find);
+  return complete;
+}
+
+bool Win32System::DeleteAtRestart(const char* path) {
+  return MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
+bool Win32System::GetTempFolder(std::string* path) {
+  char folder[MAX_PATH + 1];
+  DWORD length = GetTempPathA(sizeof folder, folder);
+  if (length == 0 || length >= sizeof folder) return false;
+  while (length > 0 && folder[length - 1] == '\\') --length;
+  path->assign(folder, length);
+  return length > 0;
+}
+
+bool Win32System::GetOwnPath(std::string* path) {
+  char own[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, own, MAX_PATH);
+  // A name that filled the buffer was cut short.
+  if (length == 0 || length >= MAX_PATH) return false;
+  // Paths are compared with the long names the installer wrote down.
+  char longForm[MAX_PATH];
+  DWORD longLength = GetLongPathNameA(own, longForm, MAX_PATH);
+  if (longLength > 0 && longLength < MAX_PATH) {
+    path->assign(longForm, longLength);
+  } else {
+    path->assign(own, length);
+  }
+  return true;
+}
+
+uint32_t Win32System::CurrentProcessId() { return GetCurrentProcessId(); }
+
+bool Win32System::StartProcess(const char* program, const char* commandLine, uint32_t* processId) {
+  if (!program || !commandLine) return false;
+  // CreateProcessA may write into the command line.
+  std::string line(commandLine);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  if (processId) *processId = process.dwProcessId;
+  return true;
+}
+
+bool Win32System::WaitForProcessEnd(uint32_t processId, uint32_t timeoutMs) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+  // Only "no such process" means it has ended; being refused the handle
+  // says nothing about that.
+  if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
+  bool ended = WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
 
 uint32_t Win32System::Milliseconds() { return timeGetTime(); }
 
@@ -368,6 +453,32 @@ bool Win32System::WriteShellLink(const char* linkPath, const char* target, const
   // Only a successful CoInitialize (S_OK or S_FALSE) is to be balanced.
   if (SUCCEEDED(initialised)) CoUninitialize();
   return result == S_OK;
+}
+
+bool Win32System::GetShellLinkTarget(const char* linkPath, std::string* target) {
+  if (!linkPath || !target) return false;
+  WCHAR wide[MAX_PATH];
+  if (MultiByteToWideChar(CP_ACP, 0, linkPath, -1, wide, MAX_PATH) == 0) return false;
+  HRESULT initialised = CoInitialize(nullptr);
+  IShellLinkA* link = nullptr;
+  bool found = false;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 reinterpret_cast<void**>(&link)))) {
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      char path[MAX_PATH] = "";
+      // The path as stored: no search for a target that has moved.
+      if (SUCCEEDED(file->Load(wide, STGM_READ)) &&
+          link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH) == S_OK && path[0]) {
+        *target = path;
+        found = true;
+      }
+      file->Release();
+    }
+    link->Release();
+  }
+  if (SUCCEEDED(initialised)) CoUninitialize();
+  return found;
 }
 
 }  // namespace qxwin32

@@ -30,6 +30,7 @@ public:
   uint32_t SetRegistryString(qxp::RegKeyHandle key, const char* name, const char* text) override;
   uint32_t SetRegistryDword(qxp::RegKeyHandle key, const char* name, uint32_t value) override;
   void CloseRegistryKey(qxp::RegKeyHandle key) override;
+  uint32_t DeleteRegistryKey(qxw::RegRoot root, const char* subkey) override;
   bool IsWow64() override;
   uint32_t MakeDirectory(const char* path) override;
   bool DeleteDirectory(const char* path) override;
@@ -40,6 +41,14 @@ public:
   std::FILE* OpenFile(const char* path, const char* mode) override;
   bool RemoveFile(const char* path) override;
   bool RenameFile(const char* from, const char* to) override;
+  bool CopyFileTo(const char* from, const char* to) override;
+  bool ListFolder(const char* folder, std::vector<qxp::FolderEntry>* entries) override;
+  bool DeleteAtRestart(const char* path) override;
+  bool GetTempFolder(std::string* path) override;
+  bool GetOwnPath(std::string* path) override;
+  uint32_t CurrentProcessId() override;
+  bool StartProcess(const char* program, const char* commandLine, uint32_t* processId) override;
+  bool WaitForProcessEnd(uint32_t processId, uint32_t timeoutMs) override;
   uint32_t Milliseconds() override;
   void Sleep(uint32_t ms) override;
   uint32_t DoubleClickTime() override;
@@ -50,6 +59,7 @@ public:
   bool BrowseForFolder(const qxp::FolderDialogRequest& request, std::string* path) override;
   bool GetProgramsFolder(std::string* path) override;
   bool WriteShellLink(const char* linkPath, const char* target, const char* workingFolder) override;
+  bool GetShellLinkTarget(const char* linkPath, std::string* target) override;
 
 private:
   void LoadShellLightweightApi();

@@ -52,8 +52,8 @@ protected:
         const uint32_t want = BlendPixel(DefaultBackground(left + int32_t(x), top + int32_t(y)),
                                          picture.At(x, y), opacity);
         if (rgb != want)
-          return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << std::hex
-                                               << rgb << " instead of " << want;
+          return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << Hex(rgb)
+                                               << " instead of " << Hex(want);
       }
     }
     return ::testing::AssertionSuccess();

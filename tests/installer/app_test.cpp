@@ -62,7 +62,7 @@ TEST_F(AppTest, TheApplicationIsReachedThroughTheGlobalPointer) {
 TEST_F(AppTest, AGoodPackageStartsWithoutAnyBox) {
   Embed(SmallPackage());
   CApp app;
-  EXPECT_EQ(app.Run(), 0);
+  EXPECT_TRUE(app.LoadPackage() && app.ReadDeploymentPlan());
   EXPECT_TRUE(sim.MessageBoxes().empty());
   ASSERT_NE(app.GetStorage(), nullptr);
   EXPECT_EQ(app.GetPlan().GetFileCount(), 1u);
@@ -164,7 +164,7 @@ TEST_F(AppTest, AnUndecodableAcceleratorTableMeansNone) {
   package.packAccelerators = false;
   Embed(package);
   CApp app;
-  EXPECT_EQ(app.Run(), 0);
+  EXPECT_TRUE(app.LoadPackage() && app.ReadDeploymentPlan());
   EXPECT_EQ(app.GetAcceleratorCount(), 0u);
   EXPECT_EQ(app.FindAccelerator(1, true, true, true), kNoAccelerator);
 }

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "tools/qxpack/lib/commands.h"
 #include "tools/qxpack/lib/host_system.h"
+#include "tools/qxpack/preview/wizard_preview.h"
 
 int main(int argc, char** argv) {
   CLI::App app{
@@ -81,6 +82,15 @@ int main(int argc, char** argv) {
   sheet->add_option("SKIN_DIR", skin, "a folder with skin.toml")->required();
   sheet->add_option("-o,--output", output, "the PNG to write")->required();
 
+  CLI::App* preview = app.add_subcommand(
+      "preview",
+      "Run the installer of a package on a simulated Windows and write a PNG of each phase into\n"
+      "DIR: the opening animation's steps, the agreement, destination and read-me pages, the\n"
+      "installation, the finished page and the closing.");
+  preview->add_option("PACKAGE", package, "a package")->required();
+  preview->add_option("-o,--output", folder, "the folder to write into (created when missing)")
+      ->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -96,5 +106,6 @@ int main(int argc, char** argv) {
   if (*cat) return qxpack::RunCat(package, path, raw, std::cout, std::cerr);
   if (*verify) return qxpack::RunVerify(package, std::cout, std::cerr);
   if (*extract) return qxpack::RunExtract(package, folder, std::cout, std::cerr);
+  if (*preview) return qxpack::RunPreview(package, folder, std::cout, std::cerr);
   return qxpack::RunSkinSheet(skin, output, std::cout, std::cerr);
 }

@@ -111,6 +111,12 @@ TestSkin& TestSkin::Word(const std::string& path, uint16_t value) {
   return *this;
 }
 
+std::string Hex(uint32_t rgb) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06X", rgb);
+  return text;
+}
+
 uint8_t BlendChannel(uint8_t below, uint8_t source, uint8_t alpha, uint8_t opacity) {
   const int32_t d = below;
   const int32_t s = source;
@@ -215,9 +221,8 @@ uint32_t KindsTest::DefaultBackground(int32_t x, int32_t y) {
       const uint32_t got = Pixel(x, y);
       if (got == want) continue;
       if (wrong++ == 0) {
-        char text[96];
-        std::snprintf(text, sizeof text, "at (%d, %d): %06X instead of %06X", x, y, got, want);
-        first = text;
+        first = "at (" + std::to_string(x) + ", " + std::to_string(y) + "): " + Hex(got) +
+                " instead of " + Hex(want);
       }
     }
   }
@@ -230,9 +235,9 @@ uint32_t KindsTest::DefaultBackground(int32_t x, int32_t y) {
   for (int32_t y = area.y0; y < area.y1; ++y) {
     for (int32_t x = area.x0; x < area.x1; ++x) {
       if (Pixel(x, y) != below(x, y)) {
-        return ::testing::AssertionFailure()
-               << "at (" << x << ", " << y << ") " << std::hex << Pixel(x, y) << " instead of "
-               << below(x, y);
+        return ::testing::AssertionFailure() << "at (" << x << ", " << y << ") "
+                                             << Hex(Pixel(x, y)) << " instead of "
+                                             << Hex(below(x, y));
       }
     }
   }

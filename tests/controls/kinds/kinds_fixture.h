@@ -51,6 +51,9 @@ private:
 // A picture of one colour (0xAABBGGRR: byte 0 red ... byte 3 alpha).
 qxpack::RgbaImage SolidPicture(uint32_t width, uint32_t height, uint32_t rgba);
 
+// "1A2B3C": a pixel for a failure message.
+std::string Hex(uint32_t rgb);
+
 // The compositor's rule for one channel of a layer over what lies below:
 // d - ((d - s) * a >> 8) at full opacity, with a * opacity >> 16 otherwise.
 uint8_t BlendChannel(uint8_t below, uint8_t source, uint8_t alpha, uint8_t opacity);

@@ -15,6 +15,7 @@ TEST(ProgressScale, PercentageAndThresholdBetweenTheLimits) {
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
       {33.3, 0, 100, 33, 84},
+      {57, 0, 100, 56, 145},  // 0.57 is a little less as a double: 56 percent
       {0, 0, 100, 0, 0},
       {100, 0, 100, 100, 255},
       {-5, 0, 100, 0, 0},     // below the minimum: as at the minimum

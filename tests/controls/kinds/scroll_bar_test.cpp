@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,7 +73,7 @@ protected:
       }
       if (Pixel(kX, y) != want) {
         return ::testing::AssertionFailure()
-               << "row " << y << ": " << std::hex << Pixel(kX, y) << " instead of " << want;
+               << "row " << y << ": " << Hex(Pixel(kX, y)) << " instead of " << Hex(want);
       }
     }
     return ::testing::AssertionSuccess();
@@ -92,6 +93,7 @@ protected:
 
 TEST_F(ScrollBarTest, ThumbLengthFollowsRangeAndPage) {
   EXPECT_TRUE(bar_->IsVertical());
+  EXPECT_TRUE(qxctl::IsNoRect(bar_->GetRect()));  // the base's: a bar has no rectangle
   const qxctl::ThumbSegments seg = bar_->GetSegments();
   EXPECT_EQ(seg.lead, 2);
   EXPECT_EQ(seg.repeat, 1);
@@ -252,6 +254,152 @@ TEST_F(ScrollBarTest, DisabledIsNotHitAndDimmed) {
   EXPECT_TRUE(TakeNotices().empty());
   const uint8_t track[4] = {0x70, 0x60, 0x50, 255};
   EXPECT_EQ(Pixel(kX, kBottom - 10), BlendPixel(kWindowColour, track, 80));
+}
+
+// "AgreementScroll" of the default skin: vertical, track (414, 74) to
+// (426, 369), Normal and Highlighted backgrounds, Normal, Highlighted and
+// Pressed thumbs, no disabled pictures.
+class DefaultScrollBarTest : public KindsTest {
+protected:
+  static constexpr int32_t kLeft = 414;
+  static constexpr int32_t kTop = 74;
+  static constexpr int32_t kBottom = 369;
+
+  void SetUp() override {
+    KindsTest::SetUp();
+    ASSERT_TRUE(ShowDefaultSkin());
+    bar = &Add<ScrollBar>(qxctl::kScrollBar, "AgreementScroll");
+    // The segment map's column 0: red marks the lead, blue the repeat,
+    // green the trail.
+    const qxpack::RgbaImage map = Picture("Thumb_Data");
+    for (uint32_t y = 0; y < map.height; ++y) {
+      lead += map.At(0, y)[0] == 255;
+      trail += map.At(0, y)[1] == 255;
+      repeat += map.At(0, y)[2] == 255;
+    }
+  }
+  static qxpack::RgbaImage Picture(const std::string& look) {
+    return DefaultSkinPicture("Scroll Bars/AgreementScroll/" + look + ".png");
+  }
+  // The track with the background picture and the thumb picture stretched
+  // to length at top, both at opacity.
+  ::testing::AssertionResult Shows(const char* background, const char* thumb, int32_t top,
+                                   int32_t length, uint8_t opacity) {
+    const qxpack::RgbaImage back = Picture(background);
+    const qxpack::RgbaImage knob = Picture(thumb);
+    const int32_t stretch = length - lead - trail;
+    for (int32_t y = kTop; y < kBottom; ++y) {
+      for (int32_t x = kLeft; x < kLeft + int32_t(back.width); ++x) {
+        uint32_t want = BlendPixel(DefaultBackground(x, y), back.At(x - kLeft, y - kTop), opacity);
+        const int32_t i = y - top;
+        if (i >= 0 && i < length) {
+          const int32_t row = i < lead ? i
+                              : i < lead + stretch ? lead + (i - lead) % std::max(repeat, 1)
+                                                   : lead + repeat + (i - lead - stretch);
+          want = BlendPixel(want, knob.At(uint32_t(x - kLeft), uint32_t(row)), opacity);
+        }
+        if (Pixel(x, y) != want) {
+          return ::testing::AssertionFailure() << "at (" << x << ", " << y << ") "
+                                               << Hex(Pixel(x, y)) << " instead of " << Hex(want);
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  ScrollBar* bar = nullptr;
+  int32_t lead = 0;
+  int32_t repeat = 0;
+  int32_t trail = 0;
+};
+
+TEST_F(DefaultScrollBarTest, EachLookOnTheScreen) {
+  EXPECT_EQ(bar->GetTrack(), (QXRect{kLeft, kTop, 426, kBottom}));
+  // Range 100 and page 10 at creation: 295 / 10 gives a thumb of 29.
+  ASSERT_EQ(bar->GetThumbRect().y1 - bar->GetThumbRect().y0, 29);
+  EXPECT_TRUE(Shows("Background_Normal", "Thumb_Normal", kTop, 29, 255));
+  bar->SetRange(200, 21);
+  bar->SetPosition(100);
+  const int32_t top = bar->GetThumbRect().y0;
+  EXPECT_EQ(top, kTop + (295 - 30) * 100 / 179);
+  EXPECT_TRUE(Shows("Background_Normal", "Thumb_Normal", top, 30, 255));
+  MoveTo(420, kBottom - 5);
+  EXPECT_EQ(bar->GetShownLook(), ScrollBar::kLookHighlighted);
+  EXPECT_TRUE(Shows("Background_Highlighted", "Thumb_Highlighted", top, 30, 255));
+  // Grabbed: no pressed background, the highlighted one stands in.
+  MoveTo(420, top + 10);
+  Press();
+  EXPECT_EQ(bar->GetShownLook(), ScrollBar::kLookPressed);
+  EXPECT_TRUE(Shows("Background_Highlighted", "Thumb_Pressed", top, 30, 255));
+  Release();
+  // Off the bar the window tells it nothing; hover polling notices.
+  MoveTo(200, 200);
+  Wait(50);
+  EXPECT_TRUE(Shows("Background_Normal", "Thumb_Normal", top, 30, 255));
+  // Disabled: the normal pictures, both layers dimmed.
+  bar->SetEnabled(false);
+  EXPECT_TRUE(Shows("Background_Normal", "Thumb_Normal", top, 30, 80));
+}
+
+// A horizontal bar: track (50, 100) to (250, 110), no background; the
+// thumb picture 4 columns (lead 1, repeat 2, trail 1), two rows inset by one.
+class HorizontalScrollBarTest : public KindsTest {
+protected:
+  static constexpr uint32_t kWindowColour = 0x000000;
+
+  void SetUp() override {
+    KindsTest::SetUp();
+    qxpack::RgbaImage map = SolidPicture(4, 1, 0);
+    const uint32_t marks[4] = {0xFF0000FF, 0xFFFF0000, 0xFFFF0000, 0xFF00FF00};
+    for (uint32_t x = 0; x < 4; ++x)
+      for (uint32_t k = 0; k < 4; ++k) map.At(x, 0)[k] = uint8_t(marks[x] >> (8 * k));
+    qxpack::RgbaImage thumb = SolidPicture(4, 2, 0xFFFFFFFF);
+    for (uint32_t y = 0; y < 2; ++y) thumb.At(2, y)[1] = 0;  // the second repeat column
+    TestSkin skin;
+    const std::string bar = "UIResources>Scroll Bars>H>";
+    skin.Window(300, 200, kWindowColour)
+        .Image(bar + "Thumb_Normal", 50, 101, thumb)
+        .Image(bar + "Thumb_Data", 50, 101, map)
+        .Word(bar + "Rect Left", 50)
+        .Word(bar + "Rect Top", 100)
+        .Word(bar + "Rect Right", 250)
+        .Word(bar + "Rect Bottom", 110);
+    ASSERT_TRUE(Show(skin.Build(system)));
+    bar_ = &Add<ScrollBar>(qxctl::kScrollBar, "H");
+  }
+  // The thumb on row 101, as its columns go: lead, repeat tiled, trail.
+  ::testing::AssertionResult ShowsThumbAt(int32_t left, int32_t length) {
+    for (int32_t x = 50; x < 250; ++x) {
+      uint32_t want = kWindowColour;
+      const int32_t i = x - left;
+      if (i >= 0 && i < length) want = i > 0 && i < length - 1 && i % 2 == 0 ? 0xFF00FF : 0xFFFFFF;
+      if (Pixel(x, 101) != want)
+        return ::testing::AssertionFailure() << "column " << x << ": " << Hex(Pixel(x, 101));
+    }
+    if (Pixel(left, 100) != kWindowColour) return ::testing::AssertionFailure() << "row 100";
+    return ::testing::AssertionSuccess();
+  }
+
+  ScrollBar* bar_ = nullptr;
+};
+
+TEST_F(HorizontalScrollBarTest, ThumbAlongTheTrackFromTheLeft) {
+  EXPECT_FALSE(bar_->IsVertical());
+  EXPECT_EQ(bar_->GetThumbRect(), (QXRect{50, 101, 70, 103}));  // 200 / 10
+  EXPECT_TRUE(ShowsThumbAt(50, 20));
+  bar_->SetRange(50, 10);  // 40 wide, 4 pixels a position
+  bar_->SetPosition(10);
+  EXPECT_EQ(bar_->GetThumbRect(), (QXRect{90, 101, 130, 103}));
+  EXPECT_TRUE(ShowsThumbAt(90, 40));
+  TakeNotices();
+  // Left of the thumb pages left; a turn away from the user moves right.
+  MoveTo(60, 105);
+  Press();
+  Release();
+  EXPECT_EQ(bar_->GetPosition(), 1u);
+  Wheel(1);
+  EXPECT_EQ(bar_->GetPosition(), 2u);
+  EXPECT_TRUE(ShowsThumbAt(58, 40));
 }
 
 // Without the segment map or a track word the bar is refused.

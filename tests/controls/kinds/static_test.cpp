@@ -132,6 +132,17 @@ TEST_F(StaticImageTest, WithoutPicturesNothingIsDrawnOrHit) {
   EXPECT_FALSE(lost.HitTest(15, 15));
 }
 
+using StaticTextFontTest = KindsTest;
+
+// Until it has a font a text shows nothing, not its picture as a block.
+TEST_F(StaticTextFontTest, NothingWithoutAFont) {
+  ASSERT_TRUE(ShowDefaultSkin());
+  StaticText& header = Add<StaticText>(qxctl::kStaticText, "Header");
+  header.SetText("License Agreement", 14, 0, 0);
+  header.Refresh();
+  EXPECT_TRUE(ShowsOnly(header.GetRect(), DefaultBackground));
+}
+
 // "Header" of the default skin with the font "FG_14".
 class StaticTextTest : public KindsTest {
 protected:

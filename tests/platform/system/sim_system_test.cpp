@@ -258,3 +258,74 @@ TEST(SimSystemMisc, ATypicalWindowsHasItsProgramFilesFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimProcesses, StartsAreRecordedAndRunUntilTheTestEndsThem) {
+  qxsim::SimSystem sim;
+  sim.MakeDirectory("C:\\Temp");
+  std::fclose(sim.OpenFile("C:\\Temp\\copy.exe", "wb"));
+  uint32_t id = 0;
+  ASSERT_TRUE(sim.StartProcess("C:\\Temp\\copy.exe", "\"C:\\Temp\\copy.exe\" --x 1", &id));
+  ASSERT_EQ(sim.StartedProcesses().size(), 1u);
+  EXPECT_EQ(sim.StartedProcesses()[0].program, "C:\\Temp\\copy.exe");
+  EXPECT_EQ(sim.StartedProcesses()[0].commandLine, "\"C:\\Temp\\copy.exe\" --x 1");
+  EXPECT_EQ(sim.StartedProcesses()[0].processId, id);
+  EXPECT_NE(id, sim.CurrentProcessId());
+
+  uint32_t before = sim.Milliseconds();
+  EXPECT_FALSE(sim.WaitForProcessEnd(id, 5000));
+  EXPECT_EQ(sim.Milliseconds() - before, 5000u);
+  sim.SetProcessRunning(id, false);
+  EXPECT_TRUE(sim.WaitForProcessEnd(id, 5000));
+  EXPECT_TRUE(sim.WaitForProcessEnd(777, 5000));
+  EXPECT_EQ(sim.ProcessWaits(), (std::vector<uint32_t>{id, id, 777}));
+
+  sim.FailProcessStarts(true);
+  EXPECT_FALSE(sim.StartProcess("C:\\Temp\\copy.exe", "copy.exe", &id));
+  EXPECT_EQ(sim.StartedProcesses().size(), 1u);
+}
+
+TEST(SimProcesses, OwnPathTempFolderAndRestartDeletesAreTheTestsToSet) {
+  qxsim::SimSystem sim;
+  std::string path;
+  EXPECT_FALSE(sim.GetOwnPath(&path));
+  sim.SetOwnPath("C:\\Program Files\\X\\QXUninstall.exe");
+  ASSERT_TRUE(sim.GetOwnPath(&path));
+  EXPECT_EQ(path, "C:\\Program Files\\X\\QXUninstall.exe");
+
+  sim.SetTempFolder("D:\\Temp");
+  EXPECT_FALSE(sim.GetTempFolder(&path) && sim.PathExists(path.c_str()));
+  sim.Drives().AddDrive('D');
+  sim.SetTempFolder("D:\\Temp");
+  ASSERT_TRUE(sim.GetTempFolder(&path));
+  EXPECT_TRUE(sim.PathExists("D:\\Temp"));
+  sim.SetTempFolder("");
+  EXPECT_FALSE(sim.GetTempFolder(&path));
+
+  std::fclose(sim.OpenFile("C:\\later.txt", "wb"));
+  EXPECT_TRUE(sim.DeleteAtRestart("C:\\later.txt"));
+  EXPECT_TRUE(sim.DeleteAtRestart("C:\\Users"));
+  EXPECT_FALSE(sim.DeleteAtRestart("C:\\none.txt"));
+  EXPECT_EQ(sim.RestartDeletes(), (std::vector<std::string>{"C:\\later.txt", "C:\\Users"}));
+}
+
+TEST(SimDrivesCopy, AHeldFileOrAFullDriveStopsTheCopy) {
+  qxsim::SimSystem sim;
+  std::FILE* f = sim.OpenFile("C:\\a.bin", "wb");
+  std::fputs("12345", f);
+  std::fclose(f);
+  sim.Drives().SetHeldOpen("C:\\a.bin", true);
+  EXPECT_FALSE(sim.CopyFileTo("C:\\a.bin", "C:\\b.bin"));
+  sim.Drives().SetHeldOpen("C:\\a.bin", false);
+  sim.Drives().SetFreeBytes('C', 4);
+  EXPECT_FALSE(sim.CopyFileTo("C:\\a.bin", "C:\\b.bin"));
+  EXPECT_FALSE(sim.PathExists("C:\\b.bin"));
+  sim.Drives().SetFreeBytes('C', 5);
+  EXPECT_TRUE(sim.CopyFileTo("C:\\a.bin", "C:\\b.bin"));
+  uint64_t left = 1;
+  ASSERT_TRUE(sim.FreeDiskBytes("C:\\", &left));
+  EXPECT_EQ(left, 0u);
+}
+
+}  // namespace

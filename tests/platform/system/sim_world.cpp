@@ -9,6 +9,9 @@ class SimWorld : public ContractWorld {
 public:
   SimWorld() {
     m_sim.MakeDirectory("C:\\scratch");
+    m_sim.MakeDirectory("C:\\Tests");
+    std::fclose(m_sim.OpenFile("C:\\Tests\\contract.exe", "wb"));
+    m_sim.SetOwnPath("C:\\Tests\\contract.exe");
     m_sim.SetResource("QXS4", "QXS4",
                       std::vector<uint8_t>(kContractResource, kContractResource + std::strlen(kContractResource)));
   }

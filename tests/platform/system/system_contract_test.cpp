@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/platform/system/contract_world.h"
@@ -343,6 +345,78 @@ TEST_F(SystemContract, ShellLinksAreWrittenAndReplaced) {
                                     world->Scratch().c_str()));
 }
 
+TEST_F(SystemContract, ShellLinksGiveBackTheirTarget) {
+  WriteFile(At("tool.exe"), "MZ");
+  std::string link = At("Tool.lnk");
+  ASSERT_TRUE(sys().WriteShellLink(link.c_str(), At("tool.exe").c_str(), world->Scratch().c_str()));
+  std::string target;
+  ASSERT_TRUE(sys().GetShellLinkTarget(link.c_str(), &target));
+  EXPECT_EQ(target, At("tool.exe"));
+  EXPECT_FALSE(sys().GetShellLinkTarget(At("tool.exe").c_str(), &target));
+  EXPECT_FALSE(sys().GetShellLinkTarget(At("none.lnk").c_str(), &target));
+}
+
+TEST_F(SystemContract, CopyFileToCopiesTheBytesAndNeverReplaces) {
+  WriteFile(At("a.bin"), std::string("one\0two", 7));
+  ASSERT_TRUE(sys().CopyFileTo(At("a.bin").c_str(), At("b.bin").c_str()));
+  EXPECT_EQ(ReadFile(At("b.bin")), std::string("one\0two", 7));
+  EXPECT_EQ(ReadFile(At("a.bin")), std::string("one\0two", 7));
+  WriteFile(At("c.bin"), "keep");
+  EXPECT_FALSE(sys().CopyFileTo(At("a.bin").c_str(), At("c.bin").c_str()));
+  EXPECT_EQ(ReadFile(At("c.bin")), "keep");
+  EXPECT_FALSE(sys().CopyFileTo(At("none.bin").c_str(), At("d.bin").c_str()));
+  EXPECT_FALSE(sys().CopyFileTo(At("a.bin").c_str(), At("no folder\a.bin").c_str()));
+  EXPECT_FALSE(sys().PathExists(At("d.bin").c_str()));
+}
+
+TEST_F(SystemContract, ListFolderGivesFilesAndFoldersWithoutDots) {
+  WriteFile(At("Read Me.txt"), "x");
+  ASSERT_EQ(sys().MakeDirectory(At("Sub").c_str()), qxw::kErrorSuccess);
+  WriteFile(At("Sub\\inner.txt"), "y");
+  std::vector<qxp::FolderEntry> entries;
+  ASSERT_TRUE(sys().ListFolder(world->Scratch().c_str(), &entries));
+  std::vector<std::pair<std::string, bool>> found;
+  for (const qxp::FolderEntry& e : entries) found.emplace_back(e.name, e.isFolder);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::pair<std::string, bool>>{{"Read Me.txt", false}, {"Sub", true}}));
+  ASSERT_TRUE(sys().ListFolder((world->Scratch() + "\\Sub\\").c_str(), &entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "inner.txt");
+  ASSERT_EQ(sys().MakeDirectory(At("Empty").c_str()), qxw::kErrorSuccess);
+  EXPECT_TRUE(sys().ListFolder(At("Empty").c_str(), &entries));
+  EXPECT_TRUE(entries.empty());
+  EXPECT_FALSE(sys().ListFolder(At("none").c_str(), &entries));
+  EXPECT_FALSE(sys().ListFolder(At("Read Me.txt").c_str(), &entries));
+}
+
+TEST_F(SystemContract, TheTemporaryFolderAndTheOwnProgramExist) {
+  std::string temp;
+  ASSERT_TRUE(sys().GetTempFolder(&temp));
+  ASSERT_FALSE(temp.empty());
+  EXPECT_NE(temp.back(), '\\');
+  EXPECT_TRUE(sys().FileAttributes(temp.c_str()) & qxw::kFileAttributeDirectory);
+  std::string own;
+  ASSERT_TRUE(sys().GetOwnPath(&own));
+  uint32_t attributes = sys().FileAttributes(own.c_str());
+  ASSERT_NE(attributes, qxw::kInvalidFileAttributes) << own;
+  EXPECT_FALSE(attributes & qxw::kFileAttributeDirectory);
+  EXPECT_EQ(own.find('~'), std::string::npos) << "short name in " << own;
+}
+
+TEST_F(SystemContract, ARunningProcessIsWaitedForAndAMissingProgramDoesNotStart) {
+  EXPECT_FALSE(sys().WaitForProcessEnd(sys().CurrentProcessId(), 0));
+  uint32_t id = 0;
+  EXPECT_FALSE(sys().StartProcess(At("none.exe").c_str(), "\"none.exe\"", &id));
+  ASSERT_EQ(sys().MakeDirectory(At("folder.exe").c_str()), qxw::kErrorSuccess);
+  EXPECT_FALSE(sys().StartProcess(At("folder.exe").c_str(), "folder.exe", &id));
+}
+
+TEST_F(SystemContract, AFileCanBeLeftForDeletionAtRestart) {
+  WriteFile(At("later.txt"), "x");
+  EXPECT_TRUE(sys().DeleteAtRestart(At("later.txt").c_str()));
+  EXPECT_TRUE(sys().PathExists(At("later.txt").c_str()));
+}
+
 TEST_F(SystemContract, InputTimesAreTheWindowsDefaults) {
   EXPECT_EQ(sys().DoubleClickTime(), 500u);
   EXPECT_GT(sys().CaretBlinkTime(), 0u);
@@ -369,6 +443,21 @@ TEST_F(SystemContract, OpenFilesCanBeReadTwiceButNotRenamed) {
   std::fclose(writer);
   EXPECT_TRUE(sys().RenameFile(At("shared.txt").c_str(), At("SHARED.TXT").c_str()));
   EXPECT_TRUE(sys().PathExists(At("shared.txt").c_str()));
+}
+
+TEST_F(RegistryContract, DeleteRegistryKeyRemovesOnlyKeysWithoutSubkeys) {
+  RegKeyHandle child = nullptr;
+  ASSERT_EQ(sys().CreateRegistryKey(RegRoot::CurrentUser, Sub("Parent\\Leaf").c_str(), &child),
+            qxw::kErrorSuccess);
+  EXPECT_EQ(sys().SetRegistryString(child, "DisplayName", "x"), qxw::kErrorSuccess);
+  sys().CloseRegistryKey(child);
+  EXPECT_NE(sys().DeleteRegistryKey(RegRoot::CurrentUser, Sub("Parent").c_str()), qxw::kErrorSuccess);
+  EXPECT_EQ(sys().DeleteRegistryKey(RegRoot::CurrentUser, Sub("parent\\LEAF").c_str()), qxw::kErrorSuccess);
+  EXPECT_EQ(sys().OpenRegistryKey(RegRoot::CurrentUser, Sub("Parent\\Leaf").c_str(), &child),
+            qxw::kErrorFileNotFound);
+  EXPECT_EQ(sys().DeleteRegistryKey(RegRoot::CurrentUser, Sub("Parent\\Leaf").c_str()),
+            qxw::kErrorFileNotFound);
+  EXPECT_EQ(sys().DeleteRegistryKey(RegRoot::CurrentUser, Sub("Parent").c_str()), qxw::kErrorSuccess);
 }
 
 TEST_F(RegistryContract, KeyPathsMayRepeatOrEndInABackslashButNotBeginWithOne) {

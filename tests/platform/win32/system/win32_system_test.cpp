@@ -180,4 +180,45 @@ TEST_F(Win32System, AMessageBoxGivesTheButtonPressed) {
   EXPECT_EQ(answer, qxw::kIdRetry);
 }
 
+TEST_F(Win32System, AStartedProcessGetsItsCommandLineAndIsWaitedFor) {
+  std::string own;
+  ASSERT_TRUE(sys().GetOwnPath(&own));
+  // The test program itself, asked only to list its tests, into a file: the
+  // listing shows the argument arrived whole.
+  std::string listing = At("list.xml");
+  std::string line = "\"" + own + "\" --gtest_list_tests \"--gtest_output=xml:" + listing + "\"";
+  uint32_t id = 0;
+  ASSERT_TRUE(sys().StartProcess(own.c_str(), line.c_str(), &id));
+  EXPECT_NE(id, 0u);
+  EXPECT_NE(id, sys().CurrentProcessId());
+  EXPECT_TRUE(sys().WaitForProcessEnd(id, 60000));
+  EXPECT_TRUE(sys().PathExists(listing.c_str()));
+  EXPECT_TRUE(sys().WaitForProcessEnd(id, 0));
+}
+
+TEST_F(Win32System, ADeleteAtRestartIsRecordedForTheSessionManager) {
+  std::string path = At("later.txt");
+  std::FILE* f = sys().OpenFile(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  ASSERT_TRUE(sys().DeleteAtRestart(path.c_str()));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                          KEY_READ, &key),
+            ERROR_SUCCESS);
+  std::vector<char> data(65536);
+  DWORD size = static_cast<DWORD>(data.size());
+  DWORD type = 0;
+  LONG e = RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type,
+                            reinterpret_cast<BYTE*>(data.data()), &size);
+  RegCloseKey(key);
+  ASSERT_EQ(e, ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_MULTI_SZ));
+  std::string all(data.data(), size);
+  std::string lower = all, wanted = path;
+  for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  for (char& c : wanted) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  EXPECT_NE(lower.find(wanted), std::string::npos);
+}
+
 }  // namespace

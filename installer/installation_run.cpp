@@ -1,0 +1,210 @@
+#include "installer/installation_run.h"
+
+#include <cstring>
+
+#include "foundation/mem.h"
+#include "foundation/std_file.h"
+#include "foundation/string_array.h"
+#include "installer/deployment_plan.h"
+#include "installer/uninstall_record.h"
+#include "platform/platform.h"
+#include "platform/system.h"
+#include "shell/shortcut.h"
+#include "shell/win32_file_system.h"
+#include "storage/storage.h"
+#include "storage/zip_block.h"
+
+namespace {
+
+const char kErrorCaption[] = "Error!";
+const char kFolderError[] = "Error!\n\nError creating folder \"%s\"";
+const char kCreateError[] = "Error!\n\nFile \"%s\" cannot be created.";
+const char kWriteError[] = "Error!\n\nError writing to file \"%s\"";
+const char kInternalText[] = "Internal Error. Please, report to Ornimo.";
+const char kInternalCaption[] = "Internal Error";
+
+// The folder creation and the file system work on buffers of 260 bytes.
+constexpr uint32_t kMaxPathLength = CQXWIN32FileSystem::kPathBuffer - 1;
+
+void AppendBackslash(CQXF_String& path) {
+  if (path.IsEmpty() || path.GetAt(path.GetLength() - 1) != '\\') path.Append("\\");
+}
+
+}  // namespace
+
+CInstallationRun::CInstallationRun(CQXF_Storage* package, CDeploymentPlan& plan,
+                                   IInstallProgress& progress, qxp::WindowHandle owner)
+    : m_package(package), m_plan(plan), m_progress(progress), m_owner(owner) {
+  m_folderLog[0] = '\0';
+}
+
+void CInstallationRun::ShowError(const char* format, const char* path) {
+  CQXF_String text;
+  text.Format(format, path);
+  qxp::System().ShowMessageBox(m_owner, text.GetBuffer(), kErrorCaption, qxw::kMbIconHand);
+}
+
+void CInstallationRun::ShowInternalError() {
+  qxp::System().ShowMessageBox(m_owner, kInternalText, kInternalCaption, qxw::kMbIconHand);
+}
+
+bool CInstallationRun::CreateFolder(const char* path, CQXF_String& normalised) {
+  // Every creation appends to what the run logged before; once the log is
+  // full, further folders are still created but no longer logged.
+  char out[CQXWIN32FileSystem::kPathBuffer];
+  char* log = m_folderLog + m_folderLogLength;
+  uint32_t room = kFolderLogSize - m_folderLogLength;
+  CQXWIN32FileSystem fileSystem;
+  bool created = fileSystem.CreatePath(log, room, path, out);
+  m_folderLogLength += static_cast<uint32_t>(std::strlen(log));
+  if (!created) return false;
+  normalised.Assign(out);
+  return true;
+}
+
+uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addIcons,
+                                          const CQXF_String& shortcutGroup) {
+  const uint32_t totalBytes = m_plan.GetTotalBytes();
+  m_stepBytes = totalBytes / 100 + 1;
+  if (m_stepBytes > kMaxStepBytes) m_stepBytes = kMaxStepBytes;
+  m_doneBytes = 0;
+  m_folderLog[0] = '\0';
+  m_folderLogLength = 0;
+  m_uninstallerDeployed = false;
+  m_shortcutsMade = false;
+  m_plan.GetInstalledFiles().Clear();
+
+  CQXF_String typed = CQXF_String(destinationText).Left(kMaxDestinationText);
+  AppendBackslash(typed);
+  if (!CreateFolder(typed.GetBuffer(), m_destination)) {
+    ShowError(kFolderError, typed.GetBuffer());
+    return kError;
+  }
+
+  // The full path of every file, tagged 1 when it was written (a file the
+  // user chose to ignore is tagged 0 and gets no shortcut).
+  CQXF_StringArray fullPaths;
+  for (uint32_t i = 0; i < m_plan.GetFileCount(); ++i) {
+    CQXF_String fullPath;
+    FileOutcome outcome = InstallFile(i, fullPath);
+    if (outcome == FileOutcome::kAborted) return kAborted;
+    if (outcome == FileOutcome::kError) return kError;
+    fullPaths.Add(fullPath, outcome == FileOutcome::kWritten ? 1 : 0);
+  }
+
+  if (addIcons) {
+    CQXShortcut shortcut;
+    for (uint32_t i = 0; i < fullPaths.GetCount(); ++i) {
+      const CQXF_String* path = fullPaths.GetAt(i);
+      if (path->GetTag() != 1 || m_plan.GetShortcutFlags().GetAt(i) != 1) continue;
+      if (shortcut.CreateShortcut(path->GetBuffer(), shortcutGroup.GetBuffer(),
+                                  m_plan.GetShortcutNames().GetString(i).GetBuffer(),
+                                  m_destination.GetBuffer()))
+        m_shortcutsMade = true;
+    }
+  }
+  m_progress.SetProgress(99);
+  if (m_uninstallerDeployed) CUninstallRecord::WriteUninstallRegistry(m_package, m_destination);
+  CUninstallRecord::WriteUninstallConf(m_package, m_destination, m_folderLog,
+                                       m_plan.GetInstalledFiles(), m_shortcutsMade, shortcutGroup);
+  m_progress.SetProgress(100);
+  return kComplete;
+}
+
+CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
+                                                            CQXF_String& fullPath) {
+  CQXF_Mem packed;
+  CQXF_Mem decoded;
+  if (!m_package || !m_package->GetBlock(m_plan.GetBlockPaths().GetString(index), packed)) {
+    ShowInternalError();
+    return FileOutcome::kAborted;
+  }
+  CQXF_ZipBlock zip;
+  zip.SetInput(packed);
+  zip.SetOutput(&decoded);
+  zip.SetMode(CQXF_ZipBlock::kUnpack);
+  if (!zip.Process()) {
+    ShowInternalError();
+    return FileOutcome::kAborted;
+  }
+  packed.Free();
+
+  CQXF_String folder(m_destination);
+  const CQXF_String subFolder = m_plan.GetFolders().GetString(index);
+  if (!subFolder.IsEmpty()) {
+    AppendBackslash(folder);
+    folder.Append(subFolder);
+    AppendBackslash(folder);
+    CQXF_String created;
+    if (!CreateFolder(folder.GetBuffer(), created)) {
+      ShowError(kFolderError, folder.GetBuffer());
+      return FileOutcome::kError;
+    }
+    folder = created;
+  }
+  const CQXF_String name = m_plan.GetFileNames().GetString(index);
+  fullPath = folder;
+  fullPath.Append(name);
+  // A longer path cannot be opened; a shorter destination is the remedy, so
+  // the page comes back for another try.
+  if (fullPath.GetLength() > kMaxPathLength) {
+    ShowError(kCreateError, fullPath.GetBuffer());
+    return FileOutcome::kError;
+  }
+
+  CQXF_StdFile file;
+  while (!file.Open(fullPath, CQXF_StdFile::kModeWrite)) {
+    CQXF_String text;
+    text.Format(kCreateError, fullPath.GetBuffer());
+    int answer = qxp::System().ShowMessageBox(m_owner, text.GetBuffer(), kErrorCaption,
+                                              qxw::kMbAbortRetryIgnore | qxw::kMbIconWarning);
+    if (answer == qxw::kIdRetry) continue;
+    if (answer != qxw::kIdIgnore) return FileOutcome::kAborted;
+    // Ignore leaves this file out and goes on with the next one. The file is
+    // not listed for the uninstaller: what is at that path is not ours.
+    m_doneBytes += decoded.GetSize();
+    ShowProgress();
+    return FileOutcome::kSkipped;
+  }
+  m_plan.GetInstalledFiles().Add(fullPath, 0);
+  if (CUninstallRecord::IsUninstallerName(name)) m_uninstallerDeployed = true;
+  if (!WriteChunks(file, decoded.GetData(), decoded.GetSize(), fullPath))
+    return FileOutcome::kAborted;
+  if (!file.Close()) {
+    ShowError(kWriteError, fullPath.GetBuffer());
+    return FileOutcome::kAborted;
+  }
+  return FileOutcome::kWritten;
+}
+
+void CInstallationRun::ShowProgress() {
+  const uint32_t totalBytes = m_plan.GetTotalBytes();
+  double percent = totalBytes == 0 ? 0.0 : static_cast<double>(m_doneBytes) * 98.0 / totalBytes;
+  m_progress.SetProgress(percent);
+}
+
+bool CInstallationRun::WriteChunks(CQXF_StdFile& file, const uint8_t* data, uint32_t size,
+                                   const CQXF_String& fullPath) {
+  qxp::ISystem& system = qxp::System();
+  uint32_t written = 0;
+  // At least one chunk, also for an empty file.
+  do {
+    const uint32_t start = system.Milliseconds();
+    uint32_t n = size - written;
+    if (n > m_stepBytes) n = m_stepBytes;
+    // Flushed chunk by chunk: a full disk shows at the chunk that meets it,
+    // not later when the stream is closed.
+    if (file.Write(n, data + written) != static_cast<int32_t>(n) || !file.Flush()) {
+      ShowError(kWriteError, fullPath.GetBuffer());
+      return false;
+    }
+    written += n;
+    m_doneBytes += n;
+    ShowProgress();
+    system.Sleep(1);
+    for (uint32_t now = system.Milliseconds(); now >= start && now - start < kChunkMs;
+         now = system.Milliseconds())
+      system.Sleep(1);
+  } while (written < size);
+  return true;
+}

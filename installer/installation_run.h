@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/string.h"
+#include "platform/handles.h"
+
+class CDeploymentPlan;
+class CQXF_StdFile;
+class CQXF_Storage;
+
+// Where the run shows how far it got: percent, 0 to 100.
+class IInstallProgress {
+public:
+  virtual void SetProgress(double percent) = 0;
+
+protected:
+  ~IInstallProgress() = default;
+};
+
+// One installation run: the destination folder, every file of the plan
+// unpacked and written in paced chunks, the shortcuts and the uninstall
+// record. It runs synchronously and talks to the user only through message
+// boxes owned by the main window.
+class CInstallationRun {
+public:
+  static constexpr uint8_t kAborted = 0;
+  static constexpr uint8_t kComplete = 1;
+  // The destination could not be used; the page is offered again.
+  static constexpr uint8_t kError = 2;
+
+  // The text of the destination edit field is cut to this many characters.
+  static constexpr uint32_t kMaxDestinationText = 999;
+  // The log of created folders, terminating zero included, over the whole run.
+  static constexpr uint32_t kFolderLogSize = 26000;
+  static constexpr uint32_t kMaxStepBytes = 5000000;
+  // Every chunk takes at least this long, so that the bar moves visibly
+  // however fast the disk is.
+  static constexpr uint32_t kChunkMs = 50;
+
+  CInstallationRun(CQXF_Storage* package, CDeploymentPlan& plan, IInstallProgress& progress,
+                   qxp::WindowHandle owner);
+
+  uint8_t RunInstallation(const char* destinationText, bool addIcons,
+                          const CQXF_String& shortcutGroup);
+
+  // After a run: the normalised destination and the folders it created.
+  const CQXF_String& GetDestination() const { return m_destination; }
+  const char* GetFolderLog() const { return m_folderLog; }
+  bool GetShortcutsMade() const { return m_shortcutsMade; }
+
+private:
+  enum class FileOutcome { kWritten, kSkipped, kAborted, kError };
+
+  bool CreateFolder(const char* path, CQXF_String& normalised);
+  FileOutcome InstallFile(uint32_t index, CQXF_String& fullPath);
+  bool WriteChunks(CQXF_StdFile& file, const uint8_t* data, uint32_t size,
+                   const CQXF_String& fullPath);
+  void ShowProgress();
+  void ShowError(const char* format, const char* path);
+  void ShowInternalError();
+
+  CQXF_Storage* m_package;
+  CDeploymentPlan& m_plan;
+  IInstallProgress& m_progress;
+  qxp::WindowHandle m_owner;
+  CQXF_String m_destination;
+  char m_folderLog[kFolderLogSize];
+  uint32_t m_folderLogLength = 0;
+  uint32_t m_stepBytes = 1;
+  uint64_t m_doneBytes = 0;
+  bool m_uninstallerDeployed = false;
+  bool m_shortcutsMade = false;
+};

@@ -1,0 +1,262 @@
+#include "installer/installation_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/string_array.h"
+#include "tests/wizard/run_fixture.h"
+
+namespace qxtest {
+namespace {
+
+const char kUninstallKey[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX Sharpen 2";
+
+TestDeployFile Deploy(std::string name, std::string folder, std::string icon,
+                      std::string contents) {
+  TestDeployFile file;
+  file.name = std::move(name);
+  file.folder = std::move(folder);
+  file.icon = std::move(icon);
+  file.contents = std::move(contents);
+  return file;
+}
+
+TestPackage ThreeFiles() {
+  TestPackage package;
+  package.fullProductName = "QX Sharpen 2";
+  package.files = {Deploy("Sharpen.8bf", "", "", std::string(3000, 'S')),
+                   Deploy("ReadMe.txt", "", "Read Me", "read me\r\n"),
+                   Deploy("Soft.txt", "Presets", "", "preset"),
+                   Deploy("QXUninstall.exe", "", "", "MZ uninstaller")};
+  return package;
+}
+
+std::vector<std::string> Installed(const CDeploymentPlan& plan) {
+  std::vector<std::string> out;
+  for (uint32_t i = 0; i < plan.GetInstalledFiles().GetCount(); ++i)
+    out.push_back(plan.GetInstalledFiles().GetString(i).GetBuffer());
+  return out;
+}
+
+TEST_F(RunTest, ACompleteRunWritesEveryFileItsShortcutsAndTheUninstallRecord) {
+  sim.SetUpTypicalWindows();
+  Load(ThreeFiles());
+  const uint32_t start = sim.Clock().Now();
+  ASSERT_EQ(Run("C:\\Program Files\\Sharpen", true), CInstallationRun::kComplete);
+  EXPECT_TRUE(Boxes().empty());
+
+  EXPECT_EQ(Contents("C:\\Program Files\\Sharpen\\Sharpen.8bf"), std::string(3000, 'S'));
+  EXPECT_EQ(Contents("C:\\Program Files\\Sharpen\\ReadMe.txt"), "read me\r\n");
+  EXPECT_EQ(Contents("C:\\Program Files\\Sharpen\\Presets\\Soft.txt"), "preset");
+  EXPECT_EQ(Contents("C:\\Program Files\\Sharpen\\QXUninstall.exe"), "MZ uninstaller");
+  EXPECT_EQ(run->GetDestination().GetBuffer(), std::string("C:\\Program Files\\Sharpen\\"));
+
+  // 3029 bytes in chunks of 31: 98 chunks for the first file, one each for
+  // the others; the bar climbs to 98 with the files, then 99 and 100.
+  const std::vector<double>& values = progress.values;
+  ASSERT_EQ(values.size(), 97u + 1 + 1 + 1 + 2);
+  for (size_t i = 1; i < values.size(); ++i) EXPECT_GE(values[i], values[i - 1]) << i;
+  EXPECT_DOUBLE_EQ(values[0], 31 * 98.0 / 3029);
+  EXPECT_DOUBLE_EQ(values[values.size() - 3], 98.0);
+  EXPECT_EQ(values[values.size() - 2], 99.0);
+  EXPECT_EQ(values.back(), 100.0);
+  // Every chunk took its 50 ms.
+  EXPECT_GE(sim.Clock().Now() - start, 100u * CInstallationRun::kChunkMs);
+
+  const std::string link =
+      "C:\\Users\\User\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\"
+      "Ornimo Filters\\Read Me.lnk";
+  std::optional<qxsim::ShellLinkRecord> shortcut = sim.ReadShellLink(link);
+  ASSERT_TRUE(shortcut);
+  EXPECT_EQ(shortcut->target, "C:\\Program Files\\Sharpen\\ReadMe.txt");
+  EXPECT_EQ(shortcut->workingFolder, "C:\\Program Files\\Sharpen\\");
+
+  EXPECT_EQ(sim.Registry().GetString(qxw::RegRoot::LocalMachine, kUninstallKey, "UninstallString"),
+            "C:\\Program Files\\Sharpen\\QXUninstall.exe");
+  std::map<std::string, std::string> conf = ReadConf("C:\\Program Files\\Sharpen\\Uninstall.conf");
+  EXPECT_EQ(conf["Product"], "QX Sharpen 2");
+  EXPECT_EQ(conf["PathLog"], "C:\\Program Files\\Sharpen\\\nC:\\Program Files\\Sharpen\\Presets\\\n");
+  EXPECT_EQ(conf["File_0"], "C:\\Program Files\\Sharpen\\Sharpen.8bf");
+  EXPECT_EQ(conf["File_2"], "C:\\Program Files\\Sharpen\\Presets\\Soft.txt");
+  EXPECT_EQ(conf["File_4"], "C:\\Program Files\\Sharpen\\Uninstall.conf");
+  EXPECT_EQ(conf["TotalFiles"], "5");
+  EXPECT_EQ(conf["ShortcutGroup"], "Ornimo Filters");
+  EXPECT_EQ(sim.Drives().OpenStreamCount(), 0);
+}
+
+TEST_F(RunTest, ATypedPathIsNormalisedByTheFolderCreation) {
+  TestPackage package;
+  package.files = {Deploy("a.txt", "", "", "a")};
+  Load(package);
+  ASSERT_EQ(Run("c:\\ my dir \\\\sub"), CInstallationRun::kComplete);
+  EXPECT_EQ(Contents("C:\\my dir\\sub\\a.txt"), "a");
+  std::map<std::string, std::string> conf = ReadConf("C:\\my dir\\sub\\Uninstall.conf");
+  EXPECT_EQ(conf["PathLog"], "C:\\my dir\\\nC:\\my dir\\sub\\\n");
+  EXPECT_EQ(conf["File_0"], "C:\\my dir\\sub\\a.txt");
+  // No shortcuts without the check box: no group is recorded.
+  EXPECT_EQ(conf.count("ShortcutGroup"), 0u);
+}
+
+TEST_F(RunTest, APlanWithoutFilesStillCompletes) {
+  Load(TestPackage{});
+  ASSERT_EQ(Run("C:\\Empty"), CInstallationRun::kComplete);
+  EXPECT_EQ(progress.values, (std::vector<double>{99, 100}));
+  EXPECT_EQ(ReadConf("C:\\Empty\\Uninstall.conf")["TotalFiles"], "1");
+}
+
+TEST_F(RunTest, AnEmptyFileCostsOneChunk) {
+  TestPackage empty;
+  empty.files = {Deploy("empty.dat", "", "", "")};
+  Load(empty);
+  const uint32_t start = sim.Clock().Now();
+  ASSERT_EQ(Run("C:\\Empty"), CInstallationRun::kComplete);
+  EXPECT_EQ(Contents("C:\\Empty\\empty.dat"), "");
+  // One chunk for the empty file; with no bytes in all the bar shows 0.
+  EXPECT_EQ(progress.values, (std::vector<double>{0, 99, 100}));
+  EXPECT_GE(sim.Clock().Now() - start, CInstallationRun::kChunkMs);
+  EXPECT_LT(sim.Clock().Now() - start, 2 * CInstallationRun::kChunkMs);
+}
+
+// Failures that give the destination page back (2) or end the run (0), with
+// the box the user sees.
+struct FailureCase {
+  const char* name;
+  const char* destination;
+  void (*fault)(qxsim::SimSystem&);
+  uint8_t result;
+  const char* box;
+};
+
+const FailureCase kFailures[] = {
+    {"missing drive", "Q:\\Plug-Ins", [](qxsim::SimSystem&) {}, CInstallationRun::kError,
+     "Error!|Error!\n\nError creating folder \"Q:\\Plug-Ins\\\""},
+    {"sub-folder refused", "C:\\Dest",
+     [](qxsim::SimSystem& s) { s.Drives().DenyFolderCreation("C:\\Dest\\Presets\\"); },
+     CInstallationRun::kError, "Error!|Error!\n\nError creating folder \"C:\\Dest\\Presets\\\""},
+    {"disk full", "C:\\Dest",
+     [](qxsim::SimSystem& s) { s.Drives().FailWritesAfter("C:\\Dest\\Sharpen.8bf", 100); },
+     CInstallationRun::kAborted, "Error!|Error!\n\nError writing to file \"C:\\Dest\\Sharpen.8bf\""},
+};
+
+TEST_F(RunTest, FailuresShowTheirBoxAndLeaveNoUninstallRecord) {
+  for (const FailureCase& c : kFailures) {
+    SCOPED_TRACE(c.name);
+    qxsim::SimSystem fresh;
+    qxp::SetSystem(&fresh);
+    c.fault(fresh);
+    CQXF_Storage package;
+    CDeploymentPlan casePlan;
+    ProgressLog caseProgress;
+    std::vector<uint8_t> image = Build(ThreeFiles());
+    ASSERT_TRUE(package.OpenMemory(image.data(), static_cast<uint32_t>(image.size())));
+    ASSERT_TRUE(casePlan.ReadDeploymentPlan(package));
+    CInstallationRun caseRun(&package, casePlan, caseProgress, kOwner);
+    EXPECT_EQ(caseRun.RunInstallation(c.destination, true, "G"), c.result);
+    ASSERT_EQ(fresh.MessageBoxes().size(), 1u);
+    const qxsim::MessageBoxRecord& box = fresh.MessageBoxes()[0];
+    EXPECT_EQ(box.caption + "|" + box.text, c.box);
+    EXPECT_EQ(box.flags, qxw::kMbIconHand);
+    EXPECT_EQ(box.owner, kOwner);
+    EXPECT_FALSE(fresh.PathExists("C:\\Dest\\Uninstall.conf"));
+    EXPECT_FALSE(fresh.Registry().GetString(qxw::RegRoot::LocalMachine, kUninstallKey,
+                                            "DisplayName"));
+    EXPECT_EQ(fresh.Drives().OpenStreamCount(), 0);
+    qxp::SetSystem(&sim);
+  }
+}
+
+TEST_F(RunTest, AMissingBlockIsAnInternalError) {
+  Load(ThreeFiles(), "Product>Deploy>file_02");
+  EXPECT_EQ(Run("C:\\Dest"), CInstallationRun::kAborted);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                         "Internal Error|Internal Error. Please, report to Ornimo."}));
+  // The file before it stays on disk.
+  EXPECT_EQ(Contents("C:\\Dest\\Sharpen.8bf"), std::string(3000, 'S'));
+  EXPECT_FALSE(Exists("C:\\Dest\\Uninstall.conf"));
+}
+
+TEST_F(RunTest, AFileThatCannotBeCreatedAsksAbortRetryIgnore) {
+  const char kBlocked[] = "C:\\Dest\\ReadMe.txt";
+  const std::string kBox = "Error!|Error!\n\nFile \"C:\\Dest\\ReadMe.txt\" cannot be created.";
+  Load(ThreeFiles());
+  sim.Drives().SetHeldOpen(kBlocked, true);
+
+  sim.QueueMessageBoxAnswer(qxw::kIdAbort);
+  EXPECT_EQ(Run("C:\\Dest", true), CInstallationRun::kAborted);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{kBox});
+  EXPECT_EQ(sim.MessageBoxes()[0].flags, qxw::kMbAbortRetryIgnore | qxw::kMbIconWarning);
+  EXPECT_EQ(sim.MessageBoxes()[0].owner, kOwner);
+  EXPECT_FALSE(Exists("C:\\Dest\\Uninstall.conf"));
+
+  // Retry asks again while the file stays blocked; once the other program
+  // lets go, the next Retry writes it and the run completes.
+  sim.QueueMessageBoxAnswer(qxw::kIdRetry);
+  sim.QueueMessageBoxAnswer(qxw::kIdRetry, [&] { sim.Drives().SetHeldOpen(kBlocked, false); });
+  EXPECT_EQ(Run("C:\\Dest", true), CInstallationRun::kComplete);
+  EXPECT_EQ(Boxes().size(), 3u);
+  EXPECT_EQ(Contents(kBlocked), "read me\r\n");
+  EXPECT_EQ(ReadConf("C:\\Dest\\Uninstall.conf")["TotalFiles"], "5");
+}
+
+TEST_F(RunTest, IgnoreLeavesTheFileOutAndGoesOn) {
+  const char kBlocked[] = "C:\\Dest\\ReadMe.txt";
+  Load(ThreeFiles());
+  sim.Drives().SetHeldOpen(kBlocked, true);
+  sim.QueueMessageBoxAnswer(qxw::kIdIgnore);
+  ASSERT_EQ(Run("C:\\Dest", true), CInstallationRun::kComplete);
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Contents("C:\\Dest\\Presets\\Soft.txt"), "preset");
+  // Not ours, so neither listed for the uninstaller nor given its shortcut.
+  EXPECT_EQ(Installed(plan), (std::vector<std::string>{"C:\\Dest\\Sharpen.8bf",
+                                                       "C:\\Dest\\Presets\\Soft.txt",
+                                                       "C:\\Dest\\QXUninstall.exe"}));
+  EXPECT_FALSE(run->GetShortcutsMade());
+  std::map<std::string, std::string> conf = ReadConf("C:\\Dest\\Uninstall.conf");
+  EXPECT_EQ(conf["TotalFiles"], "4");
+  EXPECT_EQ(conf.count("ShortcutGroup"), 0u);
+  // The bar still counts the left-out file's bytes.
+  EXPECT_DOUBLE_EQ(progress.values[progress.values.size() - 3], 98.0);
+}
+
+TEST_F(RunTest, PathsLongerThanWindowsTakesGiveThePageBack) {
+  TestPackage package;
+  package.files = {Deploy(std::string(60, 'n') + ".txt", "", "", "x")};
+  Load(package);
+  const std::string longFolder = "C:\\" + std::string(200, 'd');
+  EXPECT_EQ(Run(longFolder.c_str()), CInstallationRun::kError);
+  ASSERT_EQ(sim.MessageBoxes().size(), 1u);
+  EXPECT_NE(sim.MessageBoxes()[0].text.find("cannot be created."), std::string::npos);
+  EXPECT_EQ(sim.MessageBoxes()[0].flags, qxw::kMbIconHand);
+
+  const std::string tooLong = "C:\\" + std::string(300, 'd');
+  EXPECT_EQ(Run(tooLong.c_str()), CInstallationRun::kError);
+  ASSERT_EQ(sim.MessageBoxes().size(), 2u);
+  EXPECT_EQ(sim.MessageBoxes()[1].text.rfind("Error!\n\nError creating folder", 0), 0u);
+  EXPECT_FALSE(Exists(tooLong.substr(0, 250).c_str()));
+}
+
+TEST_F(RunTest, TheFolderLogStopsAtItsSizeButEveryFolderIsMade) {
+  // 130 sub-folders of about 230 characters each overflow the 26000 bytes.
+  const std::string base = "C:\\" + std::string(220, 'b');
+  TestPackage package;
+  for (int i = 0; i < 130; ++i) {
+    char folder[8];
+    std::snprintf(folder, sizeof folder, "F%03d", i);
+    package.files.push_back(Deploy("f.txt", folder, "", "x"));
+  }
+  Load(package);
+  ASSERT_EQ(Run(base.c_str()), CInstallationRun::kComplete);
+  EXPECT_TRUE(Exists((base + "\\F129\\f.txt").c_str()));
+  const std::string log = run->GetFolderLog();
+  EXPECT_LT(log.size(), CInstallationRun::kFolderLogSize);
+  EXPECT_GT(log.size(), CInstallationRun::kFolderLogSize - 300);
+  EXPECT_EQ(log.back(), '\n');
+  EXPECT_EQ(log.find(base + "\\F129\\"), std::string::npos);
+  EXPECT_EQ(ReadConf((base + "\\Uninstall.conf").c_str())["PathLog"], log);
+}
+
+}  // namespace
+}  // namespace qxtest

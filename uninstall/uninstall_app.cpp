@@ -1,0 +1,178 @@
+#include "uninstall/uninstall_app.h"
+
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "platform/system.h"
+#include "uninstall/command_line.h"
+#include "uninstall/install_folder.h"
+#include "uninstall/removal.h"
+#include "uninstall/uninstall_conf.h"
+
+namespace {
+
+const char kConfName[] = "Uninstall.conf";
+const char kCaption[] = "Uninstall";
+
+const char kRecordMissing[] =
+    "\"Uninstall.conf\" was not found beside the uninstaller, so it cannot tell what to remove.\n\n"
+    "Nothing was changed.";
+const char kRecordDamaged[] = "\"Uninstall.conf\" is damaged.\n\nNothing was changed.";
+const char kNoOwnPath[] = "The uninstaller cannot find its own folder.\n\nNothing was changed.";
+const char kCopyFailed[] =
+    "The uninstaller could not start its copy in the temporary folder.\n\nNothing was changed.";
+const char kBadCommandLine[] = "The uninstaller was started with an invalid command line.\n\nNothing was changed.";
+
+// Lines of problems shown at most; a record that lists hundreds of paths
+// elsewhere would otherwise make a box taller than the screen.
+constexpr size_t kMaxProblemLines = 15;
+
+std::string CaptionFor(const std::string& product) { return std::string(kCaption) + " " + product; }
+
+// A process id in decimal, as the first process writes it.
+bool ParseProcessId(const std::string& text, uint32_t& id) {
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+  if (value > 0xFFFFFFFFull) return false;
+  id = static_cast<uint32_t>(value);
+  return true;
+}
+
+}  // namespace
+
+int CUninstallApp::Run(const std::vector<std::string>& arguments) {
+  if (arguments.empty() || arguments[0] != kFromTemp) return RunFirst();
+  uint32_t first = 0;
+  if (arguments.size() != 3 || !ParseProcessId(arguments[1], first) || arguments[2].empty()) {
+    Tell(kBadCommandLine, kCaption, qxw::kMbIconHand);
+    return kNothingDone;
+  }
+  return RunCopy(first, arguments[2]);
+}
+
+void CUninstallApp::Tell(const std::string& text, const std::string& caption, uint32_t icon) {
+  qxp::System().ShowMessageBox(nullptr, text.c_str(), caption.c_str(), qxw::kMbOk | icon);
+}
+
+bool CUninstallApp::ReadRecord(const std::string& uninstaller, CUninstallConf& conf) {
+  std::string path = CInstallFolder::Parent(uninstaller) + "\\" + kConfName;
+  switch (conf.Read(path)) {
+    case CUninstallConf::Result::kRead: return true;
+    case CUninstallConf::Result::kMissing: Tell(kRecordMissing, kCaption, qxw::kMbIconHand); return false;
+    case CUninstallConf::Result::kDamaged: Tell(kRecordDamaged, kCaption, qxw::kMbIconHand); return false;
+  }
+  return false;
+}
+
+int CUninstallApp::RunFirst() {
+  qxp::ISystem& sys = qxp::System();
+  std::string own;
+  if (!sys.GetOwnPath(&own) || CInstallFolder::Parent(own).empty()) {
+    Tell(kNoOwnPath, kCaption, qxw::kMbIconHand);
+    return kNothingDone;
+  }
+  CUninstallConf conf;
+  if (!ReadRecord(own, conf)) return kNothingDone;
+  std::string question = "Do you want to remove \"" + conf.GetProduct() + "\" from this computer?";
+  int answer = sys.ShowMessageBox(nullptr, question.c_str(), CaptionFor(conf.GetProduct()).c_str(),
+                                  qxw::kMbYesNo | qxw::kMbIconQuestion | qxw::kMbDefButton2);
+  if (answer != qxw::kIdYes) return kNothingDone;
+  if (!StartCopy(own)) {
+    Tell(kCopyFailed, CaptionFor(conf.GetProduct()), qxw::kMbIconHand);
+    return kNothingDone;
+  }
+  return kRemoved;
+}
+
+bool CUninstallApp::StartCopy(const std::string& own) {
+  qxp::ISystem& sys = qxp::System();
+  std::string temp;
+  if (!sys.GetTempFolder(&temp)) return false;
+  std::string pid = std::to_string(sys.CurrentProcessId());
+  // A folder this process created itself: one that is already there may
+  // belong to someone else, who could then replace the copy before it runs.
+  std::string folder;
+  for (int i = 0; i < kTempFolderAttempts && folder.empty(); ++i) {
+    std::string candidate = temp + "\\" + kCopyFolderPrefix + pid + (i ? "-" + std::to_string(i) : "");
+    uint32_t made = sys.MakeDirectory(candidate.c_str());
+    if (made == qxw::kErrorSuccess) {
+      folder = candidate;
+    } else if (made != qxw::kErrorAlreadyExists) {
+      return false;
+    }
+  }
+  if (folder.empty()) return false;
+  std::string copy = folder + "\\" + kCopyName;
+  std::string line = BuildCommandLine({copy, kFromTemp, pid, own});
+  uint32_t started = 0;
+  if (sys.CopyFileTo(own.c_str(), copy.c_str()) && sys.StartProcess(copy.c_str(), line.c_str(), &started)) {
+    return true;
+  }
+  sys.RemoveFile(copy.c_str());
+  sys.DeleteDirectory(folder.c_str());
+  return false;
+}
+
+int CUninstallApp::RunCopy(uint32_t firstProcess, const std::string& uninstaller) {
+  qxp::ISystem& sys = qxp::System();
+  // Should the first process not end, its file stays and is reported.
+  sys.WaitForProcessEnd(firstProcess, kWaitForFirstMs);
+  CUninstallConf conf;
+  if (!ReadRecord(uninstaller, conf)) {
+    RemoveOwnCopy();
+    return kNothingDone;
+  }
+  CRemoval removal(conf, CInstallFolder::Parent(uninstaller), uninstaller);
+  removal.Run();
+  RemoveOwnCopy();
+  ShowOutcome(conf, removal);
+  return removal.SomethingLeft() ? kSomethingLeft : kRemoved;
+}
+
+// Only a copy in a private folder of the temporary folder removes itself: the
+// installed uninstaller started with --from-temp by hand must not.
+void CUninstallApp::RemoveOwnCopy() {
+  qxp::ISystem& sys = qxp::System();
+  std::string own, temp;
+  if (!sys.GetOwnPath(&own) || !sys.GetTempFolder(&temp)) return;
+  std::string folder = CInstallFolder::Parent(own);
+  std::string name = folder.substr(folder.find_last_of('\\') + 1);
+  if (!CInstallFolder::SamePath(CInstallFolder::Parent(folder), temp) ||
+      name.compare(0, sizeof kCopyFolderPrefix - 1, kCopyFolderPrefix) != 0) {
+    return;
+  }
+  if (!sys.RemoveFile(own.c_str())) sys.DeleteAtRestart(own.c_str());
+  if (!sys.DeleteDirectory(folder.c_str())) sys.DeleteAtRestart(folder.c_str());
+}
+
+void CUninstallApp::ShowOutcome(const CUninstallConf& conf, const CRemoval& removal) {
+  const std::string& product = conf.GetProduct();
+  std::string text;
+  uint32_t icon = qxw::kMbIconAsterisk;
+  if (!removal.SomethingLeft()) {
+    text = "\"" + product + "\" was removed from this computer.";
+  } else {
+    icon = qxw::kMbIconExclamation;
+    text = "\"" + product + "\" could not be removed completely. Not removed:\n";
+    const auto& problems = removal.GetProblems();
+    for (size_t i = 0; i < problems.size() && i < kMaxProblemLines; ++i) {
+      text += "\n" + problems[i].path + ": " + problems[i].reason;
+    }
+    if (problems.size() > kMaxProblemLines) {
+      text += "\n... and " + std::to_string(problems.size() - kMaxProblemLines) + " more.";
+    }
+    if (removal.RecordKept()) text += "\n\nClose the programs that use these files and run the uninstaller again.";
+  }
+  if (!removal.GetKeptFolders().empty()) {
+    text += "\n\nThese folders were kept because they are not empty:";
+    for (const std::string& folder : removal.GetKeptFolders()) text += "\n" + folder;
+  }
+  Tell(text, CaptionFor(product), icon);
+}
+
+int QxUninstallMain(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i] ? argv[i] : "");
+  CUninstallApp app;
+  return app.Run(arguments);
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CUninstallConf;
+class CRemoval;
+
+// The uninstaller, "QXUninstall.exe", in the folder of an installation. A
+// running program cannot delete its own file, so the work is done by a copy:
+//
+//   started by the user (no arguments): checks "Uninstall.conf" beside
+//     itself, asks once, copies itself into a new private folder below the
+//     temporary folder, starts the copy with
+//       --from-temp <its own process id> <its own path>
+//     and ends;
+//   the copy (--from-temp): waits for the first process to end, removes the
+//     installation, tells the user the outcome, and has its own file and
+//     folder deleted (at the next restart, where Windows allows no more).
+class CUninstallApp {
+public:
+  // Exit codes. The first process ends with kRemoved once the copy runs.
+  static constexpr int kRemoved = 0;
+  static constexpr int kSomethingLeft = 1;
+  static constexpr int kNothingDone = 2;
+
+  // How long the copy waits for the first process.
+  static constexpr uint32_t kWaitForFirstMs = 60000;
+  // Attempts at a new private folder name below the temporary folder.
+  static constexpr int kTempFolderAttempts = 100;
+
+  static constexpr char kFromTemp[] = "--from-temp";
+  static constexpr char kCopyFolderPrefix[] = "QXUninstall-";
+  static constexpr char kCopyName[] = "QXUninstall.exe";
+
+  // arguments: the command line's arguments after the program's own name.
+  int Run(const std::vector<std::string>& arguments);
+
+private:
+  int RunFirst();
+  int RunCopy(uint32_t firstProcess, const std::string& uninstaller);
+  // The record beside the uninstaller; false after telling the user.
+  bool ReadRecord(const std::string& uninstaller, CUninstallConf& conf);
+  bool StartCopy(const std::string& own);
+  void RemoveOwnCopy();
+  void ShowOutcome(const CUninstallConf& conf, const CRemoval& removal);
+  void Tell(const std::string& text, const std::string& caption, uint32_t icon);
+};
+
+// The portable entry of the uninstaller, called by the platform's entry
+// point with the C runtime's arguments; the result is the exit code.
+int QxUninstallMain(int argc, char** argv);

@@ -1,0 +1,304 @@
+#include "wizard/wnd_main.h"
+
+#include <cstring>
+
+#include "controls/check_box.h"
+#include "controls/control.h"
+#include "controls/progress.h"
+#include "controls/static_text.h"
+#include "installer/app.h"
+#include "platform/platform.h"
+#include "platform/win_messages.h"
+
+namespace {
+
+// The native edit field's place in the window, and the window area the
+// skinned drawing may cover while it is shown.
+constexpr int32_t kEditX = 56;
+constexpr int32_t kEditY = 106;
+constexpr int32_t kEditWidth = 363;
+constexpr int32_t kEditHeight = 19;
+constexpr int32_t kClipWidth = 700;
+constexpr int32_t kClipHeight = 600;
+constexpr int32_t kClipEditRight = 418;
+constexpr int32_t kClipEditBottom = 124;
+constexpr uint32_t kEditTextBuffer = 1000;
+
+// COLORREFs (0x00BBGGRR) of the edit field: enabled, then disabled.
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
+constexpr uint32_t kEditBackground = Rgb(160, 164, 125);
+constexpr uint32_t kEditText = Rgb(16, 16, 12);
+constexpr uint32_t kDisabledBackground = Rgb(136, 140, 106);
+constexpr uint32_t kDisabledText = Rgb(123, 126, 96);
+
+// The three fonts of the static texts, loaded after "Logo".
+enum FontSlot : int8_t { kNoFont = -1, kFontHeader = 0, kFontRegular = 1, kFontBold = 2 };
+const char* const kFontNames[] = {"FG_14", "Vdn_10_Regular", "Vdn_10_Bold"};
+
+struct PartSpec {
+  const char* name;
+  uint8_t kind;
+  FontSlot font;
+  // A fixed text, or a package value when it starts with "Product>".
+  const char* text;
+  uint16_t spacing;
+  int16_t x;
+  int16_t y;
+};
+
+const PartSpec kParts[CWndMain::kPartCount] = {
+    {"Cooler", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
+    {"LCD", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
+    {"TestingMsg", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
+    {"StartingMsg", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
+    {"Logo", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
+    {"Header", qxctl::kStaticText, kFontHeader, "Product>FullSetupName", 20, 8, 10},
+    {"BigText", qxctl::kStaticText, kFontRegular, nullptr, 14, 0, 0},
+    {"Cancel", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
+    {"Agree", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
+    {"Install", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
+    {"ReadMe", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
+    {"Back", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
+    {"LineTop", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
+    {"LineBottom", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
+    {"AgreementScroll", qxctl::kScrollBar, kNoFont, nullptr, 0, 0, 0},
+    {"EditPlace", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
+    {"LineMiddle", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
+    {"SetupTxtDest", qxctl::kStaticText, kFontBold, "Destination Folder:", 20, 5, 15},
+    {"SetupTxtSpace", qxctl::kStaticText, kFontBold, nullptr, 0, 0, 0},
+    {"SetupTxtAddIcons", qxctl::kStaticText, kFontBold, "Add Start Menu Icons", 20, 4, 6},
+    {"SetupTxtNotes", qxctl::kStaticText, kFontRegular, "Product>Notes", 14, 5, 15},
+    {"AddIcons", qxctl::kCheckBox, kNoFont, nullptr, 0, 0, 0},
+    {"Browse", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
+    {"Finish", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
+    {"Progress", qxctl::kProgress, kNoFont, nullptr, 0, 0, 0},
+    {"ProgCover", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
+    {"InstStatus", qxctl::kStaticText, kFontBold, nullptr, 0, 0, 0},
+};
+
+constexpr char kPackageValuePrefix[] = "Product>";
+
+}  // namespace
+
+CWndMain::CWndMain() {
+  for (int32_t& id : m_ids) id = -1;
+}
+
+CWndMain::~CWndMain() {
+  // A window that never got created holds nothing (and may outlive the
+  // platform's services).
+  if (!m_clipRegion && !m_editFont && !m_editBrush && !m_disabledBrush) return;
+  qxp::IGui& gui = qxp::Gui();
+  if (m_clipRegion) gui.FreeRegion(m_clipRegion);
+  if (m_editFont) gui.FreeFont(m_editFont);
+  if (m_editBrush) gui.FreeBrush(m_editBrush);
+  if (m_disabledBrush) gui.FreeBrush(m_disabledBrush);
+}
+
+const char* CWndMain::PartName(Part part) { return kParts[part].name; }
+
+CDeploymentPlan* CWndMain::GetPlan() const {
+  CApp* app = static_cast<CApp*>(QxApp());
+  return app ? &app->GetPlan() : nullptr;
+}
+
+CQXF_Control* CWndMain::GetPart(Part part) const {
+  return m_ids[part] < 0 ? nullptr : GetControl(m_ids[part]);
+}
+
+bool CWndMain::IsPartEnabled(Part part) const {
+  CQXF_Control* control = GetPart(part);
+  return control && control->IsEnabled();
+}
+
+void CWndMain::ShowPart(Part part) {
+  if (CQXF_Control* control = GetPart(part)) control->SetEnabled(true);
+}
+
+void CWndMain::DisablePart(Part part) {
+  if (CQXF_Control* control = GetPart(part)) control->SetEnabled(false);
+}
+
+void CWndMain::RefreshPart(Part part) {
+  if (CQXF_Control* control = GetPart(part)) control->Refresh();
+}
+
+void CWndMain::HideControl(Part part, uint8_t opacity) {
+  CQXF_Control* control = GetPart(part);
+  if (!control) return;
+  control->SetDisabledAlpha(opacity);
+  control->SetEnabled(false);
+  control->Refresh();
+}
+
+void CWndMain::SetPartText(Part part, const char* text, uint16_t spacing, int16_t x, int16_t y) {
+  CQXF_Control* control = GetPart(part);
+  if (control && control->GetKind() == qxctl::kStaticText)
+    static_cast<CQXF_CtrlStaticText*>(control)->SetText(text, spacing, x, y);
+}
+
+// --- Creation -----------------------------------------------------------------
+
+bool CWndMain::CreateEditField() {
+  qxp::IGui& gui = qxp::Gui();
+  qxp::WindowSpec spec;
+  spec.className = "EDIT";
+  spec.title = "EditCtrl";
+  spec.style = qxw::WS_CHILD | qxw::ES_WANTRETURN | qxw::ES_OEMCONVERT | qxw::ES_AUTOHSCROLL;
+  spec.x = kEditX;
+  spec.y = kEditY;
+  spec.width = kEditWidth;
+  spec.height = kEditHeight;
+  spec.parent = GetHwnd();
+  m_editWindow = gui.CreateNativeWindow(spec);
+  if (!m_editWindow) return false;
+
+  m_clipRegion = gui.CreateRectRegion(0, 0, kClipWidth, kClipHeight);
+  qxp::RegionHandle edit = gui.CreateRectRegion(kEditX, kEditY, kClipEditRight, kClipEditBottom);
+  if (m_clipRegion && edit) gui.CombineRegion(m_clipRegion, m_clipRegion, edit, qxw::RGN_XOR);
+  if (edit) gui.FreeRegion(edit);
+
+  m_hook.previous = gui.SetWindowHandler(GetHwnd(), &m_hook);
+  m_editBrush = gui.CreateSolidBrush(kEditBackground);
+  m_disabledBrush = gui.CreateSolidBrush(kDisabledBackground);
+
+  qxp::FontSpec font;
+  font.height = -13;
+  font.weight = qxw::FW_BOLD;
+  font.charSet = qxw::DEFAULT_CHARSET;
+  font.outPrecision = qxw::OUT_DEFAULT_PRECIS;
+  font.clipPrecision = qxw::CLIP_DEFAULT_PRECIS;
+  font.quality = qxw::ANTIALIASED_QUALITY;
+  font.pitchAndFamily = qxw::VARIABLE_PITCH | qxw::FF_SWISS;
+  m_editFont = gui.MakeFont(font);
+  if (m_editFont)
+    gui.SendWindowMessage(m_editWindow, qxw::WM_SETFONT,
+                          static_cast<uintptr_t>(qxp::ValueOf(m_editFont)), 0);
+  return true;
+}
+
+bool CWndMain::CreateParts() {
+  CQXF_Storage* storage = qxwin::WindowApp() ? qxwin::WindowApp()->GetStorage() : nullptr;
+  bool complete = true;
+  for (uint32_t i = 0; i < kPartCount; ++i) {
+    const PartSpec& spec = kParts[i];
+    if (i == kHeader) {
+      for (uint32_t f = 0; f < 3; ++f) m_fontIds[f] = LoadFont(kFontNames[f]);
+    }
+    m_ids[i] = CreateControl(spec.kind, spec.name);
+    if (m_ids[i] < 0) {
+      complete = false;
+      continue;
+    }
+    if (spec.kind != qxctl::kStaticText) continue;
+    auto* text = static_cast<CQXF_CtrlStaticText*>(GetControl(m_ids[i]));
+    if (spec.font != kNoFont) text->SetFont(GetFont(m_fontIds[spec.font]));
+    if (!spec.text) continue;
+    if (std::strncmp(spec.text, kPackageValuePrefix, sizeof kPackageValuePrefix - 1) != 0) {
+      text->SetText(spec.text, spec.spacing, spec.x, spec.y);
+      continue;
+    }
+    // A missing value leaves the text empty.
+    CQXF_String value;
+    if (storage) storage->GetString(spec.text, value);
+    text->SetText(value.GetBuffer(), spec.spacing, spec.x, spec.y);
+  }
+  return complete;
+}
+
+bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height) {
+  if (!CreateEditField()) return false;
+  CQXF_Storage* storage = qxwin::WindowApp() ? qxwin::WindowApp()->GetStorage() : nullptr;
+  m_defaults.ParseDefaults(storage);
+  m_destination.ProposeDestination(m_defaults, storage);
+  CDeploymentPlan* plan = GetPlan();
+  m_requiredKB = plan ? plan->GetTotalBytes() / 1024 : 0;
+
+  // Every control takes part in some page; a package whose skin lacks one
+  // cannot show the wizard, and the start-up is refused.
+  bool complete = CreateParts();
+
+  if (CQXF_Control* addIcons = GetPart(kAddIcons)) addIcons->SetChecked(m_defaults.GetAddIcons(), false);
+  SetEditText(m_destination.GetDestinationPath().GetBuffer());
+  auto* progress = static_cast<CQXF_CtrlProgress*>(GetPart(kProgress));
+  if (progress) {
+    progress->SetLimits(0, 100);
+    progress->SetValue(0);
+  }
+
+  for (uint32_t i = 0; i < kPartCount; ++i) HideControl(static_cast<Part>(i), 0);
+  ShowEdit(false);
+  if (progress) progress->SetVisible(false);
+
+  SetTimer(kTimerLightUp, 700);
+  SetTimer(kTimerTick, 100);
+  return complete;
+}
+
+// --- The edit field -----------------------------------------------------------
+
+void CWndMain::ShowEdit(bool show) {
+  if (!m_editWindow || show == m_editShown) return;
+  qxp::Gui().ShowWindow(m_editWindow, show ? qxw::SW_SHOW : qxw::SW_HIDE);
+  m_editShown = show;
+}
+
+void CWndMain::EnableEdit(bool enable) {
+  if (!m_editWindow) return;
+  qxp::IGui& gui = qxp::Gui();
+  gui.EnableWindow(m_editWindow, enable);
+  // Repainted at once: the run that follows blocks the message loop.
+  gui.UpdateWindow(m_editWindow);
+}
+
+CQXF_String CWndMain::GetEditText() const {
+  char text[kEditTextBuffer] = {};
+  if (m_editWindow) qxp::Gui().GetText(m_editWindow, text, sizeof text);
+  return CQXF_String(text);
+}
+
+void CWndMain::SetEditText(const char* text) {
+  if (m_editWindow) qxp::Gui().SetText(m_editWindow, text);
+}
+
+intptr_t CWndMain::Hook::OnMessage(qxp::WindowHandle window, uint32_t message, uintptr_t wParam,
+                                   intptr_t lParam) {
+  qxp::IGui& gui = qxp::Gui();
+  switch (message) {
+    case qxw::WM_COMMAND:
+      if (qxw::HighWord(wParam) == qxw::EN_CHANGE) m_window.m_pathChanged = true;
+      break;
+    case qxw::WM_CTLCOLOREDIT:
+      gui.SetDcColours(qxp::HandleFrom<qxp::DcHandle>(static_cast<intptr_t>(wParam)),
+                       kEditBackground, kEditText);
+      return qxp::ValueOf(m_window.m_editBrush);
+    case qxw::WM_CTLCOLORSTATIC:
+      gui.SetDcColours(qxp::HandleFrom<qxp::DcHandle>(static_cast<intptr_t>(wParam)),
+                       kDisabledBackground, kDisabledText);
+      return qxp::ValueOf(m_window.m_disabledBrush);
+    default:
+      break;
+  }
+  if (previous) return previous->OnMessage(window, message, wParam, lParam);
+  return gui.DefaultHandling(window, message, wParam, lParam);
+}
+
+// --- Window behaviour ---------------------------------------------------------
+
+bool CWndMain::Paint(qxp::DcHandle dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (m_editShown && m_editWindow && m_clipRegion) qxp::Gui().SelectClipRegion(dc, m_clipRegion);
+  return CQXF_Window::Paint(dc, x0, y0, x1, y1);
+}
+
+bool CWndMain::IsDragPoint(int32_t x, int32_t y) {
+  CQXF_Control* lcd = GetPart(kLcd);
+  if (!lcd) return true;
+  const QXRect r = lcd->GetRect();
+  return !(x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1);
+}
+
+bool CWndMain::OnMouseDown(int32_t x, int32_t y, uint8_t keys) {
+  qxp::IGui& gui = qxp::Gui();
+  if (m_editWindow && gui.GetFocus() == m_editWindow) gui.SetFocus(GetHwnd());
+  return true;
+}
