@@ -165,9 +165,11 @@ public:
   virtual bool GetOwnPath(std::string* path) = 0;
   virtual uint32_t CurrentProcessId() = 0;
   // Starts program with the whole command line (its first argument the
-  // program itself, as the started program's C runtime expects). True with
-  // the new process's id once it runs.
-  virtual bool StartProcess(const char* program, const char* commandLine, uint32_t* processId) = 0;
+  // program itself, as the started program's C runtime expects), in
+  // workingFolder (a process's current folder cannot be removed while it
+  // runs). True with the new process's id once it runs.
+  virtual bool StartProcess(const char* program, const char* commandLine, const char* workingFolder,
+                            uint32_t* processId) = 0;
   // Waits for the process to end: true once it has ended (also when no
   // process has that id), false when timeoutMs passed first.
   virtual bool WaitForProcessEnd(uint32_t processId, uint32_t timeoutMs) = 0;

@@ -258,12 +258,15 @@ bool SimSystem::GetOwnPath(std::string* path) {
   return true;
 }
 
-bool SimSystem::StartProcess(const char* program, const char* commandLine, uint32_t* processId) {
-  if (!program || !commandLine || m_failStarts) return false;
+bool SimSystem::StartProcess(const char* program, const char* commandLine, const char* workingFolder,
+                             uint32_t* processId) {
+  if (!program || !commandLine || !workingFolder || m_failStarts) return false;
   uint32_t attributes = m_drives.FileAttributes(program);
   if (attributes == qxw::kInvalidFileAttributes || (attributes & qxw::kFileAttributeDirectory)) return false;
+  uint32_t folder = m_drives.FileAttributes(workingFolder);
+  if (folder == qxw::kInvalidFileAttributes || !(folder & qxw::kFileAttributeDirectory)) return false;
   uint32_t id = m_nextProcessId++;
-  m_started.push_back(ProcessRecord{program, commandLine, id});
+  m_started.push_back(ProcessRecord{program, commandLine, workingFolder, id});
   m_running.insert(id);
   if (processId) *processId = id;
   return true;

@@ -50,6 +50,7 @@ struct ShellLinkRecord {
 struct ProcessRecord {
   std::string program;
   std::string commandLine;
+  std::string workingFolder;
   uint32_t processId = 0;
 };
 
@@ -104,7 +105,8 @@ public:
   void SetTempFolder(const std::string& path);
   // Programs are not run: each start is recorded, and the started process
   // counts as running until the test ends it. A start fails when the
-  // program file is missing or after FailProcessStarts.
+  // program file or the working folder is missing, or after
+  // FailProcessStarts.
   const std::vector<ProcessRecord>& StartedProcesses() const { return m_started; }
   void FailProcessStarts(bool fail) { m_failStarts = fail; }
   // A process the waits see running (also one this program did not start).
@@ -165,7 +167,8 @@ public:
   bool GetTempFolder(std::string* path) override;
   bool GetOwnPath(std::string* path) override;
   uint32_t CurrentProcessId() override { return m_processId; }
-  bool StartProcess(const char* program, const char* commandLine, uint32_t* processId) override;
+  bool StartProcess(const char* program, const char* commandLine, const char* workingFolder,
+                    uint32_t* processId) override;
   bool WaitForProcessEnd(uint32_t processId, uint32_t timeoutMs) override;
   uint32_t Milliseconds() override;
   void Sleep(uint32_t ms) override;

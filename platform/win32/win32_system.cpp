@@ -318,14 +318,15 @@ bool Win32System::GetOwnPath(std::string* path) {
 
 uint32_t Win32System::CurrentProcessId() { return GetCurrentProcessId(); }
 
-bool Win32System::StartProcess(const char* program, const char* commandLine, uint32_t* processId) {
-  if (!program || !commandLine) return false;
+bool Win32System::StartProcess(const char* program, const char* commandLine, const char* workingFolder,
+                               uint32_t* processId) {
+  if (!program || !commandLine || !workingFolder) return false;
   // CreateProcessA may write into the command line.
   std::string line(commandLine);
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+  if (!CreateProcessA(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, workingFolder, &startup,
                       &process)) {
     return false;
   }

@@ -47,7 +47,8 @@ public:
   bool GetTempFolder(std::string* path) override;
   bool GetOwnPath(std::string* path) override;
   uint32_t CurrentProcessId() override;
-  bool StartProcess(const char* program, const char* commandLine, uint32_t* processId) override;
+  bool StartProcess(const char* program, const char* commandLine, const char* workingFolder,
+                    uint32_t* processId) override;
   bool WaitForProcessEnd(uint32_t processId, uint32_t timeoutMs) override;
   uint32_t Milliseconds() override;
   void Sleep(uint32_t ms) override;
