@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,22 @@ TEST_F(UninstallRecordTest, TheEstimatedSizeCountsEveryStartedKilobyte) {
                  uint32_t(value->data[3]) << 24;
     EXPECT_EQ(n, c.kilobytes);
   }
+}
+
+// The 32-bit setup's entry, and the uninstaller's removal of it, stay in the
+// 32-bit view on 64-bit Windows, where its list of programs shows it too.
+TEST_F(UninstallRecordTest, UnderWow64TheEntryLivesInTheThirtyTwoBitView) {
+  sim.Registry().SetSixtyFourBit(true);
+  sim.SetWow64(true);
+  OpenPackage("QX Sharpen 2");
+  ASSERT_TRUE(CUninstallRecord::WriteUninstallRegistry(&storage, kDest));
+  const std::string key = std::string(kKey) + "QX Sharpen 2";
+  const std::string stored = "SOFTWARE\\WOW6432Node\\" + key.substr(std::strlen("SOFTWARE\\"));
+  EXPECT_EQ(sim.Registry().GetString(qxw::RegRoot::LocalMachine, stored, "DisplayName"),
+            "QX Sharpen 2 (Remove Only)");
+  EXPECT_FALSE(sim.Registry().KeyExists(qxw::RegRoot::LocalMachine, key));
+  EXPECT_EQ(sim.DeleteRegistryKey(qxw::RegRoot::LocalMachine, key.c_str()), qxw::kErrorSuccess);
+  EXPECT_FALSE(sim.Registry().KeyExists(qxw::RegRoot::LocalMachine, stored));
 }
 
 TEST_F(UninstallRecordTest, WithoutAProductNameTheWordProductIsUsed) {
