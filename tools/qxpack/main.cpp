@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
       "Exit codes: 0 success; 1 a mistake in the input, a failed check or a file that cannot be\n"
       "written; 2 a wrong command line. The manifest and skin.toml: tools/qxpack/README.md.");
 
-  std::string manifest, output, package, path, folder, skin, stub;
+  std::string manifest, output, package, path, folder, skin, stub, uninstaller;
   bool raw = false;
 
   CLI::App* build = app.add_subcommand(
@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
   build->add_option("--stub", stub,
                     "also embed the package into this setup stub (setup-stub.exe), with the\n"
                     "manifest's version resource and icon, and write the setup program to -o");
+  build->add_option("--uninstaller", uninstaller,
+                    "deploy this program (QXUninstall.exe from the Windows build) as \"QXUninstall.exe\"\n"
+                    "in the destination folder, in place of the manifest's [setup] uninstaller");
 
   CLI::App* embed = app.add_subcommand(
       "embed",
@@ -100,7 +103,7 @@ int main(int argc, char** argv) {
 
   qxpack::HostSystem system;
   qxp::SetSystem(&system);
-  if (*build) return qxpack::RunBuild(manifest, output, std::cout, std::cerr, stub);
+  if (*build) return qxpack::RunBuild(manifest, output, std::cout, std::cerr, stub, uninstaller);
   if (*embed) return qxpack::RunEmbed(stub, package, manifest, output, std::cout, std::cerr);
   if (*ls) return qxpack::RunList(package, std::cout, std::cerr);
   if (*cat) return qxpack::RunCat(package, path, raw, std::cout, std::cerr);
