@@ -34,13 +34,10 @@ add_icons = false
 
 [[file]]
 source = "$src/samples/sample/files/SampleGlow.8bf"
-
-[[file]]
-source = "$uninstaller"
-name = "QXUninstall.exe"
 TOML
 setup=$work/wow64-setup.exe
-"$qxpack" build "$work/manifest.toml" --stub "$stub" -o "$setup" || fail "qxpack build"
+"$qxpack" build "$work/manifest.toml" --stub "$stub" --uninstaller "$uninstaller" -o "$setup" ||
+  fail "qxpack build"
 
 host='C:\Program Files\Adobe\Photoshop 2024\Plug-ins'
 hostdir="$WINEPREFIX/drive_c/Program Files/Adobe/Photoshop 2024/Plug-ins"
