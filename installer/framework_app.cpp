@@ -84,19 +84,6 @@ uint16_t CQXF_App::FindAccelerator(uint8_t key, bool ctrl, bool alt, bool shift)
   return kNoAccelerator;
 }
 
-bool CQXF_App::IsClipboardTextAvailable() const { return qxp::System().IsClipboardTextAvailable(); }
-
-bool CQXF_App::GetClipboardText(CQXF_String& out) const {
-  std::string text;
-  if (!qxp::System().GetClipboardText(&text)) return false;
-  // A failed assignment (out of memory) keeps the old text.
-  return out.Assign(text.c_str()).GetLength() == text.size();
-}
-
-bool CQXF_App::SetClipboardText(const CQXF_String& text) const {
-  return qxp::System().SetClipboardText(text.GetBuffer());
-}
-
 int CQXF_App::MessageLoop() {
   if (m_mainWindow) m_mainWindow->SetQuitOnDestroy(true);
   qxp::IGui& gui = qxp::Gui();
@@ -111,4 +98,3 @@ int CQXF_App::MessageLoop() {
   return 0;
 }
 
-void CQXF_App::Beep() const { qxp::System().Beep(qxw::kBeepSimple); }

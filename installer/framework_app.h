@@ -52,11 +52,6 @@ public:
   uint16_t FindAccelerator(uint8_t key, bool ctrl, bool alt, bool shift) const override;
   uint32_t GetAcceleratorCount() const override { return m_acceleratorCount; }
 
-  bool IsClipboardTextAvailable() const;
-  bool GetClipboardText(CQXF_String& out) const;
-  bool SetClipboardText(const CQXF_String& text) const;
-  void Beep() const;
-
 private:
   bool m_shadowsEnabled = false;
   CQXF_Window* m_mainWindow = nullptr;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class CQXF_Storage;
+class CQXF_String;
 class CQXF_Window;
 
 namespace qxwin {
@@ -23,6 +24,12 @@ public:
   // The command of the accelerator, or 0xFFFF.
   virtual uint16_t FindAccelerator(uint8_t key, bool ctrl, bool alt, bool shift) const = 0;
   virtual void OnWindowClosing(CQXF_Window* window) = 0;
+  // The clipboard's text and the simple beep, for the edit line; by default
+  // the platform's own.
+  virtual bool IsClipboardTextAvailable() const;
+  virtual bool GetClipboardText(CQXF_String& out) const;
+  virtual bool SetClipboardText(const CQXF_String& text) const;
+  virtual void Beep() const;
 
 protected:
   IWindowApp();

@@ -122,6 +122,10 @@ public:
 
   void SetDoubleClickTime(uint32_t ms) { m_doubleClickTime = ms; }
   void SetCaretBlinkTime(uint32_t ms) { m_caretBlinkTime = ms; }
+  // What IsWow64Process answers. A 32-bit program on 64-bit Windows is told
+  // true and sees the registry of Registry().SetSixtyFourBit(true); told
+  // false there, it is one that cannot tell (no such function).
+  void SetWow64(bool wow64) { m_wow64 = wow64; }
   // Number of Sleep calls so far.
   uint64_t SleepCount() const { return m_sleepCount; }
   // Runs after every Sleep has advanced the clock: the rest of the machine
@@ -133,10 +137,12 @@ public:
   int ShowMessageBox(qxp::WindowHandle owner, const char* text, const char* caption,
                      uint32_t flags) override;
   void Beep(uint32_t type) override;
-  uint32_t OpenRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key) override;
-  uint32_t OpenRegistryKeyForWriting(qxw::RegRoot root, const char* subkey,
-                                     qxp::RegKeyHandle* key) override;
-  uint32_t CreateRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key) override;
+  uint32_t OpenRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key,
+                           qxw::RegView view = qxw::RegView::Default) override;
+  uint32_t OpenRegistryKeyForWriting(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key,
+                                     qxw::RegView view = qxw::RegView::Default) override;
+  uint32_t CreateRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key,
+                             qxw::RegView view = qxw::RegView::Default) override;
   uint32_t QueryRegistryValue(qxp::RegKeyHandle key, const char* name, uint32_t* type, void* data,
                               uint32_t* size) override;
   uint32_t EnumRegistryKey(qxp::RegKeyHandle key, uint32_t index, char* name,
@@ -145,6 +151,7 @@ public:
   uint32_t SetRegistryDword(qxp::RegKeyHandle key, const char* name, uint32_t value) override;
   void CloseRegistryKey(qxp::RegKeyHandle key) override;
   uint32_t DeleteRegistryKey(qxw::RegRoot root, const char* subkey) override;
+  bool IsWow64() override;
   uint32_t MakeDirectory(const char* path) override;
   bool DeleteDirectory(const char* path) override;
   uint32_t FileAttributes(const char* path) override;
@@ -210,6 +217,7 @@ private:
   uint32_t m_caretBlinkTime = 530;
   uint64_t m_sleepCount = 0;
   std::function<void()> m_sleepHook;
+  bool m_wow64 = false;
 };
 
 }  // namespace qxsim

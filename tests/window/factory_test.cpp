@@ -44,9 +44,6 @@ TEST_F(Factory, RefusedRequests) {
       {qxctl::kButton, "Cancel", qxerr::kInvalidArgument},  // a block, not a folder
       {qxctl::kButton, "Missing", qxerr::kInvalidArgument},
       {qxctl::kButton, "Logo", qxerr::kInvalidArgument},    // the folder of another kind
-      // A kind whose class is not in this build is refused like an unknown one.
-      // (The list has no class yet; when it gets one, pick another unbuilt kind.)
-      {qxctl::kList, "AddIcons", qxerr::kInvalidArgument},
   };
   for (const Case& c : cases) {
     window->ClearError();

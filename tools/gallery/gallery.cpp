@@ -5,8 +5,12 @@
 
 #include "controls/button.h"
 #include "controls/check_box.h"
+#include "controls/edit_line.h"
+#include "controls/list.h"
 #include "controls/progress.h"
+#include "controls/ruler.h"
 #include "controls/scroll_bar.h"
+#include "controls/slider.h"
 #include "controls/static_image.h"
 #include "controls/static_text.h"
 #include "graphics/font.h"
@@ -54,11 +58,14 @@ struct KindName {
   uint8_t kind;
 };
 
-// The kinds the installer builds, as skin.toml names them.
+// The kinds the framework builds, as skin.toml names them.
 constexpr KindName kKinds[] = {
     {"button", qxctl::kButton},           {"check box", qxctl::kCheckBox},
     {"scroll bar", qxctl::kScrollBar},    {"progress", qxctl::kProgress},
     {"static image", qxctl::kStaticImage}, {"static text", qxctl::kStaticText},
+    {"radio button", qxctl::kRadioButton}, {"edit", qxctl::kEditLine},
+    {"list", qxctl::kList},               {"slider", qxctl::kSlider},
+    {"ruler", qxctl::kRuler},
 };
 
 // Drives one control of a fresh window into each of its looks.
@@ -81,6 +88,15 @@ public:
         return {"Normal", "Highlighted", "Pressed", "Disabled"};
       case qxctl::kProgress:
         return {"0 %", "25 %", "50 %", "75 %", "100 %"};
+      case qxctl::kRadioButton:
+        return {"Normal Off",   "Highlighted", "Pressed",    "Pressed Mouse Out",
+                "Disabled Off", "Normal On",   "Disabled On"};
+      case qxctl::kEditLine:
+        return {"Normal", "Highlighted", "Focused", "Disabled"};
+      case qxctl::kList:
+        return {"Normal", "Highlighted", "Working", "Disabled"};
+      case qxctl::kSlider:
+        return {"Normal", "Highlighted", "Pressed", "Disabled"};
       default:
         return {"Normal", "Disabled"};
     }
@@ -104,9 +120,13 @@ public:
       static_cast<CQXF_CtrlProgress&>(m_control).SetValue(std::stod(look));
       return;
     }
-    if (kind == qxctl::kCheckBox && look.size() > 3 && look.compare(look.size() - 3, 3, " On") == 0)
+    ShowContent(kind);
+    const bool on = look.size() > 3 && look.compare(look.size() - 3, 3, " On") == 0;
+    if ((kind == qxctl::kCheckBox || kind == qxctl::kRadioButton) && on)
       m_control.SetChecked(true, false);
-    if (look.rfind("Disabled", 0) == 0) {
+    if (look == "Focused" || look == "Working") {
+      m_control.SetFocused(true);
+    } else if (look.rfind("Disabled", 0) == 0) {
       m_control.SetEnabled(false);
     } else if (look.rfind("Highlighted", 0) == 0) {
       MoveTo(Inside(false));
@@ -122,7 +142,7 @@ public:
 
   // What the cell shows: the control's pictures and a margin.
   QXRect Area() const {
-    QXRect area = m_control.GetRect();
+    QXRect area = Bounds();
     if (m_control.GetKind() == qxctl::kScrollBar) {
       const auto& bar = static_cast<const CQXF_CtrlScrollBar&>(m_control);
       area = bar.GetTrack();
@@ -136,10 +156,48 @@ public:
   }
 
 private:
+  // The control's pictures; a slider's are its two layers.
+  QXRect Bounds() const {
+    if (m_control.GetKind() != qxctl::kSlider) return m_control.GetRect();
+    const auto& slider = static_cast<const CQXF_CtrlSlider&>(m_control);
+    QXRect area = qxctl::kNoRect;
+    for (const CQXF_Layer* layer : {&slider.GetBackgroundLayer(), &slider.GetThumbLayer()})
+      if (layer->GetPixels()) qxctl::UniteRect(area, layer->GetBounds());
+    return area;
+  }
+  // What the kinds that show text or values show in every look.
+  void ShowContent(uint8_t kind) {
+    const char* name = m_control.GetName().GetBuffer();
+    if (kind == qxctl::kEditLine) {
+      auto& edit = static_cast<CQXF_CtrlEditLine&>(m_control);
+      edit.SetFont(m_font);
+      edit.SetText(name);
+    } else if (kind == qxctl::kList) {
+      // As many items as fit, the second one selected.
+      auto& list = static_cast<CQXF_CtrlList&>(m_control);
+      const QXRect& r = list.GetListRect();
+      const int32_t rows = std::max((r.y1 - r.y0 - 5) / 20, 1);
+      list.SetFont(m_font);
+      list.SetVisibleRows(rows);
+      for (int32_t i = 0; i < rows; ++i)
+        list.AddItem((std::string(name) + " " + std::to_string(i + 1)).c_str());
+      list.SelectRange(1, 1, true, false);
+    } else if (kind == qxctl::kSlider) {
+      auto& slider = static_cast<CQXF_CtrlSlider&>(m_control);
+      slider.MoveToPoint(slider.GetPointCount() / 3, false);
+    } else if (kind == qxctl::kRuler) {
+      // Labelled, with the marker a third of the way along.
+      auto& ruler = static_cast<CQXF_CtrlRuler&>(m_control);
+      const QXRect r = ruler.GetRect();
+      ruler.SetFont(m_font);
+      ruler.SetMarker(uint16_t(std::max(r.x1 - r.x0, r.y1 - r.y0) / 3));
+      ruler.Refresh();
+    }
+  }
   // The hit point nearest the middle of the control, or of a scroll bar's
   // thumb when it is to be grabbed.
   qxp::Point Inside(bool grab) const {
-    QXRect area = m_control.GetRect();
+    QXRect area = Bounds();
     if (m_control.GetKind() == qxctl::kScrollBar) {
       const auto& bar = static_cast<const CQXF_CtrlScrollBar&>(m_control);
       area = grab ? bar.GetThumbRect() : bar.GetTrack();

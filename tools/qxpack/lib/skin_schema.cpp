@@ -58,12 +58,12 @@ std::vector<KindSpec> MakeControlSpecs() {
   specs.push_back(scrollBar);
   specs.push_back(Kind("progress", "Progresses",
                        {{"Normal", F::kImage, true}, {"Data", F::kMap, true}}, {}, {"Normal"}));
-  specs.push_back(Kind("static image", "Static Images",
-                       {{"Normal", F::kImage, false}, {"Disabled", F::kImage, false}}, {},
-                       {"Normal"}));
-  specs.push_back(Kind("static text", "Static Texts",
-                       {{"Normal", F::kImage, false}, {"Disabled", F::kImage, false}}, {},
-                       {"Normal"}));
+  const std::vector<LookSpec> staticLooks = {{"Normal", F::kImage, false},
+                                             {"Disabled", F::kImage, false}};
+  specs.push_back(Kind("static image", "Static Images", staticLooks, {}, {"Normal"}));
+  specs.push_back(Kind("static text", "Static Texts", staticLooks, {}, {"Normal"}));
+  // A static image whose marks the ruler draws into its alpha.
+  specs.push_back(Kind("ruler", "Static Images", staticLooks, {}, {"Normal"}));
   specs.push_back(Kind("edit", "Edits", {}, RectWords(), {}));
   specs.push_back(Kind("list", "Lists",
                        {{"Background_Normal", F::kImage, false},
