@@ -37,7 +37,7 @@ box() {
 # without a window manager the keyboard belongs to the window under the
 # pointer, and the wizard's clicks left it elsewhere.
 press() {
-  local id=$1 key=$2 X Y WIDTH HEIGHT SCREEN WINDOW _; shift 2
+  local id=$1 key=$2 X=0 Y=0 WIDTH=0 HEIGHT=0 SCREEN WINDOW _; shift 2
   eval "$(xdotool getwindowgeometry --shell "$id")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
   for _ in $(seq 1 30); do
