@@ -1,6 +1,7 @@
 #include "controls/edit_line.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "controls/skin_picture.h"
@@ -72,9 +73,7 @@ bool IsWordByte(char c) {
 
 }  // namespace
 
-CQXF_CtrlEditLine::CQXF_CtrlEditLine() : CQXF_Control(qxctl::kEditLine) {
-  m_caretPeriod = uint16_t(qxp::System().CaretBlinkTime());
-}
+CQXF_CtrlEditLine::CQXF_CtrlEditLine() : CQXF_Control(qxctl::kEditLine) {}
 
 CQXF_CtrlEditLine::~CQXF_CtrlEditLine() {
   if (m_focused) StopTimer(kCaretTimer);
@@ -84,6 +83,9 @@ CQXF_CtrlEditLine::~CQXF_CtrlEditLine() {
 bool CQXF_CtrlEditLine::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                                CQXF_Storage* storage) {
   if (!CQXF_Control::Create(window, id, name, storage)) return false;
+  // Read here rather than at construction: the system services are certain
+  // to be installed once the window creates its controls.
+  m_caretPeriod = uint16_t(qxp::System().CaretBlinkTime());
   CQXF_String folder;
   folder.Format("UIResources>Edits>%s", name.GetBuffer());
   uint16_t left = 0, top = 0, right = 0, bottom = 0;
