@@ -43,16 +43,7 @@ bool CQXF_CtrlButton::CreateLayer() {
     SetError(qxerr::kSkinValueMissing);
     return false;
   }
-  if (!m_layer.Create(int16_t(m_bounds.x0), int16_t(m_bounds.y0),
-                      uint16_t(m_bounds.x1 - m_bounds.x0), uint16_t(m_bounds.y1 - m_bounds.y0))) {
-    CopyError(m_layer);
-    return false;
-  }
-  if (m_window->AddLayer(&m_layer) < 0) {
-    CopyError(*m_window);
-    return false;
-  }
-  return true;
+  return CreateLayerAt(m_layer, m_bounds);
 }
 
 bool CQXF_CtrlButton::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,

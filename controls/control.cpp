@@ -155,6 +155,20 @@ bool CQXF_Control::PollHover() {
   return false;
 }
 
+bool CQXF_Control::AddToWindow(CQXF_Layer& layer) {
+  if (m_window->AddLayer(&layer) >= 0) return true;
+  CopyError(*m_window);
+  return false;
+}
+
+bool CQXF_Control::CreateLayerAt(CQXF_Layer& layer, const QXRect& r) {
+  if (!layer.Create(int16_t(r.x0), int16_t(r.y0), uint16_t(r.x1 - r.x0), uint16_t(r.y1 - r.y0))) {
+    CopyError(layer);
+    return false;
+  }
+  return AddToWindow(layer);
+}
+
 const uint8_t* CQXF_Control::LoadSkinImage(const CQXF_String& path, CQXF_Mem& buffer,
                                            QXRect& rect, uint32_t planes) {
   if (!m_storage) return nullptr;

@@ -148,6 +148,12 @@ public:
   // of the rectangle (4 for an image, 1 for a mask).
   const uint8_t* LoadSkinImage(const CQXF_String& path, CQXF_Mem& buffer, QXRect& rect,
                                uint32_t planes = 4);
+  // Adds one of the control's layers to the window's layer set; on failure the
+  // window's code is taken over.
+  bool AddToWindow(CQXF_Layer& layer);
+  // Creates the layer over the rectangle, then adds it to the window.
+  bool CreateLayerAt(CQXF_Layer& layer, const QXRect& rect);
+
   // Copies rows of a four-plane skin image of rect's size into a four-plane
   // layer at (dx, dy) inside it. firstRow and rowCount both 0: the whole
   // image, over a cleared layer.

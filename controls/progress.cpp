@@ -21,15 +21,7 @@ bool CQXF_CtrlProgress::Create(CQXF_Window* window, int32_t id, const CQXF_Strin
     return false;
   }
   m_bounds = m_rectNormal;
-  if (!m_layer.Create(int16_t(m_bounds.x0), int16_t(m_bounds.y0),
-                      uint16_t(m_bounds.x1 - m_bounds.x0), uint16_t(m_bounds.y1 - m_bounds.y0))) {
-    CopyError(m_layer);
-    return false;
-  }
-  if (m_window->AddLayer(&m_layer) < 0) {
-    CopyError(*m_window);
-    return false;
-  }
+  if (!CreateLayerAt(m_layer, m_bounds)) return false;
   m_created = true;
   SetValue(50.0);
   return true;

@@ -53,16 +53,7 @@ int32_t CQXF_CtrlScrollBar::AcrossEnd() const {
 
 bool CQXF_CtrlScrollBar::CreateLayers() {
   if (m_hasBackground) {
-    const QXRect& b = m_backgroundBounds;
-    if (!m_backgroundLayer.Create(int16_t(b.x0), int16_t(b.y0), uint16_t(b.x1 - b.x0),
-                                  uint16_t(b.y1 - b.y0))) {
-      CopyError(m_backgroundLayer);
-      return false;
-    }
-    if (m_window->AddLayer(&m_backgroundLayer) < 0) {
-      CopyError(*m_window);
-      return false;
-    }
+    if (!CreateLayerAt(m_backgroundLayer, m_backgroundBounds)) return false;
   }
   if (m_hasThumb) {
     // The thumb's layer is as long as the track: the thumb is drawn at its
@@ -75,15 +66,7 @@ bool CQXF_CtrlScrollBar::CreateLayers() {
       r.x0 = m_track.x0;
       r.x1 = m_track.x1;
     }
-    if (!m_thumbLayer.Create(int16_t(r.x0), int16_t(r.y0), uint16_t(r.x1 - r.x0),
-                             uint16_t(r.y1 - r.y0))) {
-      CopyError(m_thumbLayer);
-      return false;
-    }
-    if (m_window->AddLayer(&m_thumbLayer) < 0) {
-      CopyError(*m_window);
-      return false;
-    }
+    if (!CreateLayerAt(m_thumbLayer, r)) return false;
   }
   return true;
 }

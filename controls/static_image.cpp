@@ -14,17 +14,7 @@ bool CQXF_CtrlStaticImage::Create(CQXF_Window* window, int32_t id, const CQXF_St
   m_looks.Read(*this, folder);
   const QXRect& b = m_looks.Bounds();
   // Without pictures there is nothing to draw and no layer.
-  if (!qxctl::IsNoRect(b)) {
-    if (!m_layer.Create(int16_t(b.x0), int16_t(b.y0), uint16_t(b.x1 - b.x0),
-                        uint16_t(b.y1 - b.y0))) {
-      CopyError(m_layer);
-      return false;
-    }
-    if (m_window->AddLayer(&m_layer) < 0) {
-      CopyError(*m_window);
-      return false;
-    }
-  }
+  if (!qxctl::IsNoRect(b) && !CreateLayerAt(m_layer, b)) return false;
   m_created = true;
   Draw(qxctl::StaticLooks::kLookNormal);
   return true;

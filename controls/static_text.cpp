@@ -27,10 +27,7 @@ bool CQXF_CtrlStaticText::Create(CQXF_Window* window, int32_t id, const CQXF_Str
       CopyError(m_layer);
       return false;
     }
-    if (m_window->AddLayer(&m_layer) < 0) {
-      CopyError(*m_window);
-      return false;
-    }
+    if (!AddToWindow(m_layer)) return false;
   }
   m_created = true;
   Draw(qxctl::StaticLooks::kLookNormal);

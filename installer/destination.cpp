@@ -1,6 +1,10 @@
 #include "installer/destination.h"
 
+#include <cstring>
+
 #include "installer/product_defaults.h"
+#include "platform/platform.h"
+#include "platform/system.h"
 #include "shell/registry.h"
 #include "shell/win32_file_system.h"
 #include "storage/storage.h"
@@ -36,10 +40,33 @@ double LeadingVersion(const char* name) {
   return negative ? -value : value;
 }
 
-bool ReadExistingFolder(const CQXF_String& valuePath, qxw::RegRoot root, char* folder) {
+bool ReadExistingFolder(const CQXF_String& valuePath, qxw::RegRoot root, char* folder,
+                        qxw::RegView view = qxw::RegView::Default) {
   CQXWIN32FileSystem fs;
-  return ReadRegistryString(valuePath.GetBuffer(), root, folder, kPathBuffer) &&
+  return ReadRegistryString(valuePath.GetBuffer(), root, folder, kPathBuffer, view) &&
          fs.PathExists(folder);
+}
+
+// Looks at every version of an Adobe host in one registry view: a version
+// whose plug-in folder exists and whose number is above *best becomes the
+// best, its folder copied into folder (kPathBuffer bytes). True when any did.
+bool FindNewerAdobeFolder(const char* hostKey, qxw::RegView view, double* best, char* folder) {
+  bool found = false;
+  char subkey[kRegistryNameBuffer];
+  for (uint32_t index = 0;
+       EnumRegistrySubkey(hostKey, qxw::RegRoot::LocalMachine, index, subkey, view); ++index) {
+    CQXF_String valuePath;
+    valuePath.Format("%s\\%s\\PluginPath\\", hostKey, subkey);
+    char candidate[kPathBuffer];
+    if (!ReadExistingFolder(valuePath, qxw::RegRoot::LocalMachine, candidate, view)) continue;
+    double version = LeadingVersion(subkey);
+    if (version > *best) {
+      *best = version;
+      std::memcpy(folder, candidate, sizeof candidate);
+      found = true;
+    }
+  }
+  return found;
 }
 
 }  // namespace
@@ -72,22 +99,15 @@ bool CDestination::FindProgramFilesFolder() {
 }
 
 bool CDestination::FindAdobeFolder(const char* hostKey) {
-  bool found = false;
   double best = 0;
-  char subkey[kRegistryNameBuffer];
-  for (uint32_t index = 0; EnumRegistrySubkey(hostKey, qxw::RegRoot::LocalMachine, index, subkey);
-       ++index) {
-    CQXF_String valuePath;
-    valuePath.Format("%s\\%s\\PluginPath\\", hostKey, subkey);
-    char folder[kPathBuffer];
-    if (!ReadExistingFolder(valuePath, qxw::RegRoot::LocalMachine, folder)) continue;
-    double version = LeadingVersion(subkey);
-    if (version > best) {
-      best = version;
-      m_destinationPath.Assign(folder);
-      found = true;
-    }
-  }
+  char folder[kPathBuffer];
+  bool found = FindNewerAdobeFolder(hostKey, qxw::RegView::Default, &best, folder);
+  // This is a 32-bit program: on 64-bit Windows its own view is the 32-bit
+  // one, and 64-bit hosts register in the other. Both views compete; the
+  // 32-bit one is searched first and so keeps equal versions.
+  if (qxp::System().IsWow64())
+    found = FindNewerAdobeFolder(hostKey, qxw::RegView::Registry64, &best, folder) || found;
+  if (found) m_destinationPath.Assign(folder);
   return found;
 }
 

@@ -17,7 +17,9 @@ public:
   // Searches the hosts in the defaults' priority order and stops at the first
   // that gives an existing folder. Within one Adobe host the highest version
   // number wins (the first enumerated of equal ones); Jasc's subkeys are taken
-  // in enumeration order. On success the folder is the destination path.
+  // in enumeration order. On 64-bit Windows an Adobe host's versions in the
+  // 32-bit registry view and then in the 64-bit one compete together. On
+  // success the folder is the destination path.
   bool FindHostFolder(const CProductDefaults& defaults);
 
   // The destination path becomes the Program Files folder ("C:\Program Files"

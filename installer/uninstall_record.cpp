@@ -17,6 +17,27 @@ bool WriteValue(const CQXF_String& keyPath, const char* valueName, const CQXF_St
   return WriteRegistryString(path.GetBuffer(), text.GetBuffer());
 }
 
+bool WriteNumber(const CQXF_String& keyPath, const char* valueName, uint32_t value) {
+  CQXF_String path(keyPath);
+  path.Append(valueName);
+  return WriteRegistryDword(path.GetBuffer(), value);
+}
+
+// A package string shown in the list of installed programs; nothing is
+// written when the package has none.
+bool WriteOptionalValue(CQXF_Storage* package, const char* packagePath,
+                        const CQXF_String& keyPath, const char* valueName) {
+  CQXF_String text;
+  if (!package || !package->GetString(CQXF_String(packagePath), text)) return true;
+  return WriteValue(keyPath, valueName, text);
+}
+
+// The list of installed programs counts sizes in kilobytes; a started one
+// counts whole.
+uint32_t Kilobytes(uint32_t bytes) {
+  return static_cast<uint32_t>((static_cast<uint64_t>(bytes) + 1023) / 1024);
+}
+
 }  // namespace
 
 bool CUninstallRecord::IsUninstallerName(const CQXF_String& name) {
@@ -64,6 +85,18 @@ bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package,
   bool ok = WriteValue(keyPath, "DisplayName", displayName);
   ok = WriteValue(keyPath, "DisplayIcon", icon) && ok;
   ok = WriteValue(keyPath, "UninstallString", uninstaller) && ok;
+
+  // What the list of installed programs shows beside the name; the
+  // uninstaller reads only the three above.
+  ok = WriteOptionalValue(package, "Product>Version", keyPath, "DisplayVersion") && ok;
+  ok = WriteOptionalValue(package, "Product>Publisher", keyPath, "Publisher") && ok;
+  ok = WriteValue(keyPath, "InstallLocation", destination) && ok;
+  CDeploymentPlan plan;
+  if (package && plan.ReadDeploymentPlan(*package))
+    ok = WriteNumber(keyPath, "EstimatedSize", Kilobytes(plan.GetTotalBytes())) && ok;
+  // The uninstaller only removes: Windows offers no Change or Repair for it.
+  ok = WriteNumber(keyPath, "NoModify", 1) && ok;
+  ok = WriteNumber(keyPath, "NoRepair", 1) && ok;
   return ok;
 }
 

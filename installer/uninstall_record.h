@@ -25,10 +25,14 @@ public:
   static CQXF_String GetProductName(CQXF_Storage* package);
 
   // DisplayName, DisplayIcon and UninstallString below
-  // HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<product>.
-  // destination ends with a backslash. Every value is attempted; true when
-  // all three were written. A product name that is empty or holds a
-  // backslash is not made into a key.
+  // HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<product>,
+  // then what the list of installed programs shows: DisplayVersion and
+  // Publisher ("Product>Version", "Product>Publisher"; left out when the
+  // package has none), InstallLocation (destination), EstimatedSize (the
+  // plan's bytes in kilobytes, left out when the plan cannot be read) and
+  // NoModify, NoRepair (1). destination ends with a backslash. Every value is
+  // attempted; true when all were written. A product name that is empty or
+  // holds a backslash is not made into a key.
   static bool WriteUninstallRegistry(CQXF_Storage* package, const CQXF_String& destination);
 
   // Creates destination + "Uninstall.conf" anew (a container) with the product

@@ -79,16 +79,21 @@ public:
   virtual void Beep(uint32_t type) = 0;
 
   // --- Registry. An empty subkey names the root itself; a null or empty
-  // value name is the key's default value.
+  // value name is the key's default value. The view chooses between the two
+  // trees of HKEY_LOCAL_MACHINE\SOFTWARE that a 32-bit program on 64-bit
+  // Windows can open (see IsWow64); an opened key stays in its view.
 
   // Opens an existing key for reading (KEY_READ).
-  virtual uint32_t OpenRegistryKey(qxw::RegRoot root, const char* subkey, RegKeyHandle* key) = 0;
+  virtual uint32_t OpenRegistryKey(qxw::RegRoot root, const char* subkey, RegKeyHandle* key,
+                                   qxw::RegView view = qxw::RegView::Default) = 0;
   // Opens an existing key for reading and writing (KEY_ALL_ACCESS).
   virtual uint32_t OpenRegistryKeyForWriting(qxw::RegRoot root, const char* subkey,
-                                             RegKeyHandle* key) = 0;
+                                             RegKeyHandle* key,
+                                             qxw::RegView view = qxw::RegView::Default) = 0;
   // Opens a key for reading and writing, creating it and its missing parents
   // (RegCreateKeyExA, non-volatile).
-  virtual uint32_t CreateRegistryKey(qxw::RegRoot root, const char* subkey, RegKeyHandle* key) = 0;
+  virtual uint32_t CreateRegistryKey(qxw::RegRoot root, const char* subkey, RegKeyHandle* key,
+                                     qxw::RegView view = qxw::RegView::Default) = 0;
   // RegQueryValueExA: *size holds the capacity of data on entry and the
   // value's length on return; data may be null to ask for the length and
   // type only. qxw::kErrorMoreData when the value does not fit,
@@ -107,6 +112,9 @@ public:
   // RegDeleteKeyA: removes a key that has no subkeys (one that has them is
   // refused). qxw::kErrorFileNotFound when there is no such key.
   virtual uint32_t DeleteRegistryKey(qxw::RegRoot root, const char* subkey) = 0;
+  // Whether this 32-bit program runs on 64-bit Windows (IsWow64Process,
+  // looked up at run time: false where Windows lacks it).
+  virtual bool IsWow64() = 0;
 
   // --- Folders and files
 
@@ -157,9 +165,11 @@ public:
   virtual bool GetOwnPath(std::string* path) = 0;
   virtual uint32_t CurrentProcessId() = 0;
   // Starts program with the whole command line (its first argument the
-  // program itself, as the started program's C runtime expects). True with
-  // the new process's id once it runs.
-  virtual bool StartProcess(const char* program, const char* commandLine, uint32_t* processId) = 0;
+  // program itself, as the started program's C runtime expects), in
+  // workingFolder (a process's current folder cannot be removed while it
+  // runs). True with the new process's id once it runs.
+  virtual bool StartProcess(const char* program, const char* commandLine, const char* workingFolder,
+                            uint32_t* processId) = 0;
   // Waits for the process to end: true once it has ended (also when no
   // process has that id), false when timeoutMs passed first.
   virtual bool WaitForProcessEnd(uint32_t processId, uint32_t timeoutMs) = 0;

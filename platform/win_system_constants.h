@@ -47,6 +47,12 @@ constexpr uint32_t kBeepSimple = 0xFFFFFFFF;
 // helpers number them (any other number is refused there).
 enum class RegRoot : uint32_t { ClassesRoot = 1, CurrentUser = 2, LocalMachine = 3 };
 
+// The registry view a 32-bit program asks for on 64-bit Windows, as the
+// access bits KEY_WOW64_64KEY and KEY_WOW64_32KEY. There the program's own
+// (Default) view of HKEY_LOCAL_MACHINE\SOFTWARE is the 32-bit one; 64-bit
+// programs register in the other. 32-bit Windows has one registry.
+enum class RegView : uint32_t { Default = 0, Registry64 = 0x0100, Registry32 = 0x0200 };
+
 // Registry value types.
 constexpr uint32_t kRegNone = 0;
 constexpr uint32_t kRegSz = 1;

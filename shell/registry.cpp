@@ -18,6 +18,19 @@ bool IsKnownRoot(qxw::RegRoot root) {
          root == qxw::RegRoot::LocalMachine;
 }
 
+// Opens the key of path below HKEY_LOCAL_MACHINE for writing, creating it
+// when it does not exist; name receives the value name.
+bool OpenValueForWriting(const char* path, qxw::RegView view, qxp::RegKeyHandle* handle,
+                         char* name) {
+  char key[kRegistryNameBuffer];
+  if (!SplitRegistryPath(path, key, name)) return false;
+  qxp::ISystem& system = qxp::System();
+  return system.OpenRegistryKeyForWriting(qxw::RegRoot::LocalMachine, key, handle, view) ==
+             qxw::kErrorSuccess ||
+         system.CreateRegistryKey(qxw::RegRoot::LocalMachine, key, handle, view) ==
+             qxw::kErrorSuccess;
+}
+
 void CopyBounded(const char* text, uint32_t textLength, char* out, uint32_t outSize) {
   uint32_t n = textLength < outSize - 1 ? textLength : outSize - 1;
   if (n > 0) std::memcpy(out, text, n);
@@ -63,13 +76,14 @@ bool RegistryValueToString(uint32_t type, const uint8_t* data, uint32_t dataSize
   return false;
 }
 
-bool ReadRegistryString(const char* path, qxw::RegRoot root, char* out, uint32_t outSize) {
+bool ReadRegistryString(const char* path, qxw::RegRoot root, char* out, uint32_t outSize,
+                        qxw::RegView view) {
   if (!IsKnownRoot(root)) return false;
   char key[kRegistryNameBuffer], name[kRegistryNameBuffer];
   if (!SplitRegistryPath(path, key, name)) return false;
   qxp::ISystem& system = qxp::System();
   qxp::RegKeyHandle handle = nullptr;
-  if (system.OpenRegistryKey(root, key, &handle) != qxw::kErrorSuccess) return false;
+  if (system.OpenRegistryKey(root, key, &handle, view) != qxw::kErrorSuccess) return false;
   uint8_t data[kValueBuffer];
   uint32_t type = qxw::kRegNone;
   uint32_t size = sizeof data;
@@ -79,11 +93,12 @@ bool ReadRegistryString(const char* path, qxw::RegRoot root, char* out, uint32_t
   return RegistryValueToString(type, data, size, out, outSize);
 }
 
-bool EnumRegistrySubkey(const char* key, qxw::RegRoot root, uint32_t index, char* out) {
+bool EnumRegistrySubkey(const char* key, qxw::RegRoot root, uint32_t index, char* out,
+                        qxw::RegView view) {
   if (!IsKnownRoot(root)) return false;
   qxp::ISystem& system = qxp::System();
   qxp::RegKeyHandle handle = nullptr;
-  if (system.OpenRegistryKey(root, key, &handle) != qxw::kErrorSuccess) return false;
+  if (system.OpenRegistryKey(root, key, &handle, view) != qxw::kErrorSuccess) return false;
   char name[kSubkeyBuffer];
   uint32_t size = sizeof name;
   uint32_t result = system.EnumRegistryKey(handle, index, name, &size);
@@ -94,16 +109,22 @@ bool EnumRegistrySubkey(const char* key, qxw::RegRoot root, uint32_t index, char
   return true;
 }
 
-bool WriteRegistryString(const char* path, const char* text) {
-  char key[kRegistryNameBuffer], name[kRegistryNameBuffer];
-  if (!SplitRegistryPath(path, key, name)) return false;
-  qxp::ISystem& system = qxp::System();
+bool WriteRegistryString(const char* path, const char* text, qxw::RegView view) {
+  char name[kRegistryNameBuffer];
   qxp::RegKeyHandle handle = nullptr;
-  if (system.OpenRegistryKeyForWriting(qxw::RegRoot::LocalMachine, key, &handle) !=
-          qxw::kErrorSuccess &&
-      system.CreateRegistryKey(qxw::RegRoot::LocalMachine, key, &handle) != qxw::kErrorSuccess)
-    return false;
+  if (!OpenValueForWriting(path, view, &handle, name)) return false;
+  qxp::ISystem& system = qxp::System();
   bool written = system.SetRegistryString(handle, name, text) == qxw::kErrorSuccess;
+  system.CloseRegistryKey(handle);
+  return written;
+}
+
+bool WriteRegistryDword(const char* path, uint32_t value, qxw::RegView view) {
+  char name[kRegistryNameBuffer];
+  qxp::RegKeyHandle handle = nullptr;
+  if (!OpenValueForWriting(path, view, &handle, name)) return false;
+  qxp::ISystem& system = qxp::System();
+  bool written = system.SetRegistryDword(handle, name, value) == qxw::kErrorSuccess;
   system.CloseRegistryKey(handle);
   return written;
 }

@@ -52,7 +52,7 @@ void CRemoval::Run() {
   RemoveFolders();
 }
 
-CRemoval::Deleted CRemoval::DeleteFile(const std::string& path, int attempts) {
+CRemoval::Deleted CRemoval::RemoveListed(const std::string& path, int attempts) {
   qxp::ISystem& sys = qxp::System();
   for (int i = 0;; ++i) {
     uint32_t attributes = sys.FileAttributes(path.c_str());
@@ -72,7 +72,7 @@ void CRemoval::RemoveProductFiles() {
     }
     // The record and the uninstaller go last, and only when everything else did.
     if (CInstallFolder::SamePath(file, m_confPath) || CInstallFolder::SamePath(file, m_uninstaller)) continue;
-    switch (DeleteFile(file, 1)) {
+    switch (RemoveListed(file, 1)) {
       case Deleted::kGone: break;
       case Deleted::kNotAFile: Report(file, kNotAFile); break;
       case Deleted::kFailed:
@@ -115,7 +115,7 @@ void CRemoval::RemoveRecord() {
   const std::string* last[] = {listed ? &m_uninstaller : nullptr, &m_confPath};
   for (const std::string* file : last) {
     if (!file) continue;
-    if (DeleteFile(*file, file == &m_uninstaller ? kSelfDeleteAttempts : 1) == Deleted::kFailed) {
+    if (RemoveListed(*file, file == &m_uninstaller ? kSelfDeleteAttempts : 1) == Deleted::kFailed) {
       Report(*file, kInUse);
     }
   }

@@ -48,7 +48,7 @@ public:
 private:
   enum class Deleted { kGone, kFailed, kNotAFile };
 
-  Deleted DeleteFile(const std::string& path, int attempts);
+  Deleted RemoveListed(const std::string& path, int attempts);
   void RemoveProductFiles();
   void RemoveShortcuts();
   void RemoveRecord();

@@ -21,6 +21,8 @@ const char kRecordDamaged[] = "\"Uninstall.conf\" is damaged.\n\nNothing was cha
 const char kNoOwnPath[] = "The uninstaller cannot find its own folder.\n\nNothing was changed.";
 const char kCopyFailed[] =
     "The uninstaller could not start its copy in the temporary folder.\n\nNothing was changed.";
+const char kFirstStillRunning[] =
+    "The uninstaller's first part did not end, so its files cannot be removed.\n\nNothing was changed.";
 const char kBadCommandLine[] = "The uninstaller was started with an invalid command line.\n\nNothing was changed.";
 
 // Lines of problems shown at most; a record that lists hundreds of paths
@@ -105,7 +107,7 @@ bool CUninstallApp::StartCopy(const std::string& own) {
   std::string copy = folder + "\\" + kCopyName;
   std::string line = BuildCommandLine({copy, kFromTemp, pid, own});
   uint32_t started = 0;
-  if (sys.CopyFileTo(own.c_str(), copy.c_str()) && sys.StartProcess(copy.c_str(), line.c_str(), &started)) {
+  if (sys.CopyFileTo(own.c_str(), copy.c_str()) && sys.StartProcess(copy.c_str(), line.c_str(), folder.c_str(), &started)) {
     return true;
   }
   sys.RemoveFile(copy.c_str());
@@ -115,8 +117,11 @@ bool CUninstallApp::StartCopy(const std::string& own) {
 
 int CUninstallApp::RunCopy(uint32_t firstProcess, const std::string& uninstaller) {
   qxp::ISystem& sys = qxp::System();
-  // Should the first process not end, its file stays and is reported.
-  sys.WaitForProcessEnd(firstProcess, kWaitForFirstMs);
+  if (!sys.WaitForProcessEnd(firstProcess, kWaitForFirstMs)) {
+    Tell(kFirstStillRunning, kCaption, qxw::kMbIconHand);
+    RemoveOwnCopy();
+    return kNothingDone;
+  }
   CUninstallConf conf;
   if (!ReadRecord(uninstaller, conf)) {
     RemoveOwnCopy();

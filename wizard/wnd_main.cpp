@@ -87,8 +87,11 @@ CWndMain::CWndMain() {
 CWndMain::~CWndMain() {
   // A window that never got created holds nothing (and may outlive the
   // platform's services).
-  if (!m_clipRegion && !m_editFont && !m_editBrush && !m_disabledBrush) return;
+  if (!GetHwnd() && !m_clipRegion && !m_editFont && !m_editBrush && !m_disabledBrush) return;
   qxp::IGui& gui = qxp::Gui();
+  // Destroyed here, not by the base: its messages pass through the hook,
+  // which is part of this object.
+  if (GetHwnd()) CQXF_Window::Close();
   if (m_clipRegion) gui.FreeRegion(m_clipRegion);
   if (m_editFont) gui.FreeFont(m_editFont);
   if (m_editBrush) gui.FreeBrush(m_editBrush);

@@ -111,18 +111,21 @@ void CWndMain::Close() {
 }
 
 void CWndMain::CloseAnimation() {
+  // Every page control vanishes, also those a run left dimmed ("Browse",
+  // "Finish"): a plain disable would keep them showing at their dimmed
+  // opacity on the darkening display.
   for (Part part : {kHeader, kCancel, kAgree, kLineTop, kLineBottom, kAgreementScroll, kBigText,
                     kInstall, kReadMe, kBack, kEditPlace, kLineMiddle, kSetupTxtDest,
                     kSetupTxtSpace, kSetupTxtAddIcons, kSetupTxtNotes, kAddIcons})
     HideControl(part, 0);
   ShowEdit(false);
-  DisablePart(kBrowse);
-  DisablePart(kFinish);
+  HideControl(kBrowse, 0);
+  HideControl(kFinish, 0);
   if (CQXF_Control* progress = GetPart(kProgress))
     static_cast<CQXF_CtrlProgress*>(progress)->SetVisible(false);
-  DisablePart(kProgress);
-  DisablePart(kProgCover);
-  DisablePart(kInstStatus);
+  HideControl(kProgress, 0);
+  HideControl(kProgCover, 0);
+  HideControl(kInstStatus, 0);
   SetTimer(kTimerCoolerOff, 700);
   SetTimer(kTimerLcdOff, 300);
   m_coolerOn = false;

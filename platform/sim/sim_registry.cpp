@@ -12,6 +12,10 @@ struct RootName {
   const char* shortName;
 };
 
+// Where 64-bit Windows keeps the 32-bit programs' HKEY_LOCAL_MACHINE\SOFTWARE.
+constexpr char kSoftware[] = "SOFTWARE";
+constexpr char kWow64Node[] = "WOW6432Node";
+
 constexpr RootName kRootNames[] = {
     {qxw::RegRoot::ClassesRoot, "HKEY_CLASSES_ROOT", "HKCR"},
     {qxw::RegRoot::CurrentUser, "HKEY_CURRENT_USER", "HKCU"},
@@ -183,6 +187,15 @@ uint32_t SimRegistry::SplitKey(std::string_view key, std::vector<std::string>* p
   return qxw::kErrorSuccess;
 }
 
+void SimRegistry::ApplyView(qxw::RegRoot root, qxw::RegView view,
+                            std::vector<std::string>* parts) const {
+  if (!m_sixtyFourBit || view == qxw::RegView::Registry64 || root != qxw::RegRoot::LocalMachine) return;
+  if (parts->empty() || !EqualsNoCase((*parts)[0], kSoftware)) return;
+  // A path that names the 32-bit tree already is not redirected twice.
+  if (parts->size() > 1 && EqualsNoCase((*parts)[1], kWow64Node)) return;
+  parts->insert(parts->begin() + 1, kWow64Node);
+}
+
 SimRegistry::Node* SimRegistry::RootNode(qxw::RegRoot root) const {
   int i = RootIndex(root);
   return i < 0 ? nullptr : m_roots[i].get();
@@ -352,6 +365,8 @@ uint32_t SimRegistry::Remove(qxw::RegRoot root, const char* subkey) {
   if (!RootNode(root)) return qxw::kErrorInvalidHandle;
   std::vector<std::string> parts;
   if (uint32_t e = SplitKey(subkey ? subkey : "", &parts)) return e;
+  // RegDeleteKeyA works in the program's own view.
+  ApplyView(root, qxw::RegView::Default, &parts);
   if (parts.empty()) return qxw::kErrorInvalidParameter;
   Node* node = Find(root, parts);
   if (!node) return qxw::kErrorFileNotFound;
@@ -368,22 +383,25 @@ void SimRegistry::DenyWrites(qxw::RegRoot root, std::string_view key) {
 }
 
 uint32_t SimRegistry::Open(qxw::RegRoot root, const char* subkey, bool forWriting,
-                           qxp::RegKeyHandle* key) {
+                           qxp::RegKeyHandle* key, qxw::RegView view) {
   *key = nullptr;
   if (!RootNode(root)) return qxw::kErrorInvalidHandle;
   std::vector<std::string> parts;
   if (uint32_t e = SplitKey(subkey ? subkey : "", &parts)) return e;
+  ApplyView(root, view, &parts);
   if (!Find(root, parts)) return qxw::kErrorFileNotFound;
   if (forWriting && WriteDenied(root, parts)) return qxw::kErrorAccessDenied;
   *key = AddHandle(root, std::move(parts), forWriting);
   return qxw::kErrorSuccess;
 }
 
-uint32_t SimRegistry::Create(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key) {
+uint32_t SimRegistry::Create(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key,
+                             qxw::RegView view) {
   *key = nullptr;
   if (!RootNode(root)) return qxw::kErrorInvalidHandle;
   std::vector<std::string> parts;
   if (uint32_t e = SplitKey(subkey ? subkey : "", &parts)) return e;
+  ApplyView(root, view, &parts);
   if (WriteDenied(root, parts)) return qxw::kErrorAccessDenied;
   FindOrCreate(root, parts);
   *key = AddHandle(root, std::move(parts), true);

@@ -34,6 +34,12 @@ struct SimRegValue {
 //   "Count"=dword:00000007       REG_DWORD (hexadecimal)
 //   "Blob"=hex:01,02,ff          REG_BINARY
 //   "Any"=hex(7):61,00,00        bytes of the given type
+//
+// Fixtures and the inspection functions name keys as Windows stores them. On
+// a simulated 64-bit Windows (SetSixtyFourBit) the program's own view of
+// HKEY_LOCAL_MACHINE\SOFTWARE, and the 32-bit view, is stored below
+// SOFTWARE\WOW6432Node; the 64-bit view is SOFTWARE itself. Other keys have
+// one view. On 32-bit Windows (the default) every view is the one registry.
 class SimRegistry {
 public:
   SimRegistry();
@@ -58,10 +64,14 @@ public:
   void DenyWrites(qxw::RegRoot root, std::string_view key);
   // Handles opened and not yet closed.
   size_t OpenHandleCount() const { return m_handles.size(); }
+  // The registry of 64-bit Windows, as the 32-bit program sees it.
+  void SetSixtyFourBit(bool sixtyFourBit) { m_sixtyFourBit = sixtyFourBit; }
 
   // The services of qxp::ISystem, with the same meaning.
-  uint32_t Open(qxw::RegRoot root, const char* subkey, bool forWriting, qxp::RegKeyHandle* key);
-  uint32_t Create(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key);
+  uint32_t Open(qxw::RegRoot root, const char* subkey, bool forWriting, qxp::RegKeyHandle* key,
+                qxw::RegView view = qxw::RegView::Default);
+  uint32_t Create(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key,
+                  qxw::RegView view = qxw::RegView::Default);
   uint32_t Query(qxp::RegKeyHandle key, const char* name, uint32_t* type, void* data,
                  uint32_t* size) const;
   uint32_t Enum(qxp::RegKeyHandle key, uint32_t index, char* name, uint32_t* nameSize) const;
@@ -81,6 +91,7 @@ private:
   };
 
   static uint32_t SplitKey(std::string_view key, std::vector<std::string>* parts);
+  void ApplyView(qxw::RegRoot root, qxw::RegView view, std::vector<std::string>* parts) const;
   Node* RootNode(qxw::RegRoot root) const;
   Node* Find(qxw::RegRoot root, const std::vector<std::string>& parts) const;
   Node* FindOrCreate(qxw::RegRoot root, const std::vector<std::string>& parts);
@@ -93,6 +104,7 @@ private:
   std::set<std::string> m_denied;  // "root:KEY\PATH" in upper case
   std::map<uintptr_t, Handle> m_handles;
   uintptr_t m_nextHandle = 0x100;
+  bool m_sixtyFourBit = false;
 };
 
 }  // namespace qxsim

@@ -157,17 +157,19 @@ int SimSystem::ShowMessageBox(qxp::WindowHandle owner, const char* text, const c
 
 void SimSystem::Beep(uint32_t type) { m_beeps.push_back(type); }
 
-uint32_t SimSystem::OpenRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key) {
-  return m_registry.Open(root, subkey, false, key);
+uint32_t SimSystem::OpenRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key,
+                                    qxw::RegView view) {
+  return m_registry.Open(root, subkey, false, key, view);
 }
 
 uint32_t SimSystem::OpenRegistryKeyForWriting(qxw::RegRoot root, const char* subkey,
-                                              qxp::RegKeyHandle* key) {
-  return m_registry.Open(root, subkey, true, key);
+                                              qxp::RegKeyHandle* key, qxw::RegView view) {
+  return m_registry.Open(root, subkey, true, key, view);
 }
 
-uint32_t SimSystem::CreateRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key) {
-  return m_registry.Create(root, subkey, key);
+uint32_t SimSystem::CreateRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key,
+                                      qxw::RegView view) {
+  return m_registry.Create(root, subkey, key, view);
 }
 
 uint32_t SimSystem::QueryRegistryValue(qxp::RegKeyHandle key, const char* name, uint32_t* type,
@@ -197,6 +199,7 @@ uint32_t SimSystem::SetRegistryDword(qxp::RegKeyHandle key, const char* name, ui
 }
 
 void SimSystem::CloseRegistryKey(qxp::RegKeyHandle key) { m_registry.Close(key); }
+bool SimSystem::IsWow64() { return m_wow64; }
 
 uint32_t SimSystem::DeleteRegistryKey(qxw::RegRoot root, const char* subkey) {
   return m_registry.Remove(root, subkey);
@@ -255,12 +258,15 @@ bool SimSystem::GetOwnPath(std::string* path) {
   return true;
 }
 
-bool SimSystem::StartProcess(const char* program, const char* commandLine, uint32_t* processId) {
-  if (!program || !commandLine || m_failStarts) return false;
+bool SimSystem::StartProcess(const char* program, const char* commandLine, const char* workingFolder,
+                             uint32_t* processId) {
+  if (!program || !commandLine || !workingFolder || m_failStarts) return false;
   uint32_t attributes = m_drives.FileAttributes(program);
   if (attributes == qxw::kInvalidFileAttributes || (attributes & qxw::kFileAttributeDirectory)) return false;
+  uint32_t folder = m_drives.FileAttributes(workingFolder);
+  if (folder == qxw::kInvalidFileAttributes || !(folder & qxw::kFileAttributeDirectory)) return false;
   uint32_t id = m_nextProcessId++;
-  m_started.push_back(ProcessRecord{program, commandLine, id});
+  m_started.push_back(ProcessRecord{program, commandLine, workingFolder, id});
   m_running.insert(id);
   if (processId) *processId = id;
   return true;

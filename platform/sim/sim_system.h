@@ -50,6 +50,7 @@ struct ShellLinkRecord {
 struct ProcessRecord {
   std::string program;
   std::string commandLine;
+  std::string workingFolder;
   uint32_t processId = 0;
 };
 
@@ -104,7 +105,8 @@ public:
   void SetTempFolder(const std::string& path);
   // Programs are not run: each start is recorded, and the started process
   // counts as running until the test ends it. A start fails when the
-  // program file is missing or after FailProcessStarts.
+  // program file or the working folder is missing, or after
+  // FailProcessStarts.
   const std::vector<ProcessRecord>& StartedProcesses() const { return m_started; }
   void FailProcessStarts(bool fail) { m_failStarts = fail; }
   // A process the waits see running (also one this program did not start).
@@ -120,6 +122,10 @@ public:
 
   void SetDoubleClickTime(uint32_t ms) { m_doubleClickTime = ms; }
   void SetCaretBlinkTime(uint32_t ms) { m_caretBlinkTime = ms; }
+  // What IsWow64Process answers. A 32-bit program on 64-bit Windows is told
+  // true and sees the registry of Registry().SetSixtyFourBit(true); told
+  // false there, it is one that cannot tell (no such function).
+  void SetWow64(bool wow64) { m_wow64 = wow64; }
   // Number of Sleep calls so far.
   uint64_t SleepCount() const { return m_sleepCount; }
   // Runs after every Sleep has advanced the clock: the rest of the machine
@@ -131,10 +137,12 @@ public:
   int ShowMessageBox(qxp::WindowHandle owner, const char* text, const char* caption,
                      uint32_t flags) override;
   void Beep(uint32_t type) override;
-  uint32_t OpenRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key) override;
-  uint32_t OpenRegistryKeyForWriting(qxw::RegRoot root, const char* subkey,
-                                     qxp::RegKeyHandle* key) override;
-  uint32_t CreateRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key) override;
+  uint32_t OpenRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key,
+                           qxw::RegView view = qxw::RegView::Default) override;
+  uint32_t OpenRegistryKeyForWriting(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key,
+                                     qxw::RegView view = qxw::RegView::Default) override;
+  uint32_t CreateRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key,
+                             qxw::RegView view = qxw::RegView::Default) override;
   uint32_t QueryRegistryValue(qxp::RegKeyHandle key, const char* name, uint32_t* type, void* data,
                               uint32_t* size) override;
   uint32_t EnumRegistryKey(qxp::RegKeyHandle key, uint32_t index, char* name,
@@ -143,6 +151,7 @@ public:
   uint32_t SetRegistryDword(qxp::RegKeyHandle key, const char* name, uint32_t value) override;
   void CloseRegistryKey(qxp::RegKeyHandle key) override;
   uint32_t DeleteRegistryKey(qxw::RegRoot root, const char* subkey) override;
+  bool IsWow64() override;
   uint32_t MakeDirectory(const char* path) override;
   bool DeleteDirectory(const char* path) override;
   uint32_t FileAttributes(const char* path) override;
@@ -158,7 +167,8 @@ public:
   bool GetTempFolder(std::string* path) override;
   bool GetOwnPath(std::string* path) override;
   uint32_t CurrentProcessId() override { return m_processId; }
-  bool StartProcess(const char* program, const char* commandLine, uint32_t* processId) override;
+  bool StartProcess(const char* program, const char* commandLine, const char* workingFolder,
+                    uint32_t* processId) override;
   bool WaitForProcessEnd(uint32_t processId, uint32_t timeoutMs) override;
   uint32_t Milliseconds() override;
   void Sleep(uint32_t ms) override;
@@ -207,6 +217,7 @@ private:
   uint32_t m_caretBlinkTime = 530;
   uint64_t m_sleepCount = 0;
   std::function<void()> m_sleepHook;
+  bool m_wow64 = false;
 };
 
 }  // namespace qxsim

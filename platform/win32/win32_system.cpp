@@ -43,9 +43,12 @@ static_assert(qxw::kErrorSuccess == ERROR_SUCCESS && qxw::kErrorFileNotFound == 
 static_assert(qxw::kBifReturnOnlyFsDirs == BIF_RETURNONLYFSDIRS &&
               qxw::kBifDontGoBelowDomain == BIF_DONTGOBELOWDOMAIN && qxw::kBifStatusText == BIF_STATUSTEXT);
 static_assert(qxw::kMaxPath == MAX_PATH && qxw::kBeepSimple == 0xFFFFFFFF);
+static_assert(static_cast<REGSAM>(qxw::RegView::Registry64) == KEY_WOW64_64KEY &&
+              static_cast<REGSAM>(qxw::RegView::Registry32) == KEY_WOW64_32KEY);
 
 using PathFileExistsFn = BOOL(WINAPI*)(LPCSTR);
 using GetDiskFreeSpaceExFn = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
 
 HKEY RootKey(qxw::RegRoot root) {
   switch (root) {
@@ -56,12 +59,17 @@ HKEY RootKey(qxw::RegRoot root) {
   return nullptr;
 }
 
-uint32_t OpenKey(qxw::RegRoot root, const char* subkey, REGSAM access, qxp::RegKeyHandle* key) {
+// The view bits mean something only under WOW64 (Windows 2000 does not know
+// them); the default view adds none.
+REGSAM Access(REGSAM access, qxw::RegView view) { return access | static_cast<REGSAM>(view); }
+
+uint32_t OpenKey(qxw::RegRoot root, const char* subkey, REGSAM access, qxw::RegView view,
+                 qxp::RegKeyHandle* key) {
   *key = nullptr;
   HKEY rootKey = RootKey(root);
   if (!rootKey) return ERROR_INVALID_HANDLE;
   HKEY opened = nullptr;
-  LONG e = RegOpenKeyExA(rootKey, subkey ? subkey : "", 0, access, &opened);
+  LONG e = RegOpenKeyExA(rootKey, subkey ? subkey : "", 0, Access(access, view), &opened);
   if (e == ERROR_SUCCESS) *key = opened;
   return static_cast<uint32_t>(e);
 }
@@ -134,23 +142,25 @@ int Win32System::ShowMessageBox(qxp::WindowHandle owner, const char* text, const
 
 void Win32System::Beep(uint32_t type) { MessageBeep(type); }
 
-uint32_t Win32System::OpenRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key) {
-  return OpenKey(root, subkey, KEY_READ, key);
+uint32_t Win32System::OpenRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key,
+                                      qxw::RegView view) {
+  return OpenKey(root, subkey, KEY_READ, view, key);
 }
 
 uint32_t Win32System::OpenRegistryKeyForWriting(qxw::RegRoot root, const char* subkey,
-                                                qxp::RegKeyHandle* key) {
-  return OpenKey(root, subkey, KEY_ALL_ACCESS, key);
+                                                qxp::RegKeyHandle* key, qxw::RegView view) {
+  return OpenKey(root, subkey, KEY_ALL_ACCESS, view, key);
 }
 
-uint32_t Win32System::CreateRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key) {
+uint32_t Win32System::CreateRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key,
+                                        qxw::RegView view) {
   *key = nullptr;
   HKEY rootKey = RootKey(root);
   if (!rootKey) return ERROR_INVALID_HANDLE;
   HKEY created = nullptr;
   char noClass[] = "";
   LONG e = RegCreateKeyExA(rootKey, subkey ? subkey : "", 0, noClass, REG_OPTION_NON_VOLATILE,
-                           KEY_ALL_ACCESS, nullptr, &created, nullptr);
+                           Access(KEY_ALL_ACCESS, view), nullptr, &created, nullptr);
   if (e == ERROR_SUCCESS) *key = created;
   return static_cast<uint32_t>(e);
 }
@@ -197,6 +207,13 @@ uint32_t Win32System::DeleteRegistryKey(qxw::RegRoot root, const char* subkey) {
   // An empty subkey would name the root itself.
   if (!rootKey || !subkey || !*subkey) return ERROR_INVALID_PARAMETER;
   return static_cast<uint32_t>(RegDeleteKeyA(rootKey, subkey));
+}
+
+bool Win32System::IsWow64() {
+  auto isWow64Process = reinterpret_cast<IsWow64ProcessFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "IsWow64Process")));
+  BOOL wow64 = FALSE;
+  return isWow64Process && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
 uint32_t Win32System::MakeDirectory(const char* path) {
@@ -301,14 +318,15 @@ bool Win32System::GetOwnPath(std::string* path) {
 
 uint32_t Win32System::CurrentProcessId() { return GetCurrentProcessId(); }
 
-bool Win32System::StartProcess(const char* program, const char* commandLine, uint32_t* processId) {
-  if (!program || !commandLine) return false;
+bool Win32System::StartProcess(const char* program, const char* commandLine, const char* workingFolder,
+                               uint32_t* processId) {
+  if (!program || !commandLine || !workingFolder) return false;
   // CreateProcessA may write into the command line.
   std::string line(commandLine);
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+  if (!CreateProcessA(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, workingFolder, &startup,
                       &process)) {
     return false;
   }

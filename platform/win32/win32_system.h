@@ -17,10 +17,12 @@ public:
   int ShowMessageBox(qxp::WindowHandle owner, const char* text, const char* caption,
                      uint32_t flags) override;
   void Beep(uint32_t type) override;
-  uint32_t OpenRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key) override;
-  uint32_t OpenRegistryKeyForWriting(qxw::RegRoot root, const char* subkey,
-                                     qxp::RegKeyHandle* key) override;
-  uint32_t CreateRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key) override;
+  uint32_t OpenRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key,
+                           qxw::RegView view = qxw::RegView::Default) override;
+  uint32_t OpenRegistryKeyForWriting(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key,
+                                     qxw::RegView view = qxw::RegView::Default) override;
+  uint32_t CreateRegistryKey(qxw::RegRoot root, const char* subkey, qxp::RegKeyHandle* key,
+                             qxw::RegView view = qxw::RegView::Default) override;
   uint32_t QueryRegistryValue(qxp::RegKeyHandle key, const char* name, uint32_t* type, void* data,
                               uint32_t* size) override;
   uint32_t EnumRegistryKey(qxp::RegKeyHandle key, uint32_t index, char* name,
@@ -29,6 +31,7 @@ public:
   uint32_t SetRegistryDword(qxp::RegKeyHandle key, const char* name, uint32_t value) override;
   void CloseRegistryKey(qxp::RegKeyHandle key) override;
   uint32_t DeleteRegistryKey(qxw::RegRoot root, const char* subkey) override;
+  bool IsWow64() override;
   uint32_t MakeDirectory(const char* path) override;
   bool DeleteDirectory(const char* path) override;
   uint32_t FileAttributes(const char* path) override;
@@ -44,7 +47,8 @@ public:
   bool GetTempFolder(std::string* path) override;
   bool GetOwnPath(std::string* path) override;
   uint32_t CurrentProcessId() override;
-  bool StartProcess(const char* program, const char* commandLine, uint32_t* processId) override;
+  bool StartProcess(const char* program, const char* commandLine, const char* workingFolder,
+                    uint32_t* processId) override;
   bool WaitForProcessEnd(uint32_t processId, uint32_t timeoutMs) override;
   uint32_t Milliseconds() override;
   void Sleep(uint32_t ms) override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "installer/product_defaults.h"
@@ -28,6 +29,12 @@ protected:
   }
   void PluginFolder(const char* host, const char* version, const char* folder) {
     std::string key = std::string("SOFTWARE\\Adobe\\") + host + "\\" + version + "\\PluginPath";
+    sim.Registry().SetValue(qxw::RegRoot::LocalMachine, key, "", Text(folder));
+  }
+  // 64-bit Windows keeps the 32-bit programs' view of the key apart.
+  void PluginFolder32(const char* host, const char* version, const char* folder) {
+    std::string key = std::string("SOFTWARE\\WOW6432Node\\Adobe\\") + host + "\\" + version +
+                      "\\PluginPath";
     sim.Registry().SetValue(qxw::RegRoot::LocalMachine, key, "", Text(folder));
   }
   void JascFolder(const char* version, int n, const char* folder) {
@@ -146,6 +153,58 @@ TEST_F(DestinationTest, APluginFolderThatEndsInTheAdditionalFolderIsKept) {
   MakeFolder("C:\\PS\\Plug-Ins\\foo");
   PluginFolder("Photoshop", "7.0", "C:\\PS\\Plug-Ins\\foo");
   EXPECT_EQ(Propose("Path:PL"), "C:\\PS\\Plug-Ins\\foo\\");
+}
+
+TEST_F(DestinationTest, UnderWow64APhotoshopOfTheSixtyFourBitViewIsFound) {
+  sim.Registry().SetSixtyFourBit(true);
+  MakeFolder("C:\\Program Files\\Adobe\\Photoshop 2024\\Plug-ins");
+  PluginFolder("Photoshop", "25.0", "C:\\Program Files\\Adobe\\Photoshop 2024\\Plug-ins");
+  MakeFolder("C:\\Program Files\\Adobe\\Elements 2024\\Plug-ins");
+  PluginFolder("Photoshop Elements", "22.0", "C:\\Program Files\\Adobe\\Elements 2024\\Plug-ins");
+  // Without WOW64 known, only the program's own view is searched.
+  EXPECT_EQ(Propose("Path:PL"), "C:\\Foo\\");
+  sim.SetWow64(true);
+  EXPECT_EQ(Propose("Path:PL"), "C:\\Program Files\\Adobe\\Photoshop 2024\\Plug-ins\\Foo\\");
+  EXPECT_EQ(Propose("Path:PL HostPriority:PE,PE,PE"),
+            "C:\\Program Files\\Adobe\\Elements 2024\\Plug-ins\\Foo\\");
+  EXPECT_EQ(sim.Registry().OpenHandleCount(), 0u);
+}
+
+TEST_F(DestinationTest, VersionsOfBothViewsCompeteAndTiesGoToTheThirtyTwoBitView) {
+  struct Side {
+    const char* version;  // null: nothing registered in this view
+    bool folderExists;
+  };
+  struct Case {
+    Side view32;
+    Side view64;
+    const char* winner;  // "32", "64" or null for none
+  };
+  const Case cases[] = {
+      {{"7.0", true}, {"9.0", true}, "64"},
+      {{"10.0", true}, {"9.0", true}, "32"},
+      {{"9.0", true}, {"9.0", true}, "32"},
+      {{"9.0", false}, {"7.0", true}, "64"},
+      {{"7.0", true}, {"25.0", false}, "32"},
+      {{"7.0", true}, {"CS6", true}, "32"},
+      {{nullptr, false}, {"CS6", true}, nullptr},
+  };
+  sim.Registry().SetSixtyFourBit(true);
+  sim.SetWow64(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.view32.version ? c.view32.version : "-") + " / " + c.view64.version);
+    sim.Registry().DeleteKey(qxw::RegRoot::LocalMachine, "SOFTWARE");
+    for (const char* folder : {"C:\\PS32", "C:\\PS64"})
+      std::filesystem::remove_all(sim.Drives().HostPath(folder));
+    if (c.view32.version) {
+      if (c.view32.folderExists) MakeFolder("C:\\PS32");
+      PluginFolder32("Photoshop", c.view32.version, "C:\\PS32");
+    }
+    if (c.view64.folderExists) MakeFolder("C:\\PS64");
+    PluginFolder("Photoshop", c.view64.version, "C:\\PS64");
+    EXPECT_EQ(Propose("Path:PL"), c.winner ? std::string("C:\\PS") + c.winner + "\\Foo\\"
+                                           : std::string("C:\\Foo\\"));
+  }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 #   corrupt  the box captioned "Corrupt Setup File!" appears (a screenshot of
 #            the screen is saved), a key press dismisses it and the process
 #            ends with -1, which wine reports as 255;
-#   clean    no box appears and the process ends with 0.
+#   clean    no box appears: the wizard's window comes up instead (the test
+#            ends the prefix then), or the process ends with 0.
 # Needs an X display (scripts/test runs the Wine tests inside xvfb-run).
 set -u
 name=$1 exe=$2 expect=$3 shots=$4
@@ -20,11 +21,15 @@ fail() { echo "FAIL $name: $*"; wineserver -k >/dev/null 2>&1; exit 1; }
 wine "$exe" >/dev/null 2>&1 &
 pid=$!
 
-box=""
+box="" window=""
 for _ in $(seq 1 150); do
-  # Only this stub's box: other tests may show theirs on the same display.
+  # Only this stub's windows: other tests may show theirs on the same display.
   box=$(xdotool search --all --pid "$pid" --name '^Corrupt Setup File!$' 2>/dev/null | head -n 1)
   [ -n "$box" ] && break
+  if [ "$expect" = clean ]; then
+    window=$(xdotool search --all --pid "$pid" --onlyvisible --name '.' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+  fi
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.2
 done
@@ -37,13 +42,18 @@ if [ "$expect" = corrupt ]; then
 fi
 
 rc=""
-for _ in $(seq 1 150); do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid"; rc=$?
-    break
-  fi
-  sleep 0.2
-done
+if [ "$expect" = clean ] && [ -n "$window" ]; then
+  # The package was accepted and the wizard is up; nothing more to wait for.
+  rc=0
+else
+  for _ in $(seq 1 150); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"; rc=$?
+      break
+    fi
+    sleep 0.2
+  done
+fi
 [ -n "$rc" ] || { kill "$pid" 2>/dev/null; fail "the stub did not end"; }
 
 case $expect in

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,94 @@ TEST_F(UninstallRecordTest, TheRegistryEntryNamesTheUninstallerInTheDestination)
   EXPECT_EQ(name->type, qxw::kRegSz);
   EXPECT_EQ(name->data.size(), std::string("QX Sharpen 2 (Remove Only)").size() + 1);
   EXPECT_EQ(name->data.back(), 0);
+}
+
+TEST_F(UninstallRecordTest, TheEntryCarriesWhatTheListOfInstalledProgramsShows) {
+  TestPackage package;
+  package.fullProductName = "QX Sharpen 2";
+  package.strings = {{"Product>Version", "2.1.0"}, {"Product>Publisher", "Ornimo Software"}};
+  package.files = {{"Filter.8bf", "", "", "", 2049}, {"QXUninstall.exe", "", "", "", 1000}};
+  Open(storage, package);
+  ASSERT_TRUE(CUninstallRecord::WriteUninstallRegistry(&storage, kDest));
+
+  auto text = [](const std::string& s) {
+    std::vector<uint8_t> bytes(s.begin(), s.end());
+    bytes.push_back(0);
+    return qxsim::SimRegValue{qxw::kRegSz, bytes};
+  };
+  auto number = [](uint32_t n) {
+    return qxsim::SimRegValue{qxw::kRegDword, {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16),
+                                               uint8_t(n >> 24)}};
+  };
+  struct Expected {
+    const char* name;
+    qxsim::SimRegValue value;
+  };
+  // 3049 bytes begin a third kilobyte.
+  const Expected expected[] = {{"DisplayVersion", text("2.1.0")},
+                               {"Publisher", text("Ornimo Software")},
+                               {"InstallLocation", text(kDest)},
+                               {"EstimatedSize", number(3)},
+                               {"NoModify", number(1)},
+                               {"NoRepair", number(1)}};
+  for (const Expected& e : expected) {
+    const qxsim::SimRegValue* value = sim.Registry().FindValue(
+        qxw::RegRoot::LocalMachine, std::string(kKey) + "QX Sharpen 2", e.name);
+    ASSERT_NE(value, nullptr) << e.name;
+    EXPECT_EQ(value->type, e.value.type) << e.name;
+    EXPECT_EQ(value->data, e.value.data) << e.name;
+  }
+  EXPECT_EQ(Value("QX Sharpen 2", "DisplayName"), "QX Sharpen 2 (Remove Only)");
+}
+
+TEST_F(UninstallRecordTest, VersionAndPublisherAreLeftOutWhenThePackageHasNone) {
+  OpenPackage("QX Sharpen 2");
+  ASSERT_TRUE(CUninstallRecord::WriteUninstallRegistry(&storage, kDest));
+  const std::string key = std::string(kKey) + "QX Sharpen 2";
+  EXPECT_EQ(sim.Registry().FindValue(qxw::RegRoot::LocalMachine, key, "DisplayVersion"), nullptr);
+  EXPECT_EQ(sim.Registry().FindValue(qxw::RegRoot::LocalMachine, key, "Publisher"), nullptr);
+  EXPECT_EQ(Value("QX Sharpen 2", "InstallLocation"), kDest);
+  EXPECT_NE(sim.Registry().FindValue(qxw::RegRoot::LocalMachine, key, "NoRepair"), nullptr);
+}
+
+TEST_F(UninstallRecordTest, TheEstimatedSizeCountsEveryStartedKilobyte) {
+  struct Case {
+    std::vector<uint32_t> sizes;
+    uint32_t kilobytes;
+  };
+  const Case cases[] = {{{}, 0},           {{1}, 1},          {{1024}, 1},
+                        {{1024, 1}, 2},    {{0xFFFFFFFFu}, 4194304}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kilobytes);
+    TestPackage package;
+    package.fullProductName = "Sized";
+    for (uint32_t size : c.sizes) package.files.push_back({"File.bin", "", "", "", size});
+    CQXF_Storage sized;
+    Open(sized, package);
+    ASSERT_TRUE(CUninstallRecord::WriteUninstallRegistry(&sized, kDest));
+    const qxsim::SimRegValue* value =
+        sim.Registry().FindValue(qxw::RegRoot::LocalMachine, std::string(kKey) + "Sized", "EstimatedSize");
+    ASSERT_NE(value, nullptr);
+    uint32_t n = value->data[0] | value->data[1] << 8 | value->data[2] << 16 |
+                 uint32_t(value->data[3]) << 24;
+    EXPECT_EQ(n, c.kilobytes);
+  }
+}
+
+// The 32-bit setup's entry, and the uninstaller's removal of it, stay in the
+// 32-bit view on 64-bit Windows, where its list of programs shows it too.
+TEST_F(UninstallRecordTest, UnderWow64TheEntryLivesInTheThirtyTwoBitView) {
+  sim.Registry().SetSixtyFourBit(true);
+  sim.SetWow64(true);
+  OpenPackage("QX Sharpen 2");
+  ASSERT_TRUE(CUninstallRecord::WriteUninstallRegistry(&storage, kDest));
+  const std::string key = std::string(kKey) + "QX Sharpen 2";
+  const std::string stored = "SOFTWARE\\WOW6432Node\\" + key.substr(std::strlen("SOFTWARE\\"));
+  EXPECT_EQ(sim.Registry().GetString(qxw::RegRoot::LocalMachine, stored, "DisplayName"),
+            "QX Sharpen 2 (Remove Only)");
+  EXPECT_FALSE(sim.Registry().KeyExists(qxw::RegRoot::LocalMachine, key));
+  EXPECT_EQ(sim.DeleteRegistryKey(qxw::RegRoot::LocalMachine, key.c_str()), qxw::kErrorSuccess);
+  EXPECT_FALSE(sim.Registry().KeyExists(qxw::RegRoot::LocalMachine, stored));
 }
 
 TEST_F(UninstallRecordTest, WithoutAProductNameTheWordProductIsUsed) {

@@ -51,6 +51,23 @@ TEST(Manifest, ReadsTheFixture) {
   EXPECT_EQ(manifest.Accelerators()[0].command, 7);
 }
 
+TEST(Manifest, TheUninstallerIsDeployedIntoTheDestinationFolderItself) {
+  Manifest manifest;
+  Problem problem;
+  // The fixture's plug-in file stands in for the program; what counts is its place.
+  const std::filesystem::path program = test::DataDir() / "files" / "acme.8bf";
+  ASSERT_TRUE(manifest.Load(test::DataDir() / "manifest.toml", problem, program)) << problem.Format();
+  ASSERT_EQ(manifest.Files().size(), 3u);
+  EXPECT_EQ(manifest.Files().back().name, "QXUninstall.exe");
+  EXPECT_EQ(manifest.Files().back().folder, "");
+  EXPECT_EQ(manifest.Files().back().shortcut, "");
+  EXPECT_EQ(manifest.Files().back().source, program);
+
+  Manifest missing;
+  EXPECT_FALSE(missing.Load(test::DataDir() / "manifest.toml", problem, test::DataDir() / "no-such.exe"));
+  EXPECT_NE(problem.Format().find("no such file"), std::string::npos) << problem.Format();
+}
+
 TEST(Manifest, MinimalManifestHasNoDefaultsText) {
   Manifest manifest;
   Problem problem;
@@ -114,6 +131,11 @@ TEST(Manifest, EveryMistakeNamesTheFileTheKeyAndThePlace) {
       {"accelerator command", "[[accelerator]]\nkey = \"A\"\ncommand = 65535\n",
        "accelerator[1].command", "0 to 65534", 6},
       {"not TOML", "FullSetupName = \n", "", "not valid TOML", 4},
+      {"version with letters", "Version = \"1.2b\"\n", "product.Version", "one to four numbers", 4},
+      {"version too long", "Version = \"1.2.3.4.5\"\n", "product.Version", "one to four numbers", 4},
+      {"unknown setup key", "[setup]\nsigner = \"x\"\n", "setup.signer", "unknown key", 5},
+      {"icon of the wrong type", "[setup]\nicon = 5\n", "setup.icon", "must name", 5},
+      {"empty uninstaller", "[setup]\nuninstaller = \"\"\n", "setup.uninstaller", "is empty", 5},
   };
   for (const ErrorCase& c : cases) {
     Manifest manifest;
@@ -124,6 +146,18 @@ TEST(Manifest, EveryMistakeNamesTheFileTheKeyAndThePlace) {
     EXPECT_NE(problem.message.find(c.message), std::string::npos) << c.name << ": " << problem.Format();
     EXPECT_EQ(problem.line, c.line) << c.name << ": " << problem.Format();
   }
+}
+
+TEST(Manifest, VersionAndPublisherAreProductStrings) {
+  Manifest manifest;
+  Problem problem;
+  ASSERT_TRUE(manifest.Parse(std::string(kHead) + "Version = \"2.1.0\"\nPublisher = \"Acme \u2013 Filters\"\n"
+                             "[setup]\ncopyright = \"\u00a9 2026\"\n",
+                             "m.toml", test::DataDir(), problem))
+      << problem.Format();
+  EXPECT_EQ(ProductText(manifest, "Version"), "2.1.0");
+  EXPECT_EQ(ProductText(manifest, "Publisher"), "Acme \x96 Filters");
+  EXPECT_EQ(manifest.Setup().copyright, "\xC2\xA9 2026");  // the version resource takes UTF-8
 }
 
 TEST(Manifest, CharacterIsPointedAtWhereItStands) {

@@ -115,4 +115,99 @@ TEST_F(RegistryTest, AWriteFailsWhereTheKeyCannotBeCreated) {
   EXPECT_FALSE(WriteRegistryString((std::string(1000, 'k') + "\\Name").c_str(), "value"));
 }
 
+TEST_F(RegistryTest, WritesDoubleWordsBelowTheLocalMachine) {
+  ASSERT_TRUE(WriteRegistryDword("SOFTWARE\\New\\Size", 0x01020304));
+  const qxsim::SimRegValue* value =
+      sim.Registry().FindValue(RegRoot::LocalMachine, "SOFTWARE\\New", "Size");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->type, qxw::kRegDword);
+  EXPECT_EQ(value->data, (std::vector<uint8_t>{4, 3, 2, 1}));
+  sim.Registry().DenyWrites(RegRoot::LocalMachine, "SOFTWARE\\Locked");
+  EXPECT_FALSE(WriteRegistryDword("SOFTWARE\\Locked\\Size", 1));
+  EXPECT_EQ(sim.Registry().OpenHandleCount(), 0u);
+}
+
+// A 32-bit program on 64-bit Windows: HKEY_LOCAL_MACHINE\SOFTWARE is one tree
+// per view (the 32-bit one stored below WOW6432Node); HKEY_CURRENT_USER and
+// 32-bit Windows have one.
+TEST_F(RegistryTest, EachViewReadsItsOwnTreeOfTheLocalMachineSoftware) {
+  LoadRegistry(R"(
+[HKEY_LOCAL_MACHINE\SOFTWARE\Views\Only64]
+@="64-bit"
+[HKEY_LOCAL_MACHINE\SOFTWARE\WOW6432Node\Views\Only32]
+@="32-bit"
+[HKEY_CURRENT_USER\Software\Views\User]
+@="user"
+)");
+  using qxw::RegView;
+  struct Case {
+    bool sixtyFourBit;
+    RegRoot root;
+    const char* key;
+    RegView view;
+    const char* subkey;  // the first subkey and its default value; null: no key
+    const char* text;
+  };
+  const Case cases[] = {
+      {false, RegRoot::LocalMachine, "SOFTWARE\\Views", RegView::Default, "Only64", "64-bit"},
+      {false, RegRoot::LocalMachine, "SOFTWARE\\Views", RegView::Registry64, "Only64", "64-bit"},
+      {false, RegRoot::LocalMachine, "SOFTWARE\\Views", RegView::Registry32, "Only64", "64-bit"},
+      {true, RegRoot::LocalMachine, "SOFTWARE\\Views", RegView::Default, "Only32", "32-bit"},
+      {true, RegRoot::LocalMachine, "software\\Views", RegView::Registry32, "Only32", "32-bit"},
+      {true, RegRoot::LocalMachine, "SOFTWARE\\Views", RegView::Registry64, "Only64", "64-bit"},
+      {true, RegRoot::LocalMachine, "SOFTWARE\\wow6432node\\Views", RegView::Default, "Only32", "32-bit"},
+      {true, RegRoot::LocalMachine, "SOFTWARE\\WOW6432Node\\Views", RegView::Registry64, "Only32", "32-bit"},
+      {true, RegRoot::CurrentUser, "Software\\Views", RegView::Default, "User", "user"},
+      {true, RegRoot::CurrentUser, "Software\\Views", RegView::Registry64, "User", "user"},
+      {true, RegRoot::CurrentUser, "SOFTWARE\\WOW6432Node\\Views", RegView::Registry64, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + (c.sixtyFourBit ? " on 64-bit Windows, view " : ", view ") +
+                 std::to_string(static_cast<uint32_t>(c.view)));
+    sim.Registry().SetSixtyFourBit(c.sixtyFourBit);
+    char name[kRegistryNameBuffer] = "";
+    ASSERT_EQ(EnumRegistrySubkey(c.key, c.root, 0, name, c.view), c.subkey != nullptr);
+    if (!c.subkey) continue;
+    EXPECT_STREQ(name, c.subkey);
+    EXPECT_FALSE(EnumRegistrySubkey(c.key, c.root, 1, name, c.view));
+    char out[300] = "";
+    std::string path = std::string(c.key) + "\\" + c.subkey + "\\";
+    EXPECT_TRUE(ReadRegistryString(path.c_str(), c.root, out, sizeof out, c.view));
+    EXPECT_STREQ(out, c.text);
+  }
+  EXPECT_EQ(sim.Registry().OpenHandleCount(), 0u);
+}
+
+TEST_F(RegistryTest, AValueWrittenInOneViewIsNotSeenInTheOther) {
+  using qxw::RegView;
+  sim.Registry().SetSixtyFourBit(true);
+  ASSERT_TRUE(WriteRegistryString("SOFTWARE\\Both\\Text", "mine"));
+  ASSERT_TRUE(WriteRegistryDword("SOFTWARE\\Both\\Number", 32));
+  ASSERT_TRUE(WriteRegistryString("SOFTWARE\\Both\\Text", "theirs", RegView::Registry64));
+  ASSERT_TRUE(WriteRegistryString("SOFTWARE\\Only64\\Text", "theirs", RegView::Registry64));
+  EXPECT_EQ(sim.Registry().GetString(RegRoot::LocalMachine, "SOFTWARE\\WOW6432Node\\Both", "Text"), "mine");
+  EXPECT_EQ(sim.Registry().GetString(RegRoot::LocalMachine, "SOFTWARE\\Both", "Text"), "theirs");
+
+  struct Case {
+    const char* path;
+    RegView view;
+    bool ok;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"SOFTWARE\\Both\\Text", RegView::Default, true, "mine"},
+      {"SOFTWARE\\Both\\Text", RegView::Registry64, true, "theirs"},
+      {"SOFTWARE\\Both\\Number", RegView::Default, true, "32"},
+      {"SOFTWARE\\Both\\Number", RegView::Registry64, false, ""},
+      {"SOFTWARE\\Only64\\Text", RegView::Default, false, ""},
+      {"SOFTWARE\\Only64\\Text", RegView::Registry32, false, ""},
+  };
+  for (const Case& c : cases) {
+    char out[300] = "";
+    EXPECT_EQ(ReadRegistryString(c.path, RegRoot::LocalMachine, out, sizeof out, c.view), c.ok) << c.path;
+    EXPECT_STREQ(out, c.text) << c.path;
+  }
+  EXPECT_EQ(sim.Registry().OpenHandleCount(), 0u);
+}
+
 }  // namespace

@@ -59,25 +59,30 @@ void InstallationTest::Install(const std::vector<std::string>& extraFiles, const
                                                    group.c_str()));
 }
 
-int InstallationTest::RunFirst(int answer) {
-  sim.SetOwnPath(kUninstaller);
-  sim.SetCurrentProcessId(kFirstProcess);
+int RunUninstallerAsUser(qxsim::SimSystem& sim, const std::string& uninstaller, uint32_t firstProcess,
+                         int answer) {
+  sim.SetOwnPath(uninstaller);
+  sim.SetCurrentProcessId(firstProcess);
   sim.QueueMessageBoxAnswer(answer);
   return CUninstallApp().Run({});
 }
 
-int InstallationTest::RunCopy() {
+int RunUninstallerCopy(qxsim::SimSystem& sim, const std::string& uninstaller, uint32_t firstProcess) {
   EXPECT_FALSE(sim.StartedProcesses().empty());
   if (sim.StartedProcesses().empty()) return -1;
-  const qxsim::ProcessRecord& copy = sim.StartedProcesses().back();
+  const qxsim::ProcessRecord copy = sim.StartedProcesses().back();
   sim.SetOwnPath(copy.program);
   sim.SetCurrentProcessId(copy.processId);
   sim.Drives().SetHeldOpen(copy.program, true);
   sim.QueueMessageBoxAnswer(qxw::kIdOk);
-  int result = CUninstallApp().Run({"--from-temp", std::to_string(kFirstProcess), kUninstaller});
+  int result = CUninstallApp().Run({"--from-temp", std::to_string(firstProcess), uninstaller});
   sim.Drives().SetHeldOpen(copy.program, false);
   return result;
 }
+
+int InstallationTest::RunFirst(int answer) { return RunUninstallerAsUser(sim, kUninstaller, kFirstProcess, answer); }
+
+int InstallationTest::RunCopy() { return RunUninstallerCopy(sim, kUninstaller, kFirstProcess); }
 
 std::string InstallationTest::Snapshot() {
   namespace fs = std::filesystem;

@@ -6,6 +6,16 @@
 #include "storage/storage.h"
 #include "tests/installer/package_fixture.h"
 
+// The uninstaller's two processes on the simulated Windows, for any test
+// that has an installation there. The user's start: the uninstaller at
+// uninstaller runs as process firstProcess and its question is answered with
+// answer. The copy: the process the first one started runs from its own file,
+// which Windows keeps locked while it runs, and its outcome box is
+// acknowledged. Each gives its exit code.
+int RunUninstallerAsUser(qxsim::SimSystem& sim, const std::string& uninstaller, uint32_t firstProcess,
+                         int answer);
+int RunUninstallerCopy(qxsim::SimSystem& sim, const std::string& uninstaller, uint32_t firstProcess);
+
 // One installed product on the simulated Windows, laid out the way the
 // installer does it: folders made with the installer's folder creation and
 // its log, the files written, shortcuts made, and the record and registry

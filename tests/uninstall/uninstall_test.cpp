@@ -35,7 +35,8 @@ TEST_F(Uninstall, TheCopyInTheTemporaryFolderRemovesEverythingInstalled) {
   EXPECT_EQ(sim.StartedProcesses()[0].commandLine,
             std::string(kTempCopy) +
                 " --from-temp 1000 \"C:\\Program Files\\Ornimo\\Sample Filters\\QXUninstall.exe\"");
-  EXPECT_EQ(sim.ReadShellLink(kTempCopy).has_value(), false);
+  // Not in the installation folder, which it is going to remove.
+  EXPECT_EQ(sim.StartedProcesses()[0].workingFolder, kTempFolder);
   EXPECT_TRUE(Exists(kTempCopy));
 
   EXPECT_EQ(RunCopy(), CUninstallApp::kRemoved);
@@ -239,6 +240,18 @@ TEST_F(Uninstall, ARecordDamagedBeforeTheCopyRunsChangesNothingEither) {
   EXPECT_TRUE(EntryExists());
   EXPECT_TRUE(Exists(Group() + "\\Read Me.lnk"));
   EXPECT_EQ(sim.RestartDeletes(), (std::vector<std::string>{kTempCopy, kTempFolder}));
+}
+
+TEST_F(Uninstall, TheCopyDeletesNothingWhileTheFirstProcessRuns) {
+  Install();
+  ASSERT_EQ(RunFirst(), CUninstallApp::kRemoved);
+  sim.SetProcessRunning(kFirstProcess, true);
+  std::string before = Snapshot();
+  uint32_t start = sim.Milliseconds();
+  EXPECT_EQ(RunCopy(), CUninstallApp::kNothingDone);
+  EXPECT_EQ(sim.Milliseconds() - start, CUninstallApp::kWaitForFirstMs);
+  EXPECT_NE(LastBoxText().find("did not end"), std::string::npos) << LastBoxText();
+  EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(Uninstall, WithoutACopyNothingIsDone) {

@@ -127,6 +127,9 @@ xdotool key --window "$outcome" Return
 wait_end "$copy"; rc=$?
 [ "$rc" -eq 0 ] || fail "the copy ended with $rc, expected 0"
 [ ! -e "$dest" ] || fail "the copy left the installation folder"
+[ ! -e "$temp/QXUninstall-test" ] || wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' \
+    /v PendingFileRenameOperations 2>/dev/null | grep -q 'QXUninstall-test' \
+  || fail "the copy neither removed itself nor left that to the restart"
 echo "ok copy (exit 0)"
 
 # --- damaged

@@ -106,6 +106,11 @@ TEST_F(WizardInstall, ACompleteRunFromInstallToFinish) {
     EXPECT_TRUE(Enabled(CWndMain::kFinish));
     Click(CWndMain::kFinish);
   });
+  At(kAfterRun + 3150, [&] {
+    // Closing: nothing of the pages is left, dimmed ones included.
+    EXPECT_EQ(Page(), Names{"LCD"});
+    EXPECT_EQ(Dimmed(), Names{});
+  });
   EXPECT_EQ(Run(), 0);
   // Closing takes about two seconds after Finish.
   EXPECT_LT(Elapsed(), kAfterRun + 3000 + 2500);

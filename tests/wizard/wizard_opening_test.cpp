@@ -1,7 +1,10 @@
 // The opening and closing of the wizard, timed on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "controls/static_image.h"
+#include "storage/storage.h"
 #include "tests/wizard/wizard_fixture.h"
 
 namespace qxtest {
@@ -73,6 +76,46 @@ TEST_F(WizardTest, TimersOtherThanTheWizardsAreNotItsOwn) {
     gui.PostQuitMessage(0);
   });
   EXPECT_EQ(Run(), 0);
+}
+
+}  // namespace
+}  // namespace qxtest
+
+namespace qxtest {
+namespace {
+
+// The package with one value deleted, as a damaged or incomplete skin.
+std::vector<uint8_t> Without(PacedSystem& sim, const char* value) {
+  const std::vector<uint8_t> package = ReadHostFile(QX_WIZARD_PACKAGE);
+  const char path[] = "C:\\lacking.qxs";
+  std::FILE* file = sim.OpenFile(path, "wb");
+  std::fwrite(package.data(), 1, package.size(), file);
+  std::fclose(file);
+  CQXF_Storage storage;
+  EXPECT_TRUE(storage.OpenFile(path, CQXF_Storage::kUpdate));
+  EXPECT_TRUE(storage.Delete(value));
+  EXPECT_TRUE(storage.Close());
+  file = sim.OpenFile(path, "rb");
+  std::vector<uint8_t> bytes(package.size() + 64);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  std::fclose(file);
+  return bytes;
+}
+
+TEST_F(WizardTest, ASkinWithoutTheWindowOrAControlIsRefusedAtTheStart) {
+  for (const char* value : {"UIResources>Windows>Main", "UIResources>Buttons>Browse"}) {
+    SCOPED_TRACE(value);
+    sim.SetResource("QXS4", "QXS4", Without(sim, value));
+    const size_t boxes = sim.MessageBoxes().size();
+    app = std::make_unique<CApp>();
+    EXPECT_EQ(Run(), -1);
+    ASSERT_EQ(sim.MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(sim.MessageBoxes().back().caption, "Corrupt Setup File!");
+    EXPECT_EQ(sim.MessageBoxes().back().owner, nullptr);
+    // No window is left behind, and no message loop waits for one.
+    for (qxp::WindowHandle window : gui.ZOrder()) EXPECT_FALSE(gui.IsWindowVisible(window));
+    EXPECT_EQ(app->GetMainWindow(), nullptr);
+  }
 }
 
 }  // namespace

@@ -178,6 +178,17 @@ TEST_F(WizardPages, AFullDriveDimsInstallAndBackFromTheReadMeKeepsItSo) {
   Finish();
 }
 
+TEST_F(WizardPages, AnAcceleratorActsLikeTheControlWithItsCommandId) {
+  At(kAgreement, [&] {
+    ASSERT_EQ(Wizard().GetPartId(CWndMain::kAgree), 8);
+    gui.KeyDown(qxw::VK_CONTROL);
+    gui.PressKey('I');
+    gui.KeyUp(qxw::VK_CONTROL);
+  });
+  At(kAgreement + 100, [&] { EXPECT_EQ(Shown(), kDestinationPage); });
+  Finish();
+}
+
 TEST_F(WizardPages, BrowseJoinsTheAdditionalFolderOnce) {
   sim.Drives().AddDrive('D');
   sim.Drives().MakeDirectory("D:\\Tools");

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "tools/qxpack/lib/commands.h"
 #include "tools/qxpack/lib/host_system.h"
+#include "tools/qxpack/preview/wizard_preview.h"
 
 int main(int argc, char** argv) {
   CLI::App app{
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
       "Exit codes: 0 success; 1 a mistake in the input, a failed check or a file that cannot be\n"
       "written; 2 a wrong command line. The manifest and skin.toml: tools/qxpack/README.md.");
 
-  std::string manifest, output, package, path, folder, skin, stub;
+  std::string manifest, output, package, path, folder, skin, stub, uninstaller;
   bool raw = false;
 
   CLI::App* build = app.add_subcommand(
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
   build->add_option("--stub", stub,
                     "also embed the package into this setup stub (setup-stub.exe), with the\n"
                     "manifest's version resource and icon, and write the setup program to -o");
+  build->add_option("--uninstaller", uninstaller,
+                    "deploy this program (QXUninstall.exe from the Windows build) as \"QXUninstall.exe\"\n"
+                    "in the destination folder, in place of the manifest's [setup] uninstaller");
 
   CLI::App* embed = app.add_subcommand(
       "embed",
@@ -81,6 +85,15 @@ int main(int argc, char** argv) {
   sheet->add_option("SKIN_DIR", skin, "a folder with skin.toml")->required();
   sheet->add_option("-o,--output", output, "the PNG to write")->required();
 
+  CLI::App* preview = app.add_subcommand(
+      "preview",
+      "Run the installer of a package on a simulated Windows and write a PNG of each phase into\n"
+      "DIR: the opening animation's steps, the agreement, destination and read-me pages, the\n"
+      "installation, the finished page and the closing.");
+  preview->add_option("PACKAGE", package, "a package")->required();
+  preview->add_option("-o,--output", folder, "the folder to write into (created when missing)")
+      ->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -90,11 +103,12 @@ int main(int argc, char** argv) {
 
   qxpack::HostSystem system;
   qxp::SetSystem(&system);
-  if (*build) return qxpack::RunBuild(manifest, output, std::cout, std::cerr, stub);
+  if (*build) return qxpack::RunBuild(manifest, output, std::cout, std::cerr, stub, uninstaller);
   if (*embed) return qxpack::RunEmbed(stub, package, manifest, output, std::cout, std::cerr);
   if (*ls) return qxpack::RunList(package, std::cout, std::cerr);
   if (*cat) return qxpack::RunCat(package, path, raw, std::cout, std::cerr);
   if (*verify) return qxpack::RunVerify(package, std::cout, std::cerr);
   if (*extract) return qxpack::RunExtract(package, folder, std::cout, std::cerr);
+  if (*preview) return qxpack::RunPreview(package, folder, std::cout, std::cerr);
   return qxpack::RunSkinSheet(skin, output, std::cout, std::cerr);
 }

@@ -266,10 +266,11 @@ TEST(SimProcesses, StartsAreRecordedAndRunUntilTheTestEndsThem) {
   sim.MakeDirectory("C:\\Temp");
   std::fclose(sim.OpenFile("C:\\Temp\\copy.exe", "wb"));
   uint32_t id = 0;
-  ASSERT_TRUE(sim.StartProcess("C:\\Temp\\copy.exe", "\"C:\\Temp\\copy.exe\" --x 1", &id));
+  ASSERT_TRUE(sim.StartProcess("C:\\Temp\\copy.exe", "\"C:\\Temp\\copy.exe\" --x 1", "C:\\Temp", &id));
   ASSERT_EQ(sim.StartedProcesses().size(), 1u);
   EXPECT_EQ(sim.StartedProcesses()[0].program, "C:\\Temp\\copy.exe");
   EXPECT_EQ(sim.StartedProcesses()[0].commandLine, "\"C:\\Temp\\copy.exe\" --x 1");
+  EXPECT_EQ(sim.StartedProcesses()[0].workingFolder, "C:\\Temp");
   EXPECT_EQ(sim.StartedProcesses()[0].processId, id);
   EXPECT_NE(id, sim.CurrentProcessId());
 
@@ -282,7 +283,7 @@ TEST(SimProcesses, StartsAreRecordedAndRunUntilTheTestEndsThem) {
   EXPECT_EQ(sim.ProcessWaits(), (std::vector<uint32_t>{id, id, 777}));
 
   sim.FailProcessStarts(true);
-  EXPECT_FALSE(sim.StartProcess("C:\\Temp\\copy.exe", "copy.exe", &id));
+  EXPECT_FALSE(sim.StartProcess("C:\\Temp\\copy.exe", "copy.exe", "C:\\Temp", &id));
   EXPECT_EQ(sim.StartedProcesses().size(), 1u);
 }
 

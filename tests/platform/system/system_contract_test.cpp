@@ -406,9 +406,13 @@ TEST_F(SystemContract, TheTemporaryFolderAndTheOwnProgramExist) {
 TEST_F(SystemContract, ARunningProcessIsWaitedForAndAMissingProgramDoesNotStart) {
   EXPECT_FALSE(sys().WaitForProcessEnd(sys().CurrentProcessId(), 0));
   uint32_t id = 0;
-  EXPECT_FALSE(sys().StartProcess(At("none.exe").c_str(), "\"none.exe\"", &id));
+  const std::string here = world->Scratch();
+  EXPECT_FALSE(sys().StartProcess(At("none.exe").c_str(), "\"none.exe\"", here.c_str(), &id));
   ASSERT_EQ(sys().MakeDirectory(At("folder.exe").c_str()), qxw::kErrorSuccess);
-  EXPECT_FALSE(sys().StartProcess(At("folder.exe").c_str(), "folder.exe", &id));
+  EXPECT_FALSE(sys().StartProcess(At("folder.exe").c_str(), "folder.exe", here.c_str(), &id));
+  std::string own;
+  ASSERT_TRUE(sys().GetOwnPath(&own));
+  EXPECT_FALSE(sys().StartProcess(own.c_str(), "x --gtest_list_tests", At("no folder").c_str(), &id));
 }
 
 TEST_F(SystemContract, AFileCanBeLeftForDeletionAtRestart) {

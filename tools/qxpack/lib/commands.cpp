@@ -72,14 +72,15 @@ int WriteSetupProgram(const std::filesystem::path& stubFile, const std::vector<u
 }  // namespace
 
 int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::path& output,
-             std::ostream& out, std::ostream& err, const std::filesystem::path& stub) {
+             std::ostream& out, std::ostream& err, const std::filesystem::path& stub,
+             const std::filesystem::path& uninstaller) {
   Manifest manifest;
   Skin skin;
   PackageContent content;
   Problem problem;
   std::error_code ec;
   const bool loaded =
-      manifest.Load(manifestFile, problem) &&
+      manifest.Load(manifestFile, problem, uninstaller) &&
       (std::filesystem::is_regular_file(manifest.SkinFolder() / Skin::kSkinFile, ec) ||
        manifest.FailSkin(manifest.SkinFolder().string() + ": no skin.toml in this folder", problem)) &&
       skin.Load(manifest.SkinFolder(), problem) && BuildPackageContent(manifest, skin, content, problem);

@@ -10,8 +10,11 @@ namespace qxpack {
 
 // With a stub, the output is a setup program: the package embedded into a
 // copy of the stub with the manifest's version resource and icon.
+// An uninstaller program given here is deployed as "QXUninstall.exe" in the
+// destination folder, in place of the manifest's "[setup] uninstaller".
 int RunBuild(const std::filesystem::path& manifest, const std::filesystem::path& output,
-             std::ostream& out, std::ostream& err, const std::filesystem::path& stub = {});
+             std::ostream& out, std::ostream& err, const std::filesystem::path& stub = {},
+             const std::filesystem::path& uninstaller = {});
 // Writes the package into a copy of the stub as the resource "QXS4". With a
 // manifest its version resource and icon replace the stub's; without one
 // the stub's own stay. The package must verify.

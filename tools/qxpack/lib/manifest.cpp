@@ -56,10 +56,19 @@ std::string Lower(std::string text) {
 
 bool ReadSetup(const TomlReader& toml, const toml::table& setup, const std::filesystem::path& baseFolder,
                SetupResources& out, Problem& problem) {
-  if (!toml.CheckKeys(setup, {"copyright", "icon"}, "setup", problem)) return false;
+  if (!toml.CheckKeys(setup, {"copyright", "icon", "uninstaller"}, "setup", problem)) return false;
   std::optional<std::string> copyright;
   if (!toml.GetString(setup, "copyright", "setup", false, copyright, problem)) return false;
   if (copyright) out.copyright = *copyright;
+  std::optional<std::string> uninstaller;
+  if (!toml.GetString(setup, "uninstaller", "setup", false, uninstaller, problem)) return false;
+  if (uninstaller) {
+    if (uninstaller->empty()) return toml.Fail(problem, "setup.uninstaller", setup.get("uninstaller"), "is empty");
+    out.uninstaller = baseFolder / *uninstaller;
+    const toml::source_position at = setup.get("uninstaller")->source().begin;
+    out.uninstallerLine = static_cast<int>(at.line);
+    out.uninstallerColumn = static_cast<int>(at.column);
+  }
   const toml::node* icon = setup.get("icon");
   if (icon == nullptr) return true;
   const toml::source_position at = icon->source().begin;
@@ -263,10 +272,34 @@ bool ForEachTable(const TomlReader& toml, const toml::table& root, std::string_v
 
 }  // namespace
 
-bool Manifest::Load(const std::filesystem::path& file, Problem& problem) {
+bool Manifest::Load(const std::filesystem::path& file, Problem& problem,
+                    const std::filesystem::path& uninstaller) {
   std::string text, error;
   if (!ReadTextFile(file, text, error)) return Fail(problem, file.string(), "", error);
-  return Parse(text, file.string(), file.parent_path(), problem) && ReadReferencedFiles(problem);
+  if (!Parse(text, file.string(), file.parent_path(), problem)) return false;
+  if (!uninstaller.empty()) m_setup.uninstaller = uninstaller;
+  return AddUninstaller(problem) && ReadReferencedFiles(problem);
+}
+
+bool Manifest::AddUninstaller(Problem& problem) {
+  if (m_setup.uninstaller.empty()) return true;
+  // The installer writes the entry in the list of installed programs only
+  // when this very name is deployed into the destination folder itself.
+  DeployedFile file;
+  file.source = m_setup.uninstaller;
+  file.name = kUninstallerName;
+  for (size_t i = 0; i < m_files.size(); ++i) {
+    if (SameTarget(m_files[i], file)) {
+      return FailSource(i, std::string("deploys to the place of the uninstaller (\"") + kUninstallerName +
+                               "\") named by setup.uninstaller", problem);
+    }
+  }
+  if (m_files.size() == kMaxFiles) {
+    return Fail(problem, m_fileName, "setup.uninstaller", "a package holds at most 999 files", 0, 0);
+  }
+  m_files.push_back(file);
+  m_sourcePlaces.push_back({"setup.uninstaller", m_setup.uninstallerLine, m_setup.uninstallerColumn});
+  return true;
 }
 
 bool Manifest::Parse(std::string_view text, const std::string& fileName,

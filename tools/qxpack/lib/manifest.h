@@ -35,14 +35,21 @@ struct SetupResources {
   std::vector<std::filesystem::path> iconFiles;  // one .ico, or PNGs
   std::vector<qxpe::IconImage> icon;         // read with the referenced files
   int iconLine = 0, iconColumn = 0;          // where "icon" stands, for problems
+  std::filesystem::path uninstaller;         // QXUninstall.exe to deploy, or empty
+  int uninstallerLine = 0, uninstallerColumn = 0;
 };
+
+// The name under which the uninstaller is deployed, in the destination folder.
+inline constexpr const char kUninstallerName[] = "QXUninstall.exe";
 
 // The vendor's manifest (TOML): product texts, defaults, files to deploy, the
 // skin folder and accelerators. README.md beside the tool describes the keys.
 class Manifest {
 public:
-  // Reads the manifest and everything it names except the skin.
-  bool Load(const std::filesystem::path& file, Problem& problem);
+  // Reads the manifest and everything it names except the skin. A given
+  // uninstaller program takes the place of "[setup] uninstaller".
+  bool Load(const std::filesystem::path& file, Problem& problem,
+            const std::filesystem::path& uninstaller = {});
 
   // Parses and checks the manifest text alone; `baseFolder` is where relative
   // paths start. Names files but does not read them.
@@ -78,6 +85,7 @@ private:
     int column = 0;
   };
   bool ReadIcon(Problem& problem);
+  bool AddUninstaller(Problem& problem);
 
   struct TextFile {
     std::string valueName;

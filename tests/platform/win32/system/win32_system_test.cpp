@@ -183,12 +183,13 @@ TEST_F(Win32System, AMessageBoxGivesTheButtonPressed) {
 TEST_F(Win32System, AStartedProcessGetsItsCommandLineAndIsWaitedFor) {
   std::string own;
   ASSERT_TRUE(sys().GetOwnPath(&own));
-  // The test program itself, asked only to list its tests, into a file: the
-  // listing shows the argument arrived whole.
+  // The test program itself, asked only to list its tests, into a file named
+  // relative to the working folder: the listing shows the argument arrived
+  // whole and the folder was the one given.
   std::string listing = At("list.xml");
-  std::string line = "\"" + own + "\" --gtest_list_tests \"--gtest_output=xml:" + listing + "\"";
+  std::string line = "\"" + own + "\" --gtest_list_tests \"--gtest_output=xml:list.xml\"";
   uint32_t id = 0;
-  ASSERT_TRUE(sys().StartProcess(own.c_str(), line.c_str(), &id));
+  ASSERT_TRUE(sys().StartProcess(own.c_str(), line.c_str(), world->Scratch().c_str(), &id));
   EXPECT_NE(id, 0u);
   EXPECT_NE(id, sys().CurrentProcessId());
   EXPECT_TRUE(sys().WaitForProcessEnd(id, 60000));
