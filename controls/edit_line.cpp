@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "controls/skin_picture.h"
 #include "foundation/error_manager.h"
 #include "graphics/font.h"
 #include "platform/platform.h"
@@ -98,7 +97,7 @@ bool CQXF_CtrlEditLine::Create(CQXF_Window* window, int32_t id, const CQXF_Strin
     return false;
   }
   m_rect = QXRect{left, top, right, bottom};
-  if (!qxctl::CreateControlLayer(*this, m_layer, m_rect)) return false;
+  if (!CreateLayerAt(m_layer, m_rect)) return false;
   SetMargins(m_marginLeft, m_marginTop, m_marginRight, m_marginBottom);
   m_created = true;
   Draw(kLookNormal);
