@@ -1,9 +1,9 @@
 #include "controls/edit_line.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
-#include "controls/skin_picture.h"
 #include "foundation/error_manager.h"
 #include "graphics/font.h"
 #include "platform/platform.h"
@@ -72,9 +72,7 @@ bool IsWordByte(char c) {
 
 }  // namespace
 
-CQXF_CtrlEditLine::CQXF_CtrlEditLine() : CQXF_Control(qxctl::kEditLine) {
-  m_caretPeriod = uint16_t(qxp::System().CaretBlinkTime());
-}
+CQXF_CtrlEditLine::CQXF_CtrlEditLine() : CQXF_Control(qxctl::kEditLine) {}
 
 CQXF_CtrlEditLine::~CQXF_CtrlEditLine() {
   if (m_focused) StopTimer(kCaretTimer);
@@ -84,6 +82,9 @@ CQXF_CtrlEditLine::~CQXF_CtrlEditLine() {
 bool CQXF_CtrlEditLine::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                                CQXF_Storage* storage) {
   if (!CQXF_Control::Create(window, id, name, storage)) return false;
+  // Read here rather than at construction: the system services are certain
+  // to be installed once the window creates its controls.
+  m_caretPeriod = uint16_t(qxp::System().CaretBlinkTime());
   CQXF_String folder;
   folder.Format("UIResources>Edits>%s", name.GetBuffer());
   uint16_t left = 0, top = 0, right = 0, bottom = 0;
@@ -96,7 +97,7 @@ bool CQXF_CtrlEditLine::Create(CQXF_Window* window, int32_t id, const CQXF_Strin
     return false;
   }
   m_rect = QXRect{left, top, right, bottom};
-  if (!qxctl::CreateControlLayer(*this, m_layer, m_rect)) return false;
+  if (!CreateLayerAt(m_layer, m_rect)) return false;
   SetMargins(m_marginLeft, m_marginTop, m_marginRight, m_marginBottom);
   m_created = true;
   Draw(kLookNormal);

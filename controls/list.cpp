@@ -62,11 +62,8 @@ bool CQXF_CtrlList::Create(CQXF_Window* window, int32_t id, const CQXF_String& n
     CopyError(m_textLayer);
     return false;
   }
-  if (!qxctl::CreateControlLayer(*this, m_backgroundLayer, m_backgroundBounds)) return false;
-  if (m_window->AddLayer(&m_textLayer) < 0) {
-    CopyError(*m_window);
-    return false;
-  }
+  if (!CreateLayerAt(m_backgroundLayer, m_backgroundBounds)) return false;
+  if (!AddToWindow(m_textLayer)) return false;
   m_created = true;
   Draw(kLookNormal);
   return true;

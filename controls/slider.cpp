@@ -116,7 +116,7 @@ void CQXF_CtrlSlider::ReadLooks(const CQXF_String& folder, const char* prefix, S
 }
 
 bool CQXF_CtrlSlider::CreateLayer(CQXF_Layer& layer, const QXRect& bounds) {
-  return qxctl::IsNoRect(bounds) || qxctl::CreateControlLayer(*this, layer, bounds);
+  return qxctl::IsNoRect(bounds) || CreateLayerAt(layer, bounds);
 }
 
 bool CQXF_CtrlSlider::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
