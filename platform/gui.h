@@ -147,7 +147,7 @@ public:
   virtual bool RegisterWindowClass(const char* name, uint32_t classStyle, bool arrowCursor) = 0;
   // UnregisterClassA; fails while windows of the class exist.
   virtual bool UnregisterWindowClass(const char* name) = 0;
-  virtual WindowHandle CreateNativeWindow(const WindowSpec& spec) = 0;  // CreateWindowExA
+  virtual WindowHandle CreateNativeWindow(const WindowSpec& desc) = 0;  // CreateWindowExA
   virtual bool DestroyWindow(WindowHandle window) = 0;
   virtual bool IsWindow(WindowHandle window) = 0;
   // Puts a new handler in front of the window's current one (subclassing) and
@@ -272,7 +272,7 @@ public:
   virtual void FreeRegion(RegionHandle region) = 0;  // DeleteObject
   virtual BrushHandle CreateSolidBrush(uint32_t colour) = 0;
   virtual void FreeBrush(BrushHandle brush) = 0;
-  virtual FontHandle MakeFont(const FontSpec& spec) = 0;  // CreateFontA
+  virtual FontHandle MakeFont(const FontSpec& desc) = 0;  // CreateFontA
   virtual void FreeFont(FontHandle font) = 0;
 };
 

@@ -308,22 +308,22 @@ bool CQXF_Window::CreateNative(uint16_t width, uint16_t height, int32_t x, int32
   m_layers.Create(width, height);
   m_offscreen.Create(width, height);
 
-  qxp::WindowSpec spec;
-  spec.className = kWindowClass;
-  spec.title = m_title.GetBuffer();
-  spec.x = x;
-  spec.y = y;
-  spec.width = width;
-  spec.height = height;
-  spec.handler = &m_procedure;
+  qxp::WindowSpec desc;
+  desc.className = kWindowClass;
+  desc.title = m_title.GetBuffer();
+  desc.x = x;
+  desc.y = y;
+  desc.width = width;
+  desc.height = height;
+  desc.handler = &m_procedure;
   if (parent) {
-    spec.exStyle = qxw::WS_EX_TOOLWINDOW;
-    spec.style = qxw::WS_POPUP | qxw::WS_CLIPSIBLINGS;
-    spec.parent = parent->GetHwnd();
+    desc.exStyle = qxw::WS_EX_TOOLWINDOW;
+    desc.style = qxw::WS_POPUP | qxw::WS_CLIPSIBLINGS;
+    desc.parent = parent->GetHwnd();
   } else {
-    spec.style = qxw::WS_POPUP | qxw::WS_SYSMENU | qxw::WS_MINIMIZEBOX;
+    desc.style = qxw::WS_POPUP | qxw::WS_SYSMENU | qxw::WS_MINIMIZEBOX;
   }
-  m_native = gui.CreateNativeWindow(spec);
+  m_native = gui.CreateNativeWindow(desc);
   if (!m_native) {
     SetError(qxerr::kWindowCreate);
     return false;

@@ -144,16 +144,16 @@ void CWndMain::SetPartText(Part part, const char* text, uint16_t spacing, int16_
 
 bool CWndMain::CreateEditField() {
   qxp::IGui& gui = qxp::Gui();
-  qxp::WindowSpec spec;
-  spec.className = "EDIT";
-  spec.title = "EditCtrl";
-  spec.style = qxw::WS_CHILD | qxw::ES_WANTRETURN | qxw::ES_OEMCONVERT | qxw::ES_AUTOHSCROLL;
-  spec.x = kEditX;
-  spec.y = kEditY;
-  spec.width = kEditWidth;
-  spec.height = kEditHeight;
-  spec.parent = GetHwnd();
-  m_editWindow = gui.CreateNativeWindow(spec);
+  qxp::WindowSpec desc;
+  desc.className = "EDIT";
+  desc.title = "EditCtrl";
+  desc.style = qxw::WS_CHILD | qxw::ES_WANTRETURN | qxw::ES_OEMCONVERT | qxw::ES_AUTOHSCROLL;
+  desc.x = kEditX;
+  desc.y = kEditY;
+  desc.width = kEditWidth;
+  desc.height = kEditHeight;
+  desc.parent = GetHwnd();
+  m_editWindow = gui.CreateNativeWindow(desc);
   if (!m_editWindow) return false;
 
   m_clipRegion = gui.CreateRectRegion(0, 0, kClipWidth, kClipHeight);
@@ -184,27 +184,27 @@ bool CWndMain::CreateParts() {
   CQXF_Storage* storage = qxwin::WindowApp() ? qxwin::WindowApp()->GetStorage() : nullptr;
   bool complete = true;
   for (uint32_t i = 0; i < kPartCount; ++i) {
-    const PartSpec& spec = kParts[i];
+    const PartSpec& desc = kParts[i];
     if (i == kHeader) {
       for (uint32_t f = 0; f < 3; ++f) m_fontIds[f] = LoadFont(kFontNames[f]);
     }
-    m_ids[i] = CreateControl(spec.kind, spec.name);
+    m_ids[i] = CreateControl(desc.kind, desc.name);
     if (m_ids[i] < 0) {
       complete = false;
       continue;
     }
-    if (spec.kind != qxctl::kStaticText) continue;
+    if (desc.kind != qxctl::kStaticText) continue;
     auto* text = static_cast<CQXF_CtrlStaticText*>(GetControl(m_ids[i]));
-    if (spec.font != kNoFont) text->SetFont(GetFont(m_fontIds[spec.font]));
-    if (!spec.text) continue;
-    if (std::strncmp(spec.text, kPackageValuePrefix, sizeof kPackageValuePrefix - 1) != 0) {
-      text->SetText(spec.text, spec.spacing, spec.x, spec.y);
+    if (desc.font != kNoFont) text->SetFont(GetFont(m_fontIds[desc.font]));
+    if (!desc.text) continue;
+    if (std::strncmp(desc.text, kPackageValuePrefix, sizeof kPackageValuePrefix - 1) != 0) {
+      text->SetText(desc.text, desc.spacing, desc.x, desc.y);
       continue;
     }
     // A missing value leaves the text empty.
     CQXF_String value;
-    if (storage) storage->GetString(spec.text, value);
-    text->SetText(value.GetBuffer(), spec.spacing, spec.x, spec.y);
+    if (storage) storage->GetString(desc.text, value);
+    text->SetText(value.GetBuffer(), desc.spacing, desc.x, desc.y);
   }
   return complete;
 }

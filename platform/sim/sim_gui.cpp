@@ -142,17 +142,17 @@ bool SimGui::UnregisterWindowClass(const char* name) {
   return true;
 }
 
-qxp::WindowHandle SimGui::CreateNativeWindow(const qxp::WindowSpec& spec) {
-  const std::string key = ClassKey(spec.className);
+qxp::WindowHandle SimGui::CreateNativeWindow(const qxp::WindowSpec& desc) {
+  const std::string key = ClassKey(desc.className);
   const bool isEdit = key == "EDIT";
   auto cls = m_classes.find(key);
   if (!isEdit && cls == m_classes.end()) return nullptr;
   Window* parent = nullptr;
-  if (spec.parent) {
-    parent = Find(spec.parent);
+  if (desc.parent) {
+    parent = Find(desc.parent);
     if (!parent) return nullptr;
   }
-  const bool child = (spec.style & qxw::WS_CHILD) != 0;
+  const bool child = (desc.style & qxw::WS_CHILD) != 0;
   if (child && !parent) return nullptr;
   // The owner of a popup is always a top-level window.
   if (!child && parent) parent = TopLevelOf(parent);
@@ -164,16 +164,16 @@ qxp::WindowHandle SimGui::CreateNativeWindow(const qxp::WindowSpec& spec) {
   w.className = key;
   w.isEdit = isEdit;
   w.arrowCursor = !isEdit && cls->second.second;
-  w.text = spec.title ? spec.title : "";
-  w.style = spec.style & ~qxw::WS_VISIBLE;
-  w.exStyle = spec.exStyle;
-  const int32_t width = std::clamp(spec.width, 0, kMaxWindowSide);
-  const int32_t height = std::clamp(spec.height, 0, kMaxWindowSide);
-  w.rect = {spec.x, spec.y, spec.x + width, spec.y + height};
+  w.text = desc.title ? desc.title : "";
+  w.style = desc.style & ~qxw::WS_VISIBLE;
+  w.exStyle = desc.exStyle;
+  const int32_t width = std::clamp(desc.width, 0, kMaxWindowSide);
+  const int32_t height = std::clamp(desc.height, 0, kMaxWindowSide);
+  w.rect = {desc.x, desc.y, desc.x + width, desc.y + height};
   w.parent = parent ? parent->id : 0;
   w.child = child;
-  w.childId = spec.childId;
-  w.enabled = (spec.style & qxw::WS_DISABLED) == 0;
+  w.childId = desc.childId;
+  w.enabled = (desc.style & qxw::WS_DISABLED) == 0;
   w.surface.assign(static_cast<size_t>(width) * height * 3, 0);
   w.handler =
       isEdit ? static_cast<qxp::IWindowHandler*>(m_editProcedure.get()) : m_defaultProcedure.get();
@@ -184,8 +184,8 @@ qxp::WindowHandle SimGui::CreateNativeWindow(const qxp::WindowSpec& spec) {
   } else {
     m_topLevel.push_back(id);
   }
-  if (spec.handler) FindById(id)->handler = spec.handler;
-  if (spec.style & qxw::WS_VISIBLE) ShowWindow(HandleOfId(id), qxw::SW_SHOW);
+  if (desc.handler) FindById(id)->handler = desc.handler;
+  if (desc.style & qxw::WS_VISIBLE) ShowWindow(HandleOfId(id), qxw::SW_SHOW);
   return HandleOfId(id);
 }
 

@@ -41,7 +41,7 @@ public:
   // --- qxp::IGui ----------------------------------------------------------
   bool RegisterWindowClass(const char* name, uint32_t classStyle, bool arrowCursor) override;
   bool UnregisterWindowClass(const char* name) override;
-  qxp::WindowHandle CreateNativeWindow(const qxp::WindowSpec& spec) override;
+  qxp::WindowHandle CreateNativeWindow(const qxp::WindowSpec& desc) override;
   bool DestroyWindow(qxp::WindowHandle window) override;
   bool IsWindow(qxp::WindowHandle window) override;
   qxp::IWindowHandler* SetWindowHandler(qxp::WindowHandle window,
@@ -115,7 +115,7 @@ public:
   void FreeRegion(qxp::RegionHandle region) override;
   qxp::BrushHandle CreateSolidBrush(uint32_t colour) override;
   void FreeBrush(qxp::BrushHandle brush) override;
-  qxp::FontHandle MakeFont(const qxp::FontSpec& spec) override;
+  qxp::FontHandle MakeFont(const qxp::FontSpec& desc) override;
   void FreeFont(qxp::FontHandle font) override;
 
   // --- The simulated machine ----------------------------------------------
@@ -231,7 +231,7 @@ private:
     std::vector<uint8_t> bits;
   };
   struct Font {
-    qxp::FontSpec spec;
+    qxp::FontSpec desc;
     std::string faceName;
   };
   struct Input {

@@ -137,7 +137,7 @@ void SimGui::PaintEdit(Window& edit) {
   if (m_editFont->IsLoaded() && !e->text.empty()) {
     int32_t fontHeight = 0;
     if (auto f = m_fonts.find(static_cast<uint32_t>(e->editFont)); f != m_fonts.end()) {
-      fontHeight = f->second->spec.height;
+      fontHeight = f->second->desc.height;
     }
     const int32_t lineHeight = m_editFont->LineHeight(fontHeight);
     const int32_t top = std::max(0, (height - lineHeight) / 2);

@@ -287,11 +287,11 @@ void SimGui::FreeBrush(qxp::BrushHandle brush) {
   m_brushes.erase(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(brush)));
 }
 
-qxp::FontHandle SimGui::MakeFont(const qxp::FontSpec& spec) {
+qxp::FontHandle SimGui::MakeFont(const qxp::FontSpec& desc) {
   auto font = std::make_unique<Font>();
-  font->spec = spec;
-  font->faceName = spec.faceName ? spec.faceName : "";
-  font->spec.faceName = nullptr;
+  font->desc = desc;
+  font->faceName = desc.faceName ? desc.faceName : "";
+  font->desc.faceName = nullptr;
   const uint32_t id = m_nextObject++;
   m_fonts[id] = std::move(font);
   return MakeHandle<qxp::FontHandle>(id);

@@ -89,36 +89,36 @@ bool ParseQuoted(std::string_view s, std::string_view* out) {
   return true;
 }
 
-bool ParseValue(std::string_view spec, SimRegValue* value) {
+bool ParseValue(std::string_view desc, SimRegValue* value) {
   std::string_view text;
-  if (ParseQuoted(spec, &text)) {
+  if (ParseQuoted(desc, &text)) {
     value->type = qxw::kRegSz;
     value->data = StringBytes(text);
     return true;
   }
-  if (StartsWithNoCase(spec, "expand:")) {
-    if (!ParseQuoted(Trim(spec.substr(7)), &text)) return false;
+  if (StartsWithNoCase(desc, "expand:")) {
+    if (!ParseQuoted(Trim(desc.substr(7)), &text)) return false;
     value->type = qxw::kRegExpandSz;
     value->data = StringBytes(text);
     return true;
   }
-  if (StartsWithNoCase(spec, "dword:")) {
+  if (StartsWithNoCase(desc, "dword:")) {
     uint32_t v;
-    if (!ParseHexNumber(Trim(spec.substr(6)), 0xFFFFFFFF, &v)) return false;
+    if (!ParseHexNumber(Trim(desc.substr(6)), 0xFFFFFFFF, &v)) return false;
     value->type = qxw::kRegDword;
     value->data = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
                    static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
     return true;
   }
-  if (StartsWithNoCase(spec, "hex:")) {
+  if (StartsWithNoCase(desc, "hex:")) {
     value->type = qxw::kRegBinary;
-    return ParseHexBytes(spec.substr(4), &value->data);
+    return ParseHexBytes(desc.substr(4), &value->data);
   }
-  if (StartsWithNoCase(spec, "hex(")) {
-    size_t close = spec.find("):");
+  if (StartsWithNoCase(desc, "hex(")) {
+    size_t close = desc.find("):");
     if (close == std::string_view::npos) return false;
-    if (!ParseHexNumber(spec.substr(4, close - 4), 0xFFFFFFFF, &value->type)) return false;
-    return ParseHexBytes(spec.substr(close + 2), &value->data);
+    if (!ParseHexNumber(desc.substr(4, close - 4), 0xFFFFFFFF, &value->type)) return false;
+    return ParseHexBytes(desc.substr(close + 2), &value->data);
   }
   return false;
 }

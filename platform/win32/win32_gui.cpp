@@ -97,11 +97,11 @@ bool Win32Gui::UnregisterWindowClass(const char* name) {
   return UnregisterClassA(name, Instance()) != 0;
 }
 
-qxp::WindowHandle Win32Gui::CreateNativeWindow(const qxp::WindowSpec& spec) {
-  HWND hwnd = CreateWindowExA(spec.exStyle, spec.className, spec.title, spec.style, spec.x, spec.y,
-                              spec.width, spec.height, ToHwnd(spec.parent),
-                              reinterpret_cast<HMENU>(spec.childId), Instance(), nullptr);
-  if (hwnd && spec.handler) SetWindowHandler(FromHwnd(hwnd), spec.handler);
+qxp::WindowHandle Win32Gui::CreateNativeWindow(const qxp::WindowSpec& desc) {
+  HWND hwnd = CreateWindowExA(desc.exStyle, desc.className, desc.title, desc.style, desc.x, desc.y,
+                              desc.width, desc.height, ToHwnd(desc.parent),
+                              reinterpret_cast<HMENU>(desc.childId), Instance(), nullptr);
+  if (hwnd && desc.handler) SetWindowHandler(FromHwnd(hwnd), desc.handler);
   return FromHwnd(hwnd);
 }
 

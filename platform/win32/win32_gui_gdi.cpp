@@ -181,11 +181,11 @@ qxp::BrushHandle Win32Gui::CreateSolidBrush(uint32_t colour) {
 
 void Win32Gui::FreeBrush(qxp::BrushHandle brush) { DeleteObject(reinterpret_cast<HBRUSH>(brush)); }
 
-qxp::FontHandle Win32Gui::MakeFont(const qxp::FontSpec& spec) {
+qxp::FontHandle Win32Gui::MakeFont(const qxp::FontSpec& desc) {
   return reinterpret_cast<qxp::FontHandle>(
-      CreateFontA(spec.height, spec.width, spec.escapement, spec.orientation, spec.weight,
-                  spec.italic, spec.underline, spec.strikeOut, spec.charSet, spec.outPrecision,
-                  spec.clipPrecision, spec.quality, spec.pitchAndFamily, spec.faceName));
+      CreateFontA(desc.height, desc.width, desc.escapement, desc.orientation, desc.weight,
+                  desc.italic, desc.underline, desc.strikeOut, desc.charSet, desc.outPrecision,
+                  desc.clipPrecision, desc.quality, desc.pitchAndFamily, desc.faceName));
 }
 
 void Win32Gui::FreeFont(qxp::FontHandle font) { DeleteObject(reinterpret_cast<HFONT>(font)); }

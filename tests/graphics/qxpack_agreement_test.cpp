@@ -40,12 +40,12 @@ TEST(QxpackAgreementTest, ImageBlocksLoadIntoLayersOfTheirRectangle) {
 }
 
 TEST(QxpackAgreementTest, RenderedFontsLoadMeasureAndDraw) {
-  qxpack::FontSpec spec;
-  spec.file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  spec.pixelSize = 13;
+  qxpack::FontSpec desc;
+  desc.file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  desc.pixelSize = 13;
   std::vector<uint8_t> payload;
   std::string error;
-  ASSERT_TRUE(qxpack::RenderBitmapFont(spec, payload, error)) << error;
+  ASSERT_TRUE(qxpack::RenderBitmapFont(desc, payload, error)) << error;
   CQXF_Font font;
   ASSERT_TRUE(font.LoadFromMemory(payload.data(), static_cast<uint32_t>(payload.size())));
   EXPECT_EQ(font.GetFirstChar(), 32);

@@ -207,10 +207,10 @@ protected:
     AppTest::SetUp();
     qxp::SetGui(&gui);
     ASSERT_TRUE(gui.RegisterWindowClass("QX Owner", 0, true));
-    qxp::WindowSpec spec;
-    spec.className = "QX Owner";
-    spec.width = spec.height = 10;
-    owner = gui.CreateNativeWindow(spec);
+    qxp::WindowSpec desc;
+    desc.className = "QX Owner";
+    desc.width = desc.height = 10;
+    owner = gui.CreateNativeWindow(desc);
     ASSERT_NE(owner, nullptr);
     gui.EnableWindow(owner, false);
   }

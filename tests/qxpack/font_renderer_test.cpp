@@ -36,10 +36,10 @@ bool WalkFont(const std::vector<uint8_t>& payload, std::map<int, Glyph>& glyphs)
 }
 
 TEST(FontRenderer, GlyphsMatchFreeTypesOwnMetrics) {
-  const FontSpec spec{test::FontFile("DejaVuSans.ttf"), 13, 32, 191};
+  const FontSpec desc{test::FontFile("DejaVuSans.ttf"), 13, 32, 191};
   std::vector<uint8_t> payload;
   std::string error;
-  ASSERT_TRUE(RenderBitmapFont(spec, payload, error)) << error;
+  ASSERT_TRUE(RenderBitmapFont(desc, payload, error)) << error;
   std::map<int, Glyph> glyphs;
   ASSERT_TRUE(WalkFont(payload, glyphs));
   EXPECT_EQ(payload[4], 32);
@@ -48,7 +48,7 @@ TEST(FontRenderer, GlyphsMatchFreeTypesOwnMetrics) {
   FT_Library library;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   FT_Face face;
-  ASSERT_EQ(FT_New_Face(library, spec.file.c_str(), 0, &face), 0);
+  ASSERT_EQ(FT_New_Face(library, desc.file.c_str(), 0, &face), 0);
   ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 13), 0);
   // Code, and the character FreeType is asked for: the Windows-1252 codes
   // above 127 are not their Unicode numbers.
@@ -107,7 +107,7 @@ TEST(FontRenderer, RangeBelowThirtyTwoIsEmptyAndRangeIsKept) {
 
 TEST(FontRenderer, Failures) {
   struct Case {
-    FontSpec spec;
+    FontSpec desc;
     const char* why;
   };
   const Case cases[] = {
@@ -122,7 +122,7 @@ TEST(FontRenderer, Failures) {
   for (const Case& c : cases) {
     std::vector<uint8_t> payload;
     std::string error;
-    EXPECT_FALSE(RenderBitmapFont(c.spec, payload, error));
+    EXPECT_FALSE(RenderBitmapFont(c.desc, payload, error));
     EXPECT_NE(error.find(c.why), std::string::npos) << error;
   }
   std::vector<uint8_t> payload;

@@ -122,12 +122,12 @@ TEST_F(Routing, LosingTheCaptureReleasesThePressedControl) {
   gui.PressButton(qxsim::MouseButton::kLeft);
   gui.RunPending();
   ASSERT_EQ(gui.GetCapture(), window->GetHwnd());
-  qxp::WindowSpec spec;
-  spec.className = CQXF_Window::kWindowClass;
-  spec.style = qxw::WS_POPUP;
-  spec.width = 10;
-  spec.height = 10;
-  const qxp::WindowHandle other = gui.CreateNativeWindow(spec);
+  qxp::WindowSpec desc;
+  desc.className = CQXF_Window::kWindowClass;
+  desc.style = qxw::WS_POPUP;
+  desc.width = 10;
+  desc.height = 10;
+  const qxp::WindowHandle other = gui.CreateNativeWindow(desc);
   gui.SetCapture(other);
   gui.RunPending();
   EXPECT_EQ(log.Only("A up"), Lines{"A up -1,-1,0"});

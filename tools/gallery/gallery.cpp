@@ -285,7 +285,7 @@ bool RenderLooks(const qxpack::Skin& skin, const std::vector<uint8_t>& package,
   for (const qxpack::SkinElement& element : skin.Controls()) {
     const KindName* kind = nullptr;
     for (const KindName& k : kKinds)
-      if (element.spec && element.spec->tomlName == std::string(k.tomlName)) kind = &k;
+      if (element.desc && element.desc->tomlName == std::string(k.tomlName)) kind = &k;
     if (!kind) continue;
     Row row{element.name, kind->tomlName, {}};
     for (const std::string& look : LookDriver::Looks(kind->kind)) {

@@ -56,14 +56,14 @@ MoreSkin& MoreSkin::RectWords(const std::string& folder, uint16_t left, uint16_t
 }
 
 std::unique_ptr<CQXF_Font> TestFont(uint32_t size) {
-  qxpack::FontSpec spec;
-  spec.file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  spec.pixelSize = size;
-  spec.first = 32;
-  spec.last = 126;
+  qxpack::FontSpec desc;
+  desc.file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  desc.pixelSize = size;
+  desc.first = 32;
+  desc.last = 126;
   std::vector<uint8_t> payload;
   std::string error;
-  if (!qxpack::RenderBitmapFont(spec, payload, error)) {
+  if (!qxpack::RenderBitmapFont(desc, payload, error)) {
     ADD_FAILURE() << error;
     return nullptr;
   }

@@ -55,18 +55,18 @@ inline qxp::WindowHandle MakePopup(qxsim::SimGui& gui, qxp::IWindowHandler* hand
                                    int32_t y, int32_t width, int32_t height,
                                    qxp::WindowHandle owner = nullptr, uint32_t exStyle = 0) {
   gui.RegisterWindowClass("Test Frame", 0x0800, true);
-  qxp::WindowSpec spec;
-  spec.exStyle = exStyle;
-  spec.className = "Test Frame";
-  spec.title = "frame";
-  spec.style = qxw::WS_POPUP;
-  spec.x = x;
-  spec.y = y;
-  spec.width = width;
-  spec.height = height;
-  spec.parent = owner;
-  spec.handler = handler;
-  return gui.CreateNativeWindow(spec);
+  qxp::WindowSpec desc;
+  desc.exStyle = exStyle;
+  desc.className = "Test Frame";
+  desc.title = "frame";
+  desc.style = qxw::WS_POPUP;
+  desc.x = x;
+  desc.y = y;
+  desc.width = width;
+  desc.height = height;
+  desc.parent = owner;
+  desc.handler = handler;
+  return gui.CreateNativeWindow(desc);
 }
 
 }  // namespace qxtest

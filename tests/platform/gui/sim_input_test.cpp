@@ -262,16 +262,16 @@ class SimEdit : public SimInput {
 protected:
   void SetUp() override {
     SimInput::SetUp();
-    qxp::WindowSpec spec;
-    spec.className = "EDIT";
-    spec.title = "EditCtrl";
-    spec.style = 0x40001480;
-    spec.x = 56;
-    spec.y = 6;
-    spec.width = 100;
-    spec.height = 19;
-    spec.parent = window;
-    edit = gui.CreateNativeWindow(spec);
+    qxp::WindowSpec desc;
+    desc.className = "EDIT";
+    desc.title = "EditCtrl";
+    desc.style = 0x40001480;
+    desc.x = 56;
+    desc.y = 6;
+    desc.width = 100;
+    desc.height = 19;
+    desc.parent = window;
+    edit = gui.CreateNativeWindow(desc);
     ASSERT_NE(edit, nullptr);
     handler.answer = [this](qxp::WindowHandle, uint32_t message, uintptr_t wParam,
                             intptr_t lParam) -> std::optional<intptr_t> {

@@ -211,9 +211,9 @@ TEST_F(SimQueue, DestroyingTakesOwnedWindowsFirstAndClearsTheirTimers) {
 TEST_F(SimQueue, ClassesAreCaseInsensitiveAndStayWhileWindowsUseThem) {
   EXPECT_FALSE(gui.RegisterWindowClass("TEST FRAME", 0, true));
   EXPECT_FALSE(gui.UnregisterWindowClass("test frame"));
-  qxp::WindowSpec spec;
-  spec.className = "No Such Class";
-  EXPECT_EQ(gui.CreateNativeWindow(spec), nullptr);
+  qxp::WindowSpec desc;
+  desc.className = "No Such Class";
+  EXPECT_EQ(gui.CreateNativeWindow(desc), nullptr);
 }
 
 }  // namespace

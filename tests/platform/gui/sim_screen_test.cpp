@@ -191,15 +191,15 @@ TEST_F(SimScreenTest, TheEditFieldShowsTheColoursItsParentAnswers) {
     }
     return std::nullopt;
   };
-  qxp::WindowSpec spec;
-  spec.className = "EDIT";
-  spec.style = qxw::WS_CHILD | qxw::ES_AUTOHSCROLL;
-  spec.x = 2;
-  spec.y = 2;
-  spec.width = 56;
-  spec.height = 19;
-  spec.parent = window;
-  const qxp::WindowHandle edit = gui.CreateNativeWindow(spec);
+  qxp::WindowSpec desc;
+  desc.className = "EDIT";
+  desc.style = qxw::WS_CHILD | qxw::ES_AUTOHSCROLL;
+  desc.x = 2;
+  desc.y = 2;
+  desc.width = 56;
+  desc.height = 19;
+  desc.parent = window;
+  const qxp::WindowHandle edit = gui.CreateNativeWindow(desc);
   qxp::FontSpec font;
   font.height = -13;
   font.weight = qxw::FW_BOLD;

@@ -80,13 +80,13 @@ bool IsEmptyGlyphCode(uint8_t code) {
   return code < 0x20 || code == 0x7F || !win1252::ToUnicode(code, unicode);
 }
 
-bool RenderBitmapFont(const FontSpec& spec, std::vector<uint8_t>& payload, std::string& error) {
+bool RenderBitmapFont(const FontSpec& desc, std::vector<uint8_t>& payload, std::string& error) {
   payload.clear();
-  if (spec.first > spec.last) {
+  if (desc.first > desc.last) {
     error = "the first code is above the last";
     return false;
   }
-  if (spec.pixelSize == 0 || spec.pixelSize > 255) {
+  if (desc.pixelSize == 0 || desc.pixelSize > 255) {
     error = "the pixel size must be 1 to 255";
     return false;
   }
@@ -95,18 +95,18 @@ bool RenderBitmapFont(const FontSpec& spec, std::vector<uint8_t>& payload, std::
     error = "FreeType cannot start";
     return false;
   }
-  if (FT_New_Face(ft.library, spec.file.c_str(), 0, &ft.face) != 0) {
+  if (FT_New_Face(ft.library, desc.file.c_str(), 0, &ft.face) != 0) {
     error = "not a font FreeType can read";
     return false;
   }
-  if (FT_Set_Pixel_Sizes(ft.face, 0, spec.pixelSize) != 0) {
-    error = "the font cannot be set to " + std::to_string(spec.pixelSize) + " pixels";
+  if (FT_Set_Pixel_Sizes(ft.face, 0, desc.pixelSize) != 0) {
+    error = "the font cannot be set to " + std::to_string(desc.pixelSize) + " pixels";
     return false;
   }
   payload.assign(qxskin::kFontMagic, qxskin::kFontMagic + qxskin::kFontMagicSize);
-  payload.push_back(spec.first);
-  payload.push_back(spec.last);
-  for (unsigned code = spec.first; code <= spec.last; ++code) {
+  payload.push_back(desc.first);
+  payload.push_back(desc.last);
+  for (unsigned code = desc.first; code <= desc.last; ++code) {
     if (IsEmptyGlyphCode(static_cast<uint8_t>(code))) {
       payload.insert(payload.end(), qxskin::kGlyphHeaderSize, 0);
       continue;

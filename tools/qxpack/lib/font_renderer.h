@@ -24,6 +24,6 @@ bool IsEmptyGlyphCode(uint8_t code);
 // for their Windows-1252 characters. Fails when the font cannot be loaded,
 // when it has no glyph for an assigned character of the range, or when a
 // glyph's metrics do not fit the format's byte fields.
-bool RenderBitmapFont(const FontSpec& spec, std::vector<uint8_t>& payload, std::string& error);
+bool RenderBitmapFont(const FontSpec& desc, std::vector<uint8_t>& payload, std::string& error);
 
 }  // namespace qxpack

@@ -13,7 +13,7 @@ std::vector<uint8_t> SkinLook::Encode() const {
 }
 
 std::string SkinElement::Folder() const {
-  return std::string(kSkinRoot) + ">" + spec->folder + ">" + name;
+  return std::string(kSkinRoot) + ">" + desc->folder + ">" + name;
 }
 
 const SkinLook* SkinElement::FindLook(std::string_view lookName) const {
@@ -73,12 +73,12 @@ struct SkinParser {
     return true;
   }
 
-  bool Look(const toml::node& node, const std::string& key, size_t element, const LookSpec& spec,
+  bool Look(const toml::node& node, const std::string& key, size_t element, const LookSpec& desc,
             const std::optional<std::pair<uint16_t, uint16_t>>& elementPosition) {
     Skin::LookSource source;
     source.element = element;
-    source.name = spec.name;
-    source.form = spec.form;
+    source.name = desc.name;
+    source.form = desc.form;
     source.place = PlaceOf(key, &node);
     std::optional<std::pair<uint16_t, uint16_t>> position;
     if (const auto* file = node.as_string()) {
@@ -111,7 +111,7 @@ struct SkinParser {
         source.height = static_cast<uint32_t>(values[3] - values[1]);
       }
       if (from) {
-        if (spec.form == LookForm::kImage) {
+        if (desc.form == LookForm::kImage) {
           return toml.Fail(problem, key + ".from", table->get("from"),
                            "only masks and maps take their plane from alpha or grey");
         }
@@ -138,16 +138,16 @@ struct SkinParser {
   }
 
   bool Looks(const toml::table& table, const std::string& prefix, size_t element,
-             const KindSpec& spec,
+             const KindSpec& desc,
              const std::optional<std::pair<uint16_t, uint16_t>>& elementPosition) {
-    bool anyRequired = spec.needsThumb;
-    for (const LookSpec& look : spec.looks) anyRequired = anyRequired || look.required;
+    bool anyRequired = desc.needsThumb;
+    for (const LookSpec& look : desc.looks) anyRequired = anyRequired || look.required;
     const toml::table* looks = nullptr;
     if (!toml.GetTable(table, "looks", prefix, anyRequired, looks, problem)) return false;
     const std::string key = prefix + ".looks";
     if (looks == nullptr) return true;
     std::vector<std::string_view> names;
-    for (const LookSpec& look : spec.looks) names.push_back(look.name);
+    for (const LookSpec& look : desc.looks) names.push_back(look.name);
     for (auto&& [name, node] : *looks) {
       bool known = false;
       for (std::string_view candidate : names) known = known || candidate == name.str();
@@ -155,19 +155,19 @@ struct SkinParser {
         std::string list;
         for (std::string_view candidate : names) list += (list.empty() ? "" : ", ") + Quoted(candidate);
         return qxpack::Fail(problem, toml.FileName(), TomlReader::Join(key, name.str()),
-                            std::string("a ") + spec.tomlName + " has no such look" +
+                            std::string("a ") + desc.tomlName + " has no such look" +
                                 (list.empty() ? "" : " (its looks: " + list + ")"),
                             static_cast<int>(name.source().begin.line),
                             static_cast<int>(name.source().begin.column));
       }
     }
     bool anyThumb = false;
-    for (const LookSpec& look : spec.looks) {
+    for (const LookSpec& look : desc.looks) {
       const toml::node* node = looks->get(look.name);
       if (node == nullptr) {
         if (look.required) {
           return toml.Fail(problem, key, looks,
-                           std::string("a ") + spec.tomlName + " needs the look " + Quoted(look.name));
+                           std::string("a ") + desc.tomlName + " needs the look " + Quoted(look.name));
         }
         continue;
       }
@@ -177,17 +177,17 @@ struct SkinParser {
         return false;
       }
     }
-    if (spec.needsThumb && !anyThumb) {
+    if (desc.needsThumb && !anyThumb) {
       return toml.Fail(problem, key, looks,
-                       std::string("a ") + spec.tomlName + " needs at least one \"Thumb_\" look");
+                       std::string("a ") + desc.tomlName + " needs at least one \"Thumb_\" look");
     }
     return true;
   }
 
   bool Numbers(const toml::table& table, const std::string& prefix, size_t element,
-               const KindSpec& spec) {
+               const KindSpec& desc) {
     const bool anyRequired = [&] {
-      for (const NumberSpec& number : spec.numbers) {
+      for (const NumberSpec& number : desc.numbers) {
         if (number.required) return true;
       }
       return false;
@@ -198,25 +198,25 @@ struct SkinParser {
     const std::string key = prefix + ".values";
     for (auto&& [name, node] : *values) {
       bool known = false;
-      for (const NumberSpec& number : spec.numbers) known = known || name.str() == number.name;
+      for (const NumberSpec& number : desc.numbers) known = known || name.str() == number.name;
       if (!known) {
         std::string list;
-        for (const NumberSpec& number : spec.numbers) list += (list.empty() ? "" : ", ") + Quoted(number.name);
+        for (const NumberSpec& number : desc.numbers) list += (list.empty() ? "" : ", ") + Quoted(number.name);
         return qxpack::Fail(problem, toml.FileName(), TomlReader::Join(key, name.str()),
-                            std::string("a ") + spec.tomlName + " has no such value" +
+                            std::string("a ") + desc.tomlName + " has no such value" +
                                 (list.empty() ? "" : " (its values: " + list + ")"),
                             static_cast<int>(name.source().begin.line),
                             static_cast<int>(name.source().begin.column));
       }
     }
     SkinElement& target = skin.Element(element);
-    for (const NumberSpec& number : spec.numbers) {
+    for (const NumberSpec& number : desc.numbers) {
       const toml::node* node = values->get(number.name);
       const std::string numberKey = TomlReader::Join(key, number.name);
       if (node == nullptr) {
         if (number.required) {
           return toml.Fail(problem, key, values,
-                           std::string("a ") + spec.tomlName + " needs the value " + Quoted(number.name));
+                           std::string("a ") + desc.tomlName + " needs the value " + Quoted(number.name));
         }
         continue;
       }
@@ -292,11 +292,11 @@ struct SkinParser {
   }
 
   bool Element(const toml::table& table, const std::string& prefix, size_t element,
-               const KindSpec& spec) {
+               const KindSpec& desc) {
     const bool isWindow = element == 0;
     if (isWindow) {
       if (!toml.CheckKeys(table, {"name", "position", "looks"}, prefix, problem)) return false;
-    } else if (spec.hasPoints) {
+    } else if (desc.hasPoints) {
       if (!toml.CheckKeys(table, {"kind", "name", "position", "looks", "values", "points"}, prefix, problem)) {
         return false;
       }
@@ -304,7 +304,7 @@ struct SkinParser {
       return false;
     }
     SkinElement& target = skin.Element(element);
-    target.spec = &spec;
+    target.desc = &desc;
     if (!Name(table, prefix, target.name)) return false;
     std::optional<std::pair<uint16_t, uint16_t>> position;
     if (const toml::node* at = table.get("position")) {
@@ -314,9 +314,9 @@ struct SkinParser {
     } else if (isWindow) {
       position.emplace(0, 0);
     }
-    if (!Looks(table, prefix, element, spec, position)) return false;
-    if (!isWindow && !Numbers(table, prefix, element, spec)) return false;
-    if (spec.hasPoints && !Points(table, prefix, element)) return false;
+    if (!Looks(table, prefix, element, desc, position)) return false;
+    if (!isWindow && !Numbers(table, prefix, element, desc)) return false;
+    if (desc.hasPoints && !Points(table, prefix, element)) return false;
     return true;
   }
 
@@ -333,11 +333,11 @@ struct SkinParser {
       return false;
     }
     if (file->empty()) return toml.Fail(problem, prefix + ".file", table.get("file"), "names no file");
-    font.spec.file = base / *file;
-    font.spec.pixelSize = static_cast<uint32_t>(*size);
-    font.spec.first = static_cast<uint8_t>(first.value_or(font.spec.first));
-    font.spec.last = static_cast<uint8_t>(last.value_or(font.spec.last));
-    if (font.spec.first > font.spec.last) {
+    font.desc.file = base / *file;
+    font.desc.pixelSize = static_cast<uint32_t>(*size);
+    font.desc.first = static_cast<uint8_t>(first.value_or(font.desc.first));
+    font.desc.last = static_cast<uint8_t>(last.value_or(font.desc.last));
+    if (font.desc.first > font.desc.last) {
       return toml.Fail(problem, prefix, &table, "first must not be above last");
     }
     for (const SkinFont& other : skin.m_fonts) {
@@ -384,8 +384,8 @@ bool Skin::Parse(std::string_view text, const std::string& fileName,
       if (table == nullptr) return toml.Fail(problem, prefix, &node, "must be a table ([[control]])");
       std::optional<std::string> kind;
       if (!toml.GetString(*table, "kind", prefix, true, kind, problem)) return false;
-      const KindSpec* spec = FindControlSpec(*kind);
-      if (spec == nullptr) {
+      const KindSpec* desc = FindControlSpec(*kind);
+      if (desc == nullptr) {
         std::string list;
         for (const KindSpec& candidate : ControlSpecs()) {
           list += (list.empty() ? "" : ", ") + Quoted(candidate.tomlName);
@@ -394,11 +394,11 @@ bool Skin::Parse(std::string_view text, const std::string& fileName,
       }
       m_controls.emplace_back();
       m_pointPlaces.emplace_back();
-      if (!parser.Element(*table, prefix, m_controls.size(), *spec)) return false;
+      if (!parser.Element(*table, prefix, m_controls.size(), *desc)) return false;
       for (size_t j = 0; j + 1 < m_controls.size(); ++j) {
-        if (m_controls[j].spec->folder == spec->folder && m_controls[j].name == m_controls.back().name) {
+        if (m_controls[j].desc->folder == desc->folder && m_controls[j].name == m_controls.back().name) {
           return toml.Fail(problem, prefix + ".name", table->get("name"),
-                           std::string("a second ") + spec->tomlName + " named " +
+                           std::string("a second ") + desc->tomlName + " named " +
                                Quoted(m_controls.back().name) + " (control[" +
                                std::to_string(j + 1) + "])");
         }
@@ -551,8 +551,8 @@ bool Skin::ReadReferencedFiles(Problem& problem) {
   for (size_t i = 0; i < m_fonts.size(); ++i) {
     std::string error;
     const Place& place = m_fontPlaces[i];
-    if (!RenderBitmapFont(m_fonts[i].spec, m_fonts[i].payload, error)) {
-      return Fail(problem, m_fileName, place.key, m_fonts[i].spec.file.string() + ": " + error,
+    if (!RenderBitmapFont(m_fonts[i].desc, m_fonts[i].payload, error)) {
+      return Fail(problem, m_fileName, place.key, m_fonts[i].desc.file.string() + ": " + error,
                   place.line, place.column);
     }
   }

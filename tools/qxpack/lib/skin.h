@@ -36,7 +36,7 @@ struct SkinNumber {
 
 // The window or one control: its kind, its name and the values it gets.
 struct SkinElement {
-  const KindSpec* spec = nullptr;
+  const KindSpec* desc = nullptr;
   std::string name;  // Windows-1252
   std::vector<SkinLook> looks;
   std::vector<SkinNumber> numbers;
@@ -49,7 +49,7 @@ struct SkinElement {
 
 struct SkinFont {
   std::string name;
-  FontSpec spec;
+  FontSpec desc;
   std::vector<uint8_t> payload;  // bitmap font, before packing
 };
 

@@ -8,13 +8,13 @@ using N = NumberKind;
 
 KindSpec Kind(const char* tomlName, const char* folder, std::vector<LookSpec> looks,
               std::vector<NumberSpec> numbers, std::vector<const char*> firstLooks) {
-  KindSpec spec;
-  spec.tomlName = tomlName;
-  spec.folder = folder;
-  spec.looks = std::move(looks);
-  spec.numbers = std::move(numbers);
-  spec.firstLooks = std::move(firstLooks);
-  return spec;
+  KindSpec desc;
+  desc.tomlName = tomlName;
+  desc.folder = folder;
+  desc.looks = std::move(looks);
+  desc.numbers = std::move(numbers);
+  desc.firstLooks = std::move(firstLooks);
+  return desc;
 }
 
 std::vector<LookSpec> BackgroundAndThumbLooks() {
@@ -89,13 +89,13 @@ std::vector<KindSpec> MakeControlSpecs() {
 }  // namespace
 
 const KindSpec& WindowSpec() {
-  static const KindSpec spec = Kind("window", "Windows",
+  static const KindSpec desc = Kind("window", "Windows",
                                     {{"Background", F::kImage, true},
                                      {"Caption_Active", F::kImage, false},
                                      {"Caption_Inactive", F::kImage, false},
                                      {"Drag_Area", F::kMask, false}},
                                     {}, {"Background", "Caption_Active"});
-  return spec;
+  return desc;
 }
 
 const std::vector<KindSpec>& ControlSpecs() {
@@ -104,8 +104,8 @@ const std::vector<KindSpec>& ControlSpecs() {
 }
 
 const KindSpec* FindControlSpec(std::string_view tomlName) {
-  for (const KindSpec& spec : ControlSpecs()) {
-    if (tomlName == spec.tomlName) return &spec;
+  for (const KindSpec& desc : ControlSpecs()) {
+    if (tomlName == desc.tomlName) return &desc;
   }
   return nullptr;
 }
@@ -127,11 +127,11 @@ BlockContent ClassifyBlock(std::string_view path) {
   const std::string_view folder = rest.substr(0, folderEnd);
   const std::string_view value = rest.substr(valueStart + 1);
   std::vector<const KindSpec*> candidates{&WindowSpec()};
-  for (const KindSpec& spec : ControlSpecs()) candidates.push_back(&spec);
-  for (const KindSpec* spec : candidates) {
-    if (folder != spec->folder) continue;
-    if (spec->hasPoints && value == kSliderCoors) return BlockContent::kRawPoints;
-    for (const LookSpec& look : spec->looks) {
+  for (const KindSpec& desc : ControlSpecs()) candidates.push_back(&desc);
+  for (const KindSpec* desc : candidates) {
+    if (folder != desc->folder) continue;
+    if (desc->hasPoints && value == kSliderCoors) return BlockContent::kRawPoints;
+    for (const LookSpec& look : desc->looks) {
       if (value == look.name) {
         switch (look.form) {
           case F::kImage: return BlockContent::kImage;

@@ -42,11 +42,11 @@ uint32_t NumberOf(const SkinElement& element, const char* name) {
 }
 
 void DrawElement(RgbaImage& sheet, const SkinElement& element) {
-  for (const char* name : element.spec->firstLooks) {
+  for (const char* name : element.desc->firstLooks) {
     const SkinLook* look = element.FindLook(name);
     if (look != nullptr && look->form == LookForm::kImage) DrawLook(sheet, *look);
   }
-  if (std::string_view(element.spec->tomlName) != "edit") return;
+  if (std::string_view(element.desc->tomlName) != "edit") return;
   const uint32_t right = std::min(NumberOf(element, "Rect Right"), sheet.width);
   const uint32_t bottom = std::min(NumberOf(element, "Rect Bottom"), sheet.height);
   for (uint32_t y = NumberOf(element, "Rect Top"); y < bottom; ++y) {

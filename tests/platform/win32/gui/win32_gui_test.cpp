@@ -51,16 +51,16 @@ protected:
       if (message == WM_ERASEBKGND) return 1;
       return std::nullopt;
     };
-    qxp::WindowSpec spec;
-    spec.className = kClass;
-    spec.title = "qx frame";
-    spec.style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX;
-    spec.x = kLeft;
-    spec.y = kTop;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.handler = &handler;
-    window = gui.CreateNativeWindow(spec);
+    qxp::WindowSpec desc;
+    desc.className = kClass;
+    desc.title = "qx frame";
+    desc.style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX;
+    desc.x = kLeft;
+    desc.y = kTop;
+    desc.width = kWidth;
+    desc.height = kHeight;
+    desc.handler = &handler;
+    window = gui.CreateNativeWindow(desc);
     ASSERT_NE(window, nullptr);
   }
   void TearDown() override {
@@ -177,16 +177,16 @@ TEST_F(Win32Gui, TheEditFieldTellsItsParentAndTakesItsColours) {
     }
     return std::nullopt;
   };
-  qxp::WindowSpec spec;
-  spec.className = "EDIT";
-  spec.title = "EditCtrl";
-  spec.style = 0x40001480;
-  spec.x = 10;
-  spec.y = 20;
-  spec.width = 100;
-  spec.height = 19;
-  spec.parent = window;
-  const qxp::WindowHandle edit = gui.CreateNativeWindow(spec);
+  qxp::WindowSpec desc;
+  desc.className = "EDIT";
+  desc.title = "EditCtrl";
+  desc.style = 0x40001480;
+  desc.x = 10;
+  desc.y = 20;
+  desc.width = 100;
+  desc.height = 19;
+  desc.parent = window;
+  const qxp::WindowHandle edit = gui.CreateNativeWindow(desc);
   ASSERT_NE(edit, nullptr);
 
   // Subclassed, the field still does its own work behind the new handler.
