@@ -8,7 +8,7 @@
 #include "tests/qxpack/test_data.h"
 #include "tools/qxpack/lib/host_file.h"
 #include "tools/qxpack/lib/host_system.h"
-#include "tools/qxpack/lib/inspector.h"
+#include "tools/qxpack/lib/examine.h"
 #include "tools/qxpack/lib/package_file.h"
 #include "tools/qxpack/lib/png_file.h"
 

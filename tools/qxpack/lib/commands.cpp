@@ -1,8 +1,8 @@
 #include "tools/qxpack/lib/commands.h"
 
 #include "tools/pe/embed.h"
+#include "tools/qxpack/lib/examine.h"
 #include "tools/qxpack/lib/host_file.h"
-#include "tools/qxpack/lib/inspector.h"
 #include "tools/qxpack/lib/manifest.h"
 #include "tools/qxpack/lib/package_builder.h"
 #include "tools/qxpack/lib/package_file.h"

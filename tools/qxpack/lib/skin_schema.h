@@ -7,7 +7,7 @@
 // What each skinned element reads below "UIResources": the folder of its
 // kind, its looks (image, mask or map blocks) and its numbers, with the value
 // names exactly as the package stores them. The skin reader checks a skin
-// against it, and the inspector uses it to know what a block should hold.
+// against it, and `verify` and `ls` use it to know what a block should hold.
 namespace qxpack {
 
 enum class LookForm : uint8_t {

@@ -1,4 +1,4 @@
-#include "tools/qxpack/lib/inspector.h"
+#include "tools/qxpack/lib/examine.h"
 
 #include <cstring>
 #include <iomanip>
