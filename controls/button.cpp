@@ -124,15 +124,20 @@ bool CQXF_CtrlButton::HitTestShape(int32_t x, int32_t y) {
 
 bool CQXF_CtrlButton::OnMouseMove(int32_t x, int32_t y, uint8_t keys) {
   if (m_pressed) {
-    Draw(HitTest(x, y) ? kLookPressed : kLookPressedOutside);
+    DrawMouseLook(HitTest(x, y) ? kPressedInside : kPressedOutside);
   } else if (HitTest(x, y)) {
-    Draw(kLookHighlighted);
+    DrawMouseLook(kOver);
     StartHoverPolling();
   } else {
     StopHoverPolling();
-    Draw(kLookNormal);
+    DrawMouseLook(kAway);
   }
   return true;
+}
+
+void CQXF_CtrlButton::DrawMouseLook(MousePlace place) {
+  static constexpr uint8_t kLooks[] = {kLookPressed, kLookPressedOutside, kLookHighlighted, kLookNormal};
+  Draw(kLooks[place]);
 }
 
 bool CQXF_CtrlButton::OnMouseDown(int32_t x, int32_t y, uint8_t keys) {

@@ -76,6 +76,11 @@ protected:
   void ShowLook(uint8_t state, const SkinImage& image, uint8_t opacity);
   void StopRepeat();
 
+  // Where the mouse is, for the look that follows it while it moves.
+  enum MousePlace : uint8_t { kPressedInside, kPressedOutside, kOver, kAway };
+  // Shows the kind's own look for that place; each kind has its look codes.
+  virtual void DrawMouseLook(MousePlace place);
+
   SkinImage m_images[kSlotCount];
   CQXF_Layer m_layer;
   QXRect m_bounds = qxctl::kNoRect;

@@ -73,17 +73,10 @@ void CQXF_CtrlCheckBox::NotifyState() {
   Notify(qxctl::kNotifyClicked, &state);
 }
 
-bool CQXF_CtrlCheckBox::OnMouseMove(int32_t x, int32_t y, uint8_t keys) {
-  if (m_pressed) {
-    DrawPair(HitTest(x, y) ? kLookPressedOn : kLookPressedOutsideOn);
-  } else if (HitTest(x, y)) {
-    DrawPair(kLookHighlightedOn);
-    StartHoverPolling();
-  } else {
-    StopHoverPolling();
-    DrawPair(kLookNormalOn);
-  }
-  return true;
+void CQXF_CtrlCheckBox::DrawMouseLook(MousePlace place) {
+  static constexpr uint8_t kLooks[] = {kLookPressedOn, kLookPressedOutsideOn, kLookHighlightedOn,
+                                       kLookNormalOn};
+  DrawPair(kLooks[place]);
 }
 
 bool CQXF_CtrlCheckBox::OnMouseDown(int32_t x, int32_t y, uint8_t keys) {

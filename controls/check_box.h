@@ -31,11 +31,11 @@ public:
   bool Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
               CQXF_Storage* storage) override;
   bool OnTimer(uint32_t timer) override;
-  bool OnMouseMove(int32_t x, int32_t y, uint8_t keys) override;
   bool OnMouseDown(int32_t x, int32_t y, uint8_t keys) override;
   bool OnMouseUp(int32_t x, int32_t y, uint8_t keys) override;
 
 private:
+  void DrawMouseLook(MousePlace place) override;
   // The Off pictures, in the button's slot order up to the disabled one.
   SkinImage m_off[kMask];
 

@@ -78,16 +78,13 @@ void CQXF_CtrlRadioButton::Draw(uint8_t state) {
 
 bool CQXF_CtrlRadioButton::OnMouseMove(int32_t x, int32_t y, uint8_t keys) {
   if (m_checked) return true;
-  if (m_pressed) {
-    Draw(HitTest(x, y) ? kLookPressed : kLookPressedOutside);
-  } else if (HitTest(x, y)) {
-    Draw(kLookHighlighted);
-    StartHoverPolling();
-  } else {
-    StopHoverPolling();
-    Draw(kLookUnchecked);
-  }
-  return true;
+  return CQXF_CtrlButton::OnMouseMove(x, y, keys);
+}
+
+void CQXF_CtrlRadioButton::DrawMouseLook(MousePlace place) {
+  static constexpr uint8_t kLooks[] = {kLookPressed, kLookPressedOutside, kLookHighlighted,
+                                       kLookUnchecked};
+  Draw(kLooks[place]);
 }
 
 bool CQXF_CtrlRadioButton::OnMouseDown(int32_t x, int32_t y, uint8_t keys) {

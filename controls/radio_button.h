@@ -34,6 +34,7 @@ public:
   bool OnMouseUp(int32_t x, int32_t y, uint8_t keys) override;
 
 private:
+  void DrawMouseLook(MousePlace place) override;
   void Draw(uint8_t state);
   // The look of the unchecked state for where the cursor is now.
   void FollowCursor();
