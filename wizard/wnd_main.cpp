@@ -9,6 +9,7 @@
 #include "installer/app.h"
 #include "platform/platform.h"
 #include "platform/win_messages.h"
+#include "wizard/page_texts.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr uint32_t kDisabledText = Rgb(123, 126, 96);
 
 // The three fonts of the static texts, loaded after "Logo".
 enum FontSlot : int8_t { kNoFont = -1, kFontHeader = 0, kFontRegular = 1, kFontBold = 2 };
-const char* const kFontNames[] = {"FG_14", "Vdn_10_Regular", "Vdn_10_Bold"};
+const char* const kFontNames[] = {qxwiz::kFontHeader, qxwiz::kFontRegular, qxwiz::kFontBold};
 
 struct PartSpec {
   const char* name;
@@ -52,8 +53,10 @@ const PartSpec kParts[CWndMain::kPartCount] = {
     {"TestingMsg", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
     {"StartingMsg", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
     {"Logo", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
-    {"Header", qxctl::kStaticText, kFontHeader, "Product>FullSetupName", 20, 8, 10},
-    {"BigText", qxctl::kStaticText, kFontRegular, nullptr, 14, 0, 0},
+    {qxwiz::kHeaderPlace.part, qxctl::kStaticText, kFontHeader, "Product>FullSetupName",
+     qxwiz::kHeaderPlace.lineSpacing, qxwiz::kHeaderPlace.startX, qxwiz::kHeaderPlace.startY},
+    {qxwiz::kBodyPlace.part, qxctl::kStaticText, kFontRegular, nullptr, qxwiz::kBodyPlace.lineSpacing,
+     qxwiz::kBodyPlace.startX, qxwiz::kBodyPlace.startY},
     {"Cancel", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
     {"Agree", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
     {"Install", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
@@ -67,7 +70,8 @@ const PartSpec kParts[CWndMain::kPartCount] = {
     {"SetupTxtDest", qxctl::kStaticText, kFontBold, "Destination Folder:", 20, 5, 15},
     {"SetupTxtSpace", qxctl::kStaticText, kFontBold, nullptr, 0, 0, 0},
     {"SetupTxtAddIcons", qxctl::kStaticText, kFontBold, "Add Start Menu Icons", 20, 4, 6},
-    {"SetupTxtNotes", qxctl::kStaticText, kFontRegular, "Product>Notes", 14, 5, 15},
+    {qxwiz::kNotesPlace.part, qxctl::kStaticText, kFontRegular, "Product>Notes",
+     qxwiz::kNotesPlace.lineSpacing, qxwiz::kNotesPlace.startX, qxwiz::kNotesPlace.startY},
     {"AddIcons", qxctl::kCheckBox, kNoFont, nullptr, 0, 0, 0},
     {"Browse", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
     {"Finish", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},

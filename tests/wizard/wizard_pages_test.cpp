@@ -57,7 +57,7 @@ TEST_F(WizardPages, TheAgreementScrollsByWheelKeysAndDragThenAgree) {
     EXPECT_EQ(Scroll().GetRange(), 147u);
     EXPECT_EQ(Scroll().GetPage(), 21u);
     EXPECT_EQ(Text(CWndMain::kBigText), LineText(0));
-    EXPECT_EQ(LineText(146), "147. The licensee may use the filter on any number of computers.\r\n");
+    EXPECT_EQ(LineText(146), "147. The licensee may use the filter on any computer.\r\n");
     // The wheel scrolls wherever the pointer is: here over the header.
     const qxp::Point header = PointOn(CWndMain::kHeader);
     gui.MoveMouse(header.x, header.y);
