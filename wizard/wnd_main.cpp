@@ -221,6 +221,12 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
   CDeploymentPlan* plan = GetPlan();
   m_requiredKB = plan ? plan->GetTotalBytes() / 1024 : 0;
 
+  // The taskbar and Alt+Tab show what is being installed; without a setup
+  // name the window keeps its resource name.
+  CQXF_String setupName;
+  if (storage && storage->GetString("Product>FullSetupName", setupName) && setupName.GetLength() > 0)
+    SetTitle(setupName);
+
   // Every control takes part in some page; a package whose skin lacks one
   // cannot show the wizard, and the start-up is refused.
   bool complete = CreateParts();
@@ -246,8 +252,17 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
 
 void CWndMain::ShowEdit(bool show) {
   if (!m_editWindow || show == m_editShown) return;
-  qxp::Gui().ShowWindow(m_editWindow, show ? qxw::SW_SHOW : qxw::SW_HIDE);
+  // The state changes first, so that a repaint Windows sends while the field
+  // comes or goes already paints (or spares) its rectangle accordingly.
   m_editShown = show;
+  qxp::Gui().ShowWindow(m_editWindow, show ? qxw::SW_SHOW : qxw::SW_HIDE);
+  if (show) return;
+  // The skinned drawing left the field's rectangle alone while it was shown;
+  // the page's own refreshes only reach their controls, and the repaint that
+  // hiding asks for does not come in time everywhere (Wine), so the window
+  // covers the rectangle itself.
+  Compose(kEditX, kEditY, kEditX + kEditWidth, kEditY + kEditHeight);
+  Redraw(kEditX, kEditY, kEditX + kEditWidth, kEditY + kEditHeight);
 }
 
 void CWndMain::EnableEdit(bool enable) {
@@ -265,7 +280,14 @@ CQXF_String CWndMain::GetEditText() const {
 }
 
 void CWndMain::SetEditText(const char* text) {
-  if (m_editWindow) qxp::Gui().SetText(m_editWindow, text);
+  if (!m_editWindow) return;
+  qxp::IGui& gui = qxp::Gui();
+  gui.SetText(m_editWindow, text);
+  // A folder the installer proposes or the user chose ends in the product's
+  // own folder: the caret goes to the end and the field scrolls to show it.
+  const uintptr_t end = text ? std::strlen(text) : 0;
+  gui.SendWindowMessage(m_editWindow, qxw::EM_SETSEL, end, static_cast<intptr_t>(end));
+  gui.SendWindowMessage(m_editWindow, qxw::EM_SCROLLCARET, 0, 0);
 }
 
 intptr_t CWndMain::Hook::OnMessage(qxp::WindowHandle window, uint32_t message, uintptr_t wParam,
