@@ -73,7 +73,7 @@ int WriteSetupProgram(const std::filesystem::path& stubFile, const std::vector<u
 
 int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::path& output,
              std::ostream& out, std::ostream& err, const std::filesystem::path& stub,
-             const std::filesystem::path& uninstaller) {
+             const std::filesystem::path& uninstaller, const PackOptions& pack) {
   Manifest manifest;
   Skin skin;
   PackageContent content;
@@ -91,7 +91,7 @@ int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::p
   std::string error;
   // A setup program gets the package from a temporary file beside it.
   const std::filesystem::path packageFile = stub.empty() ? output : TemporaryNameFor(output.string() + ".qxs");
-  if (!WritePackageFile(content, packageFile, error)) {
+  if (!WritePackageFile(content, packageFile, pack, error)) {
     err << "qxpack: " << output.string() << ": " << error << "\n";
     return 1;
   }
