@@ -104,7 +104,9 @@ protected:
     std::string error;
     for (size_t i = 0; i < content.Values().size(); ++i) {
       const PackageValue& v = content.Values()[i];
-      if (v.kind == ValueKind::kBlock && v.packed) ASSERT_TRUE(packer.Take(i, block, error)) << error;
+      if (v.kind == ValueKind::kBlock && v.packed) {
+        ASSERT_TRUE(packer.Take(i, block, error)) << error;
+      }
     }
   }
   std::vector<std::filesystem::path> CacheEntries() {
