@@ -2,6 +2,8 @@
 // looks inside any container (packages, "Uninstall.conf").
 #include <CLI/CLI.hpp>
 
+#include <zlib.h>
+
 #include <iostream>
 
 #include "platform/platform.h"
@@ -13,6 +15,8 @@ int main(int argc, char** argv) {
   CLI::App app{
       "qxpack - builds installer packages and looks inside containers.\n"
       "Manifests, skin.toml files and texts are UTF-8; package texts are Windows-1252."};
+  app.set_version_flag("--version", std::string("qxpack ") + QXPACK_VERSION + " (zlib " + zlibVersion() + ")",
+                       "print the version of qxpack and of the zlib it packs with, and exit");
   app.require_subcommand(1);
   app.footer(
       "Exit codes: 0 success; 1 a mistake in the input, a failed check or a file that cannot be\n"

@@ -81,6 +81,7 @@ bool WritePackageFile(const PackageContent& content, const std::filesystem::path
 
 bool WritePackageFile(const PackageContent& content, const std::filesystem::path& output,
                       const PackOptions& options, std::string& error) {
+  if (!OutputFolderExists(output, error)) return false;
   const std::filesystem::path temporary = TemporaryNameFor(output);
   std::error_code ec;
   bool written;
