@@ -23,8 +23,16 @@ bool HasNoInnerNul(const CQXF_String& text) {
 }  // namespace
 
 bool CDeploymentPlan::ReadDeploymentPlan(CQXF_Storage& storage) {
+  // The additional folder is appended to every proposed and browsed folder,
+  // so it must stay below them just as the files' own folders do.
+  CQXF_String additional;
+  if (storage.GetString(CQXF_String("Product>DefaultAdditionalFolder"), additional) &&
+      (!HasNoInnerNul(additional) || !IsRelativeFolder(additional.GetBuffer())))
+    return false;
+
   if (!storage.GetDWord(CQXF_String("Product>Deploy>TotalFiles"), m_fileCount)) return false;
   m_totalBytes = 0;
+  CQXDeployedNames targets;
   for (uint32_t n = 1; n <= m_fileCount && n != 0; ++n) {
     uint32_t size = 0;
     if (!storage.GetDWord(DeployPath("Product>Deploy>size_%02d", n), size)) return false;
@@ -41,11 +49,13 @@ bool CDeploymentPlan::ReadDeploymentPlan(CQXF_Storage& storage) {
     if (!storage.GetString(DeployPath("Product>Deploy>folder_%02d", n), folder)) return false;
     if (!HasNoInnerNul(folder) || !IsRelativeFolder(folder.GetBuffer())) return false;
     if (m_folders.Add(folder, 0) < 0) return false;
+    if (!targets.Add(folder.GetBuffer(), name.GetBuffer())) return false;
 
     CQXF_String caption;
     if (!storage.GetString(DeployPath("Product>Deploy>icon_%02d", n), caption)) return false;
     if (m_shortcutFlags.Add(caption.IsEmpty() ? 0 : 1) < 0) return false;
     if (m_shortcutNames.Add(caption, 0) < 0) return false;
   }
-  return true;
+  // Names that Windows takes as one would silently overwrite each other.
+  return targets.FindClash() < 0;
 }

@@ -14,9 +14,11 @@ class CDeploymentPlan {
 public:
   // Reads "TotalFiles" and, for each file, its size, name, sub-folder and
   // shortcut caption; the block paths are built but the blocks are not read.
-  // False when a value is missing or of another kind, and when a name or a
-  // sub-folder could lead out of the destination folder (such a package is
-  // treated as damaged). A failure leaves the arrays partly filled.
+  // False when a value is missing or of another kind, when a name, a
+  // sub-folder or the additional folder breaks the name rules (it could lead
+  // out of the destination folder, reach a device or be changed by Windows),
+  // and when two files would land on one name; such a package is treated as
+  // damaged. A failure leaves the arrays partly filled.
   bool ReadDeploymentPlan(CQXF_Storage& storage);
 
   uint32_t GetFileCount() const { return m_fileCount; }
