@@ -4,6 +4,7 @@
 
 #include "shell/path_rules.h"
 #include "storage/storage.h"
+#include "storage/zip_reader.h"
 
 namespace {
 
@@ -36,9 +37,12 @@ bool CDeploymentPlan::ReadDeploymentPlan(CQXF_Storage& storage) {
   for (uint32_t n = 1; n <= m_fileCount && n != 0; ++n) {
     uint32_t size = 0;
     if (!storage.GetDWord(DeployPath("Product>Deploy>size_%02d", n), size)) return false;
-    m_totalBytes += size;
+    if (m_declaredSizes.Add(size) < 0) return false;
 
-    if (m_blockPaths.Add(DeployPath("Product>Deploy>file_%02d", n), 0) < 0) return false;
+    const CQXF_String blockPath = DeployPath("Product>Deploy>file_%02d", n);
+    if (m_blockPaths.Add(blockPath, 0) < 0) return false;
+    CQXF_ZipReader block;
+    m_totalBytes += block.Open(storage, blockPath) ? block.GetUnpackedSize() : size;
 
     CQXF_String name;
     if (!storage.GetString(DeployPath("Product>Deploy>name_%02d", n), name)) return false;

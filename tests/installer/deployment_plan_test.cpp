@@ -63,11 +63,20 @@ TEST_F(DeploymentPlanTest, NumbersPastNinetyNineUseThreeDigits) {
   EXPECT_STREQ(plan.GetFileNames().GetString(99).GetBuffer(), "f99");
 }
 
-TEST_F(DeploymentPlanTest, TheTotalWrapsAroundLikeAnUnsignedNumber) {
+TEST_F(DeploymentPlanTest, TheTotalDoesNotWrapAround) {
   TestPackage package;
   package.files = {{"a", "", "", "", 0xFFFFFFF0u}, {"b", "", "", "", 0x20u}};
   ASSERT_TRUE(Read(package));
-  EXPECT_EQ(plan.GetTotalBytes(), 0x10u);
+  EXPECT_EQ(plan.GetTotalBytes(), 0x100000010u);
+}
+
+TEST_F(DeploymentPlanTest, TheTotalIsWhatTheBlocksHoldNotWhatTheSizesSay) {
+  TestPackage package;
+  package.files = {{"big.bin", "", "", std::string(2u << 20, 'b'), 1000u},
+                   {"small.txt", "", "", "small", 5u}};
+  ASSERT_TRUE(Read(package));
+  EXPECT_EQ(plan.GetTotalBytes(), (2u << 20) + 5u);
+  EXPECT_EQ(plan.GetDeclaredSizes().GetAt(0), 1000u);
 }
 
 TEST_F(DeploymentPlanTest, AMissingValueOrAValueOfAnotherKindFailsThePlan) {
