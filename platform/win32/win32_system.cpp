@@ -32,6 +32,7 @@ static_assert(qxw::kFileAttributeReadOnly == FILE_ATTRIBUTE_READONLY &&
               qxw::kFileAttributeDirectory == FILE_ATTRIBUTE_DIRECTORY &&
               qxw::kFileAttributeArchive == FILE_ATTRIBUTE_ARCHIVE &&
               qxw::kFileAttributeNormal == FILE_ATTRIBUTE_NORMAL &&
+              qxw::kFileAttributeReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT &&
               qxw::kInvalidFileAttributes == INVALID_FILE_ATTRIBUTES);
 static_assert(qxw::kErrorSuccess == ERROR_SUCCESS && qxw::kErrorFileNotFound == ERROR_FILE_NOT_FOUND &&
               qxw::kErrorPathNotFound == ERROR_PATH_NOT_FOUND && qxw::kErrorAccessDenied == ERROR_ACCESS_DENIED &&
