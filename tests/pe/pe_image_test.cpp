@@ -1,5 +1,6 @@
 #include "tools/pe/embed.h"
 #include "tools/pe/pe_image.h"
+#include "tools/pe/program_kind.h"
 #include "tests/pe/pe_fixture.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,51 @@ TEST(PeImage, RefusesWhatIsNotA32BitImage) {
     std::string error;
     EXPECT_FALSE(image.Load(c.bytes, &error)) << c.what;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+TEST(ProgramKind, OnlyA32BitGuiProgramIsOne) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* why;  // empty: it is one
+  };
+  pefixture::Options amd64;
+  amd64.machine = 0x8664;
+  pefixture::Options pe32plus;
+  pe32plus.magic = 0x20B;
+  std::vector<uint8_t> console = pefixture::Make();
+  pefixture::Put16(console, pefixture::kOpt + 68, 3);
+  std::vector<uint8_t> native = pefixture::Make();
+  pefixture::Put16(native, pefixture::kOpt + 68, 1);
+  std::vector<uint8_t> dll = pefixture::Make();
+  pefixture::Put16(dll, pefixture::kPe + 22, 0x2102);
+  std::vector<uint8_t> notExecutable = pefixture::Make();
+  pefixture::Put16(notExecutable, pefixture::kPe + 22, 0x0100);
+  std::vector<uint8_t> dosOnly = pefixture::Make();
+  dosOnly[pefixture::kPe] = 'X';
+  std::vector<uint8_t> lfanewFarAway = pefixture::Make();
+  pefixture::Put32(lfanewFarAway, 0x3C, 0xFFFFFFF0u);
+  std::vector<uint8_t> cutOptionalHeader = pefixture::Make();
+  cutOptionalHeader.resize(pefixture::kOpt + 60);
+  const Case cases[] = {
+      {"a GUI program", pefixture::Make(), ""},
+      {"empty", {}, "not a Windows program"},
+      {"text", Bytes("#!/bin/sh\necho this is a script, not a program\n"), "not a Windows program"},
+      {"an MS-DOS program", dosOnly, "MS-DOS"},
+      {"PE offset past the end", lfanewFarAway, "MS-DOS"},
+      {"optional header cut", cutOptionalHeader, "damaged"},
+      {"64-bit machine", pefixture::Make(amd64), "not a 32-bit Windows program"},
+      {"PE32+", pefixture::Make(pe32plus), "not a 32-bit Windows program"},
+      {"a console program", console, "a console program"},
+      {"a driver", native, "not a GUI program"},
+      {"a DLL", dll, "a DLL"},
+      {"an image that is not executable", notExecutable, "not an executable image"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_EQ(qxpe::IsWin32GuiProgram(c.bytes, &why), *c.why == 0) << c.what;
+    if (*c.why) EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
   }
 }
 
