@@ -219,7 +219,8 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
   m_defaults.ParseDefaults(storage);
   m_destination.ProposeDestination(m_defaults, storage);
   CDeploymentPlan* plan = GetPlan();
-  m_requiredKB = plan ? plan->GetTotalBytes() / 1024 : 0;
+  const uint64_t requiredKB = plan ? plan->GetTotalBytes() / 1024 : 0;
+  m_requiredKB = requiredKB > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(requiredKB);
 
   // The taskbar and Alt+Tab show what is being installed; without a setup
   // name the window keeps its resource name.
