@@ -230,9 +230,17 @@ bool CQXF_Storage::Close() {
       return false;
     }
   }
+  // The digest is on disk only once the stream has let go of it.
+  if (m_file && m_modified && !m_file->Flush()) {
+    CopyError(*m_file);
+    return false;
+  }
+  bool closed = true;
   if (m_file) {
-    m_file->Flush();
-    m_file->Close();
+    if (!m_file->Close()) {
+      CopyError(*m_file);
+      closed = false;
+    }
     delete m_file;
     m_file = nullptr;
   }
@@ -245,7 +253,7 @@ bool CQXF_Storage::Close() {
   m_indexed = false;
   m_open = false;
   m_index.Clear();
-  return true;
+  return closed;
 }
 
 bool CQXF_Storage::ReadWholeFile(CQXF_Mem& image) {
