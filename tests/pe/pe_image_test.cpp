@@ -1,10 +1,16 @@
 #include "tools/pe/embed.h"
 #include "tools/pe/pe_image.h"
+#include "tools/pe/program_kind.h"
 #include "tests/pe/pe_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -53,6 +59,99 @@ TEST(PeImage, RefusesWhatIsNotA32BitImage) {
     EXPECT_FALSE(image.Load(c.bytes, &error)) << c.what;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
   }
+}
+
+TEST(ProgramKind, OnlyA32BitGuiProgramIsOne) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* why;  // empty: it is one
+  };
+  pefixture::Options amd64;
+  amd64.machine = 0x8664;
+  pefixture::Options pe32plus;
+  pe32plus.magic = 0x20B;
+  std::vector<uint8_t> console = pefixture::Make();
+  pefixture::Put16(console, pefixture::kOpt + 68, 3);
+  std::vector<uint8_t> native = pefixture::Make();
+  pefixture::Put16(native, pefixture::kOpt + 68, 1);
+  std::vector<uint8_t> dll = pefixture::Make();
+  pefixture::Put16(dll, pefixture::kPe + 22, 0x2102);
+  std::vector<uint8_t> notExecutable = pefixture::Make();
+  pefixture::Put16(notExecutable, pefixture::kPe + 22, 0x0100);
+  std::vector<uint8_t> dosOnly = pefixture::Make();
+  dosOnly[pefixture::kPe] = 'X';
+  std::vector<uint8_t> lfanewFarAway = pefixture::Make();
+  pefixture::Put32(lfanewFarAway, 0x3C, 0xFFFFFFF0u);
+  std::vector<uint8_t> cutOptionalHeader = pefixture::Make();
+  cutOptionalHeader.resize(pefixture::kOpt + 60);
+  const Case cases[] = {
+      {"a GUI program", pefixture::Make(), ""},
+      {"empty", {}, "not a Windows program"},
+      {"text", Bytes("#!/bin/sh\necho this is a script, not a program\n"), "not a Windows program"},
+      {"an MS-DOS program", dosOnly, "MS-DOS"},
+      {"PE offset past the end", lfanewFarAway, "MS-DOS"},
+      {"optional header cut", cutOptionalHeader, "damaged"},
+      {"64-bit machine", pefixture::Make(amd64), "not a 32-bit Windows program"},
+      {"PE32+", pefixture::Make(pe32plus), "not a 32-bit Windows program"},
+      {"a console program", console, "a console program"},
+      {"a driver", native, "not a GUI program"},
+      {"a DLL", dll, "a DLL"},
+      {"an image that is not executable", notExecutable, "not an executable image"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_EQ(qxpe::IsWin32GuiProgram(c.bytes, &why), *c.why == 0) << c.what;
+    if (*c.why) {
+      EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+    }
+  }
+}
+
+// Written from a file while the program is written, the setup program is
+// the one made in memory: stubs whose resources are rebuilt in place or
+// appended, with an overlay, with a version resource after the package, and
+// packages of even and odd sizes.
+TEST(PeImage, APackageStreamedFromItsFileGivesTheSameProgram) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("qx-pe-stream-" + std::to_string(static_cast<long>(getpid())));
+  std::filesystem::create_directories(folder);
+  std::mt19937 rng(5);
+  for (bool trailing : {false, true}) {
+    for (size_t size : {size_t{1}, size_t{4096}, size_t{3 << 20} + 7}) {
+      for (bool version : {false, true}) {
+        pefixture::Options o;
+        o.trailingSection = trailing;
+        o.overlay = Bytes("OVERLAY-DATA");
+        const std::vector<uint8_t> stub = pefixture::Make(o);
+        std::vector<uint8_t> package(size);
+        for (uint8_t& b : package) b = static_cast<uint8_t>(rng());
+        qxpe::EmbedOptions options;
+        if (version) {
+          qxpe::VersionInfo info;
+          info.productName = "Probe";
+          info.productVersion = "2.5";
+          options.version = info;
+        }
+        const std::filesystem::path packageFile = folder / "package.qxs";
+        const std::filesystem::path programFile = folder / "setup.exe";
+        {
+          std::ofstream f(packageFile, std::ios::binary);
+          f.write(reinterpret_cast<const char*>(package.data()), static_cast<std::streamsize>(package.size()));
+        }
+        std::string error;
+        ASSERT_TRUE(qxpe::EmbedPackageFile(stub, packageFile.string(), options, programFile.string(), &error)) << error;
+        std::ifstream f(programFile, std::ios::binary);
+        const std::vector<uint8_t> streamed((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(streamed, Embed(stub, package, options)) << trailing << " " << size << " " << version;
+      }
+    }
+  }
+  std::string error;
+  EXPECT_FALSE(qxpe::EmbedPackageFile(pefixture::Make(), (folder / "none.qxs").string(), {},
+                                      (folder / "x.exe").string(), &error));
+  EXPECT_NE(error.find("cannot read the package"), std::string::npos) << error;
+  std::filesystem::remove_all(folder);
 }
 
 TEST(PeImage, EmbeddedPackageReadsBackAndTheRestIsKept) {
