@@ -28,7 +28,7 @@ QX_SAMPLE_TITLE='^Sample Glow 1\.0 Setup$'
 # qx_win and the window's place qx_wx, qx_wy. False when no window appeared
 # within 30 s.
 qx_wizard_start() {
-  local title=$3
+  local title=${3:?qx_wizard_start: give the pattern of the window title}
   wine "$1" >"$2" 2>&1 &
   qx_pid=$!
   qx_win=""
