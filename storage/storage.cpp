@@ -229,9 +229,17 @@ bool CQXF_Storage::Close() {
       return false;
     }
   }
+  // The digest is on disk only once the stream has let go of it.
+  if (m_file && m_modified && !m_file->Flush()) {
+    CopyError(*m_file);
+    return false;
+  }
+  bool closed = true;
   if (m_file) {
-    m_file->Flush();
-    m_file->Close();
+    if (!m_file->Close()) {
+      CopyError(*m_file);
+      closed = false;
+    }
     delete m_file;
     m_file = nullptr;
   }
@@ -246,7 +254,7 @@ bool CQXF_Storage::Close() {
   m_open = false;
   m_index.Clear();
   DropPlan();
-  return true;
+  return closed;
 }
 
 bool CQXF_Storage::PlanAppends(uint32_t records) {
