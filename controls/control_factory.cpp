@@ -12,6 +12,7 @@
 #include "controls/slider.h"
 #include "controls/static_image.h"
 #include "controls/static_text.h"
+#include "storage/package_schema.h"
 
 namespace qxctl {
 
@@ -20,17 +21,17 @@ namespace {
 // One line per kind; a kind's class joins the factory by naming its maker
 // here (MakeControl<CQXF_CtrlButton>).
 KindEntry g_kinds[] = {
-    {kSlider, "UIResources>Sliders>%s", MakeControl<CQXF_CtrlSlider>},
-    {kStaticImage, "UIResources>Static Images>%s", MakeControl<CQXF_CtrlStaticImage>},
-    {kStaticText, "UIResources>Static Texts>%s", MakeControl<CQXF_CtrlStaticText>},
-    {kProgress, "UIResources>Progresses>%s", MakeControl<CQXF_CtrlProgress>},
-    {kButton, "UIResources>Buttons>%s", MakeControl<CQXF_CtrlButton>},
-    {kRadioButton, "UIResources>Radio Buttons>%s", MakeControl<CQXF_CtrlRadioButton>},
-    {kCheckBox, "UIResources>Check Boxes>%s", MakeControl<CQXF_CtrlCheckBox>},
-    {kEditLine, "UIResources>Edits>%s", MakeControl<CQXF_CtrlEditLine>},
-    {kScrollBar, "UIResources>Scroll Bars>%s", MakeControl<CQXF_CtrlScrollBar>},
-    {kList, "UIResources>Lists>%s", MakeControl<CQXF_CtrlList>},
-    {kRuler, "UIResources>Static Images>%s", MakeControl<CQXF_CtrlRuler>},
+    {kSlider, qxschema::kSlider.folderFormat, MakeControl<CQXF_CtrlSlider>},
+    {kStaticImage, qxschema::kStaticImage.folderFormat, MakeControl<CQXF_CtrlStaticImage>},
+    {kStaticText, qxschema::kStaticText.folderFormat, MakeControl<CQXF_CtrlStaticText>},
+    {kProgress, qxschema::kProgress.folderFormat, MakeControl<CQXF_CtrlProgress>},
+    {kButton, qxschema::kButton.folderFormat, MakeControl<CQXF_CtrlButton>},
+    {kRadioButton, qxschema::kRadioButton.folderFormat, MakeControl<CQXF_CtrlRadioButton>},
+    {kCheckBox, qxschema::kCheckBox.folderFormat, MakeControl<CQXF_CtrlCheckBox>},
+    {kEditLine, qxschema::kEditLine.folderFormat, MakeControl<CQXF_CtrlEditLine>},
+    {kScrollBar, qxschema::kScrollBar.folderFormat, MakeControl<CQXF_CtrlScrollBar>},
+    {kList, qxschema::kList.folderFormat, MakeControl<CQXF_CtrlList>},
+    {kRuler, qxschema::kRuler.folderFormat, MakeControl<CQXF_CtrlRuler>},
 };
 
 KindEntry* Find(uint8_t kind) {

@@ -5,11 +5,9 @@
 
 #include "platform/platform.h"
 #include "platform/system.h"
+#include "storage/package_schema.h"
 
 namespace {
-
-const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const char kConfName[] = "Uninstall.conf";
 
 const char kInUse[] = "in use or access denied";
 const char kOutside[] = "outside the installation folder, not removed";
@@ -33,10 +31,12 @@ bool EndsWithNoCase(const std::string& text, const std::string& end) {
 CRemoval::CRemoval(const CUninstallConf& conf, const std::string& installFolder,
                    const std::string& uninstaller)
     : m_conf(conf), m_folder(installFolder), m_uninstaller(uninstaller) {
-  m_confPath = m_folder.GetPath() + "\\" + kConfName;
+  m_confPath = m_folder.GetPath() + "\\" + qxschema::kUninstallConfName;
 }
 
-std::string CRemoval::UninstallKey(const std::string& product) { return kUninstallKey + product; }
+std::string CRemoval::UninstallKey(const std::string& product) {
+  return qxschema::kUninstallKey + product;
+}
 
 void CRemoval::Run() {
   RemoveProductFiles();
@@ -136,7 +136,8 @@ void CRemoval::RemoveRegistryEntry() {
   char command[qxw::kMaxPath * 2] = "";
   uint32_t type = 0;
   uint32_t size = sizeof command - 1;
-  uint32_t found = sys.QueryRegistryValue(handle, "UninstallString", &type, command, &size);
+  uint32_t found =
+      sys.QueryRegistryValue(handle, qxschema::kUninstallString, &type, command, &size);
   sys.CloseRegistryKey(handle);
   // The same product installed again elsewhere took the entry over.
   if (found == qxw::kErrorSuccess && type == qxw::kRegSz) {

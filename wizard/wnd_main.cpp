@@ -9,6 +9,7 @@
 #include "installer/app.h"
 #include "platform/platform.h"
 #include "platform/win_messages.h"
+#include "storage/package_schema.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ const PartSpec kParts[CWndMain::kPartCount] = {
     {"TestingMsg", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
     {"StartingMsg", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
     {"Logo", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
-    {"Header", qxctl::kStaticText, kFontHeader, "Product>FullSetupName", 20, 8, 10},
+    {"Header", qxctl::kStaticText, kFontHeader, qxschema::kFullSetupNamePath, 20, 8, 10},
     {"BigText", qxctl::kStaticText, kFontRegular, nullptr, 14, 0, 0},
     {"Cancel", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
     {"Agree", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
@@ -67,7 +68,7 @@ const PartSpec kParts[CWndMain::kPartCount] = {
     {"SetupTxtDest", qxctl::kStaticText, kFontBold, "Destination Folder:", 20, 5, 15},
     {"SetupTxtSpace", qxctl::kStaticText, kFontBold, nullptr, 0, 0, 0},
     {"SetupTxtAddIcons", qxctl::kStaticText, kFontBold, "Add Start Menu Icons", 20, 4, 6},
-    {"SetupTxtNotes", qxctl::kStaticText, kFontRegular, "Product>Notes", 14, 5, 15},
+    {"SetupTxtNotes", qxctl::kStaticText, kFontRegular, qxschema::kNotesPath, 14, 5, 15},
     {"AddIcons", qxctl::kCheckBox, kNoFont, nullptr, 0, 0, 0},
     {"Browse", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
     {"Finish", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
@@ -75,8 +76,6 @@ const PartSpec kParts[CWndMain::kPartCount] = {
     {"ProgCover", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
     {"InstStatus", qxctl::kStaticText, kFontBold, nullptr, 0, 0, 0},
 };
-
-constexpr char kPackageValuePrefix[] = "Product>";
 
 }  // namespace
 
@@ -197,7 +196,8 @@ bool CWndMain::CreateParts() {
     auto* text = static_cast<CQXF_CtrlStaticText*>(GetControl(m_ids[i]));
     if (desc.font != kNoFont) text->SetFont(GetFont(m_fontIds[desc.font]));
     if (!desc.text) continue;
-    if (std::strncmp(desc.text, kPackageValuePrefix, sizeof kPackageValuePrefix - 1) != 0) {
+    if (std::strncmp(desc.text, qxschema::kProductPrefix, sizeof qxschema::kProductPrefix - 1) !=
+        0) {
       text->SetText(desc.text, desc.spacing, desc.x, desc.y);
       continue;
     }

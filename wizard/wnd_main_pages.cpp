@@ -4,8 +4,9 @@
 #include "controls/control.h"
 #include "controls/scroll_bar.h"
 #include "controls/static_text.h"
-#include "window/window_app.h"
+#include "storage/package_schema.h"
 #include "storage/storage.h"
+#include "window/window_app.h"
 #include "wizard/wnd_main.h"
 
 namespace {
@@ -41,7 +42,7 @@ static void ResetScroll(CWndMain& window) {
 void CWndMain::ShowAgreementPage() {
   for (Part part : {kHeader, kCancel, kAgree, kLineTop, kLineBottom, kAgreementScroll})
     ShowPart(part);
-  ReadText("Product>Agreement");
+  ReadText(qxschema::kAgreementPath);
   ShowPart(kBigText);
   LoadText();
   ShowTextFrom(0);
@@ -49,7 +50,7 @@ void CWndMain::ShowAgreementPage() {
 }
 
 void CWndMain::ShowReadMePage() {
-  ReadText("Product>ReadMe");
+  ReadText(qxschema::kReadMePath);
   LoadText();
   ShowTextFrom(0);
   ResetScroll(*this);

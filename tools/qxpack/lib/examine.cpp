@@ -6,6 +6,7 @@
 
 #include "storage/format.h"
 #include "graphics/font.h"
+#include "storage/package_schema.h"
 #include "tools/qxpack/lib/glyph_sheet.h"
 #include "tools/qxpack/lib/commands.h"
 #include "tools/qxpack/lib/host_file.h"
@@ -109,27 +110,28 @@ void CheckBlock(ContainerView& view, const std::string& path, VerifyReport& repo
 // counts on size_NN for its space estimate and progress.
 void CheckDeployment(ContainerView& view, VerifyReport& report) {
   uint32_t total = 0;
-  if (view.Kind("Product>Deploy>TotalFiles") == qxfmt::kKindMissing) return;
-  if (!view.ReadNumber("Product>Deploy>TotalFiles", total) ||
-      view.Kind("Product>Deploy>TotalFiles") != qxfmt::kKindDWord) {
-    report.findings.push_back({"Product>Deploy>TotalFiles", "is not a double word"});
+  if (view.Kind(kDeployTotalFiles) == qxfmt::kKindMissing) return;
+  if (!view.ReadNumber(kDeployTotalFiles, total) ||
+      view.Kind(kDeployTotalFiles) != qxfmt::kKindDWord) {
+    report.findings.push_back({kDeployTotalFiles, "is not a double word"});
     return;
   }
   for (uint32_t number = 1; number <= total; ++number) {
-    for (const char* value : {"name", "folder", "icon"}) {
+    for (const char* value :
+         {qxschema::kDeployName, qxschema::kDeployFolder, qxschema::kDeployIcon}) {
       if (view.Kind(DeployPath(value, number)) != qxfmt::kKindString) {
         report.findings.push_back({DeployPath(value, number), "is missing or not a string"});
       }
     }
     uint32_t size = 0;
-    const std::string sizePath = DeployPath("size", number);
+    const std::string sizePath = DeployPath(qxschema::kDeploySize, number);
     if (view.Kind(sizePath) != qxfmt::kKindDWord || !view.ReadNumber(sizePath, size)) {
       report.findings.push_back({sizePath, "is missing or not a double word"});
       continue;
     }
     std::vector<uint8_t> stored, payload;
     std::string error;
-    const std::string filePath = DeployPath("file", number);
+    const std::string filePath = DeployPath(qxschema::kDeployFile, number);
     if (!view.ReadBlock(filePath, stored) || !ContainerView::Unpack(stored, payload, error)) {
       report.findings.push_back({filePath, "is missing or does not unpack"});
       continue;
@@ -201,8 +203,8 @@ bool WriteSkinBlock(ContainerView& view, const std::string& path, const std::fil
 bool WriteDeployedFile(ContainerView& view, uint32_t number, const std::filesystem::path& root,
                        std::string& error) {
   std::string name, folder, normalised;
-  if (!view.ReadString(DeployPath("name", number), name) ||
-      !view.ReadString(DeployPath("folder", number), folder)) {
+  if (!view.ReadString(DeployPath(qxschema::kDeployName, number), name) ||
+      !view.ReadString(DeployPath(qxschema::kDeployFolder, number), folder)) {
     error = "name or folder missing";
     return false;
   }
@@ -226,7 +228,8 @@ bool WriteDeployedFile(ContainerView& view, uint32_t number, const std::filesyst
     start = end + 1;
   }
   std::vector<uint8_t> stored, payload;
-  if (!view.ReadBlock(DeployPath("file", number), stored) || !ContainerView::Unpack(stored, payload, error)) {
+  if (!view.ReadBlock(DeployPath(qxschema::kDeployFile, number), stored) ||
+      !ContainerView::Unpack(stored, payload, error)) {
     error = "its block is missing or does not unpack";
     return false;
   }
@@ -421,7 +424,7 @@ int RunExtract(const std::filesystem::path& package, const std::filesystem::path
               content == BlockContent::kMap || content == BlockContent::kFont;
   }
   uint32_t total = 0;
-  if (view.ReadNumber("Product>Deploy>TotalFiles", total)) {
+  if (view.ReadNumber(kDeployTotalFiles, total)) {
     for (uint32_t number = 1; number <= total; ++number) {
       if (!WriteDeployedFile(view, number, folder / "files", error)) {
         err << "qxpack: file " << number << ": " << error << "\n";
