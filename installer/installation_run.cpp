@@ -104,7 +104,7 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
     }
   }
   m_progress.SetProgress(99);
-  if (m_uninstallerDeployed) CUninstallRecord::WriteUninstallRegistry(m_package, m_destination);
+  if (m_uninstallerDeployed) CUninstallRecord::WriteUninstallRegistry(m_package, m_destination, m_folderLog);
   CUninstallRecord::WriteUninstallConf(m_package, m_destination, m_folderLog,
                                        m_plan.GetInstalledFiles(), m_shortcutsMade, shortcutGroup);
   m_progress.SetProgress(100);

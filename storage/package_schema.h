@@ -339,5 +339,7 @@ inline constexpr char kRecordFileFormat[] = "File_%u";
 // and in it the command that removes the product.
 inline constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 inline constexpr char kUninstallString[] = "UninstallString";
+// The folders on the way to the destination that the installation created.
+inline constexpr char kCreatedFolders[] = "CreatedFolders";
 
 }  // namespace qxschema
