@@ -14,24 +14,42 @@
 #include "controls/static_text.h"
 #include "storage/package_schema.h"
 
+// A program that creates only some kinds builds this table again with
+// QX_CONTROL_KINDS, the mask of those kinds (bit n for kind code n): the
+// other kinds then have no maker there, and their classes stay out of it.
+#ifndef QX_CONTROL_KINDS
+#define QX_CONTROL_KINDS 0xFFFFFFFFu
+#endif
+
 namespace qxctl {
 
 namespace {
 
+template <uint8_t kind, class Kind>
+constexpr ControlMaker MakerOf() {
+  if constexpr (((QX_CONTROL_KINDS) >> kind & 1u) != 0) {
+    return MakeControl<Kind>;
+  } else {
+    return nullptr;
+  }
+}
+
 // One line per kind; a kind's class joins the factory by naming its maker
-// here (MakeControl<CQXF_CtrlButton>).
+// here (MakerOf<kButton, CQXF_CtrlButton>).
 KindEntry g_kinds[] = {
-    {kSlider, qxschema::kSlider.folderFormat, MakeControl<CQXF_CtrlSlider>},
-    {kStaticImage, qxschema::kStaticImage.folderFormat, MakeControl<CQXF_CtrlStaticImage>},
-    {kStaticText, qxschema::kStaticText.folderFormat, MakeControl<CQXF_CtrlStaticText>},
-    {kProgress, qxschema::kProgress.folderFormat, MakeControl<CQXF_CtrlProgress>},
-    {kButton, qxschema::kButton.folderFormat, MakeControl<CQXF_CtrlButton>},
-    {kRadioButton, qxschema::kRadioButton.folderFormat, MakeControl<CQXF_CtrlRadioButton>},
-    {kCheckBox, qxschema::kCheckBox.folderFormat, MakeControl<CQXF_CtrlCheckBox>},
-    {kEditLine, qxschema::kEditLine.folderFormat, MakeControl<CQXF_CtrlEditLine>},
-    {kScrollBar, qxschema::kScrollBar.folderFormat, MakeControl<CQXF_CtrlScrollBar>},
-    {kList, qxschema::kList.folderFormat, MakeControl<CQXF_CtrlList>},
-    {kRuler, qxschema::kRuler.folderFormat, MakeControl<CQXF_CtrlRuler>},
+    {kSlider, qxschema::kSlider.folderFormat, MakerOf<kSlider, CQXF_CtrlSlider>()},
+    {kStaticImage, qxschema::kStaticImage.folderFormat,
+     MakerOf<kStaticImage, CQXF_CtrlStaticImage>()},
+    {kStaticText, qxschema::kStaticText.folderFormat, MakerOf<kStaticText, CQXF_CtrlStaticText>()},
+    {kProgress, qxschema::kProgress.folderFormat, MakerOf<kProgress, CQXF_CtrlProgress>()},
+    {kButton, qxschema::kButton.folderFormat, MakerOf<kButton, CQXF_CtrlButton>()},
+    {kRadioButton, qxschema::kRadioButton.folderFormat,
+     MakerOf<kRadioButton, CQXF_CtrlRadioButton>()},
+    {kCheckBox, qxschema::kCheckBox.folderFormat, MakerOf<kCheckBox, CQXF_CtrlCheckBox>()},
+    {kEditLine, qxschema::kEditLine.folderFormat, MakerOf<kEditLine, CQXF_CtrlEditLine>()},
+    {kScrollBar, qxschema::kScrollBar.folderFormat, MakerOf<kScrollBar, CQXF_CtrlScrollBar>()},
+    {kList, qxschema::kList.folderFormat, MakerOf<kList, CQXF_CtrlList>()},
+    {kRuler, qxschema::kRuler.folderFormat, MakerOf<kRuler, CQXF_CtrlRuler>()},
 };
 
 KindEntry* Find(uint8_t kind) {
