@@ -225,7 +225,8 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
   // The taskbar and Alt+Tab show what is being installed; without a setup
   // name the window keeps its resource name.
   CQXF_String setupName;
-  if (storage && storage->GetString(qxschema::kFullSetupNamePath, setupName) && setupName.GetLength() > 0)
+  if (storage && storage->GetString(CQXF_String(qxschema::kFullSetupNamePath), setupName) &&
+      setupName.GetLength() > 0)
     SetTitle(setupName);
 
   // Every control takes part in some page; a package whose skin lacks one
