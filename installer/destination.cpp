@@ -7,6 +7,7 @@
 #include "platform/system.h"
 #include "shell/registry.h"
 #include "shell/win32_file_system.h"
+#include "storage/package_schema.h"
 #include "storage/storage.h"
 
 namespace {
@@ -155,6 +156,7 @@ void CDestination::ProposeDestination(const CProductDefaults& defaults, CQXF_Sto
   if (defaults.GetPathMode() == qxpathmode::kHostPlugins && !FindHostFolder(defaults))
     m_destinationPath.Assign(kRootFolder);
   m_additionalFolder.Assign("");
-  if (storage) storage->GetString(CQXF_String("Product>DefaultAdditionalFolder"), m_additionalFolder);
+  if (storage)
+    storage->GetString(CQXF_String(qxschema::kDefaultAdditionalFolderPath), m_additionalFolder);
   m_destinationPath.Assign(JoinFolder(m_destinationPath, m_additionalFolder));
 }
