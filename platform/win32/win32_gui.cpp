@@ -97,9 +97,18 @@ Win32Gui::Win32Gui() {
   if (HMODULE ntdll = GetModuleHandleA("ntdll.dll")) {
     m_underWine = GetProcAddress(ntdll, "wine_get_version") != nullptr;
   }
-  if (auto shcore = static_cast<HMODULE>(LoadSystemLibrary("SHCORE.DLL"))) {
-    m_dpiForMonitor = reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor"));
+}
+
+// SHCORE is loaded the first time a monitor's scale is asked for, not at
+// start-up: most runs never ask.
+void* Win32Gui::DpiForMonitor() {
+  if (!m_dpiForMonitorTried) {
+    m_dpiForMonitorTried = true;
+    if (auto shcore = static_cast<HMODULE>(LoadSystemLibrary("SHCORE.DLL"))) {
+      m_dpiForMonitor = reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor"));
+    }
   }
+  return m_dpiForMonitor;
 }
 
 bool Win32Gui::RegisterWindowClass(const char* name, uint32_t classStyle, bool arrowCursor) {
@@ -261,18 +270,17 @@ uint32_t Win32Gui::GetWindowDpi(qxp::WindowHandle window) {
     if (UINT dpi = reinterpret_cast<DpiForWindowFn>(m_dpiForWindow)(hwnd)) return dpi;
   }
   RECT r;
-  if (m_dpiForMonitor && ::GetWindowRect(hwnd, &r)) return GetNearestDpi(FromRECT(r));
+  if (DpiForMonitor() && ::GetWindowRect(hwnd, &r)) return GetNearestDpi(FromRECT(r));
   return ScreenDpi();
 }
 
 uint32_t Win32Gui::GetNearestDpi(const qxp::Rect& probe) {
-  if (m_dpiForMonitor) {
+  if (void* dpiForMonitor = DpiForMonitor()) {
     const RECT r = ToRECT(probe);
     UINT x = 0, y = 0;
     if (HMONITOR monitor = MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST);
         monitor &&
-        SUCCEEDED(reinterpret_cast<DpiForMonitorFn>(m_dpiForMonitor)(monitor, kEffectiveDpi, &x,
-                                                                     &y)) &&
+        SUCCEEDED(reinterpret_cast<DpiForMonitorFn>(dpiForMonitor)(monitor, kEffectiveDpi, &x, &y)) &&
         x > 0) {
       return x;
     }

@@ -103,8 +103,10 @@ private:
   bool m_underWine = false;
   // GetDpiForWindow (Windows 10 1607) and GetDpiForMonitor (8.1, SHCORE),
   // looked up at run time for the same reason.
+  void* DpiForMonitor();
   void* m_dpiForWindow = nullptr;
   void* m_dpiForMonitor = nullptr;
+  bool m_dpiForMonitorTried = false;
 };
 
 }  // namespace qxwin32
