@@ -157,4 +157,6 @@ void CDestination::ProposeDestination(const CProductDefaults& defaults, CQXF_Sto
   m_additionalFolder.Assign("");
   if (storage) storage->GetString(CQXF_String("Product>DefaultAdditionalFolder"), m_additionalFolder);
   m_destinationPath.Assign(JoinFolder(m_destinationPath, m_additionalFolder));
+  // An update goes where the product already is.
+  if (m_installed.Find(storage)) m_destinationPath.Assign(m_installed.GetFolder());
 }

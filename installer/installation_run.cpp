@@ -6,6 +6,7 @@
 #include "foundation/std_file.h"
 #include "foundation/string_array.h"
 #include "installer/deployment_plan.h"
+#include "installer/installed_copy.h"
 #include "installer/uninstall_record.h"
 #include "platform/platform.h"
 #include "platform/system.h"
@@ -13,6 +14,8 @@
 #include "shell/win32_file_system.h"
 #include "storage/storage.h"
 #include "storage/zip_block.h"
+#include "uninstall/install_folder.h"
+#include "uninstall/removal.h"
 
 namespace {
 
@@ -26,8 +29,29 @@ const char kInternalCaption[] = "Internal Error";
 // The folder creation and the file system work on buffers of 260 bytes.
 constexpr uint32_t kMaxPathLength = CQXWIN32FileSystem::kPathBuffer - 1;
 
+constexpr uint32_t kSuffixLength = sizeof CInstallationRun::kNewSuffix - 1;
+static_assert(sizeof CInstallationRun::kNewSuffix == sizeof CInstallationRun::kOldSuffix);
+
+// Attributes that keep a file from being replaced or deleted.
+constexpr uint32_t kInTheWay =
+    qxw::kFileAttributeReadOnly | qxw::kFileAttributeHidden | qxw::kFileAttributeSystem;
+
+const char kConfName[] = "Uninstall.conf";
+
 void AppendBackslash(CQXF_String& path) {
   if (path.IsEmpty() || path.GetAt(path.GetLength() - 1) != '\\') path.Append("\\");
+}
+
+std::string Text(const CQXF_String& string) { return std::string(string.GetBuffer(), string.GetLength()); }
+
+// Deletes a file whatever its attributes say.
+bool ForceRemove(const char* path) {
+  qxp::ISystem& sys = qxp::System();
+  const uint32_t attributes = sys.FileAttributes(path);
+  if (attributes == qxw::kInvalidFileAttributes) return true;
+  if (attributes & qxw::kFileAttributeDirectory) return false;
+  if (attributes & kInTheWay) sys.ChangeFileAttributes(path, qxw::kFileAttributeNormal);
+  return sys.RemoveFile(path);
 }
 
 }  // namespace
@@ -73,6 +97,8 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
   m_uninstallerDeployed = false;
   m_shortcutsMade = false;
   m_plan.GetInstalledFiles().Clear();
+  m_staged.clear();
+  m_links.clear();
 
   CQXF_String typed = CQXF_String(destinationText).Left(kMaxDestinationText);
   AppendBackslash(typed);
@@ -87,9 +113,18 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
   for (uint32_t i = 0; i < m_plan.GetFileCount(); ++i) {
     CQXF_String fullPath;
     FileOutcome outcome = InstallFile(i, fullPath);
-    if (outcome == FileOutcome::kAborted) return kAborted;
-    if (outcome == FileOutcome::kError) return kError;
+    if (outcome == FileOutcome::kAborted || outcome == FileOutcome::kError) {
+      // An update that stops here leaves the earlier installation as it was.
+      if (m_earlier) DiscardStagedFiles();
+      return outcome == FileOutcome::kAborted ? kAborted : kError;
+    }
     fullPaths.Add(fullPath, outcome == FileOutcome::kWritten ? 1 : 0);
+  }
+  if (m_earlier) {
+    if (!PlaceStagedFiles()) return kAborted;
+    for (const StagedFile& file : m_staged) {
+      if (file.ignored) fullPaths.GetAt(file.index)->SetTag(0);
+    }
   }
 
   if (addIcons) {
@@ -97,18 +132,196 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
     for (uint32_t i = 0; i < fullPaths.GetCount(); ++i) {
       const CQXF_String* path = fullPaths.GetAt(i);
       if (path->GetTag() != 1 || m_plan.GetShortcutFlags().GetAt(i) != 1) continue;
+      char link[CQXShortcut::kPathBuffer];
       if (shortcut.CreateShortcut(path->GetBuffer(), shortcutGroup.GetBuffer(),
                                   m_plan.GetShortcutNames().GetString(i).GetBuffer(),
-                                  m_destination.GetBuffer()))
+                                  m_destination.GetBuffer(), link)) {
         m_shortcutsMade = true;
+        m_links.push_back(link);
+      }
     }
   }
   m_progress.SetProgress(99);
   if (m_uninstallerDeployed) CUninstallRecord::WriteUninstallRegistry(m_package, m_destination);
-  CUninstallRecord::WriteUninstallConf(m_package, m_destination, m_folderLog,
-                                       m_plan.GetInstalledFiles(), m_shortcutsMade, shortcutGroup);
+  if (m_earlier) {
+    // The new record first: should the run end during the removal, the
+    // files that are still to go are listed in it.
+    WriteUpdateRecord(shortcutGroup);
+    RemoveEarlierInstallation();
+    WriteUpdateRecord(shortcutGroup);
+  } else {
+    CUninstallRecord::WriteUninstallConf(m_package, m_destination, m_folderLog,
+                                         m_plan.GetInstalledFiles(), m_shortcutsMade, shortcutGroup);
+  }
   m_progress.SetProgress(100);
   return kComplete;
+}
+
+int CInstallationRun::AskAbortRetryIgnore(const CQXF_String& fullPath) {
+  CQXF_String text;
+  text.Format(kCreateError, fullPath.GetBuffer());
+  return qxp::System().ShowMessageBox(m_owner, text.GetBuffer(), kErrorCaption,
+                                      qxw::kMbAbortRetryIgnore | qxw::kMbIconWarning);
+}
+
+bool CInstallationRun::PlaceFile(StagedFile& file) {
+  qxp::ISystem& sys = qxp::System();
+  const char* target = file.target.GetBuffer();
+  const uint32_t attributes = sys.FileAttributes(target);
+  if (attributes != qxw::kInvalidFileAttributes) {
+    if (attributes & qxw::kFileAttributeDirectory) return false;
+    // The earlier file is moved aside, not deleted, so that an abort can put
+    // it back; a rename is allowed whatever its attributes are.
+    CQXF_String aside(file.target);
+    aside.Append(kOldSuffix);
+    if (!ForceRemove(aside.GetBuffer()) || !sys.RenameFile(target, aside.GetBuffer())) return false;
+    file.replaced = true;
+  }
+  if (sys.RenameFile(file.temporary.GetBuffer(), target)) return true;
+  if (file.replaced) {
+    CQXF_String aside(file.target);
+    aside.Append(kOldSuffix);
+    sys.RenameFile(aside.GetBuffer(), target);
+    file.replaced = false;
+  }
+  return false;
+}
+
+bool CInstallationRun::PlaceStagedFiles() {
+  for (StagedFile& file : m_staged) {
+    while (!PlaceFile(file)) {
+      const int answer = AskAbortRetryIgnore(file.target);
+      if (answer == qxw::kIdRetry) continue;
+      if (answer == qxw::kIdIgnore) {
+        // The file at that place stays as it is.
+        ForceRemove(file.temporary.GetBuffer());
+        file.ignored = true;
+        break;
+      }
+      DiscardStagedFiles();
+      return false;
+    }
+    file.placed = !file.ignored;
+  }
+  // Every new file is in place: the earlier ones moved aside can go, and a
+  // file left out is not this installation's.
+  CQXF_StringArray& installed = m_plan.GetInstalledFiles();
+  for (size_t i = m_staged.size(); i-- > 0;) {
+    const StagedFile& file = m_staged[i];
+    if (file.ignored) {
+      for (uint32_t k = installed.GetCount(); k-- > 0;) {
+        if (installed.GetString(k).CompareNoCase(file.target) == 0) installed.RemoveAt(k);
+      }
+    }
+    if (!file.replaced) continue;
+    CQXF_String aside(file.target);
+    aside.Append(kOldSuffix);
+    if (!ForceRemove(aside.GetBuffer())) qxp::System().DeleteAtRestart(aside.GetBuffer());
+  }
+  return true;
+}
+
+void CInstallationRun::DiscardStagedFiles() {
+  qxp::ISystem& sys = qxp::System();
+  // Back in the reverse order of placing.
+  for (size_t i = m_staged.size(); i-- > 0;) {
+    StagedFile& file = m_staged[i];
+    if (file.placed) {
+      ForceRemove(file.target.GetBuffer());
+      file.placed = false;
+    } else {
+      ForceRemove(file.temporary.GetBuffer());
+    }
+    if (file.replaced) {
+      CQXF_String aside(file.target);
+      aside.Append(kOldSuffix);
+      sys.RenameFile(aside.GetBuffer(), file.target.GetBuffer());
+      file.replaced = false;
+    }
+  }
+  m_staged.clear();
+  RemoveCreatedFolders();
+}
+
+void CInstallationRun::RemoveCreatedFolders() {
+  // The log lists parents first; the last created is the deepest. Only empty
+  // folders go: anything else in them is not the run's.
+  std::string log(m_folderLog, m_folderLogLength);
+  std::vector<std::string> folders;
+  for (size_t start = 0; start < log.size();) {
+    size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    if (end > start) folders.push_back(log.substr(start, end - start));
+    start = end + 1;
+  }
+  qxp::ISystem& sys = qxp::System();
+  for (size_t i = folders.size(); i-- > 0;) sys.DeleteDirectory(folders[i].c_str());
+}
+
+bool CInstallationRun::WriteUpdateRecord(const CQXF_String& shortcutGroup) {
+  qxp::ISystem& sys = qxp::System();
+  const CUninstallConf& earlier = m_earlier->GetRecord();
+  const CInstallFolder here(Text(m_destination));
+  CQXF_String confPath(m_destination);
+  confPath.Append(kConfName);
+
+  // Now installed: this run's files, and what the earlier installation put
+  // into this folder that is still there (its files that this run does not
+  // replace, until they are removed; one that cannot be is kept on record).
+  CQXF_StringArray files;
+  const CQXF_StringArray& installed = m_plan.GetInstalledFiles();
+  for (uint32_t i = 0; i < installed.GetCount(); ++i) files.Add(installed.GetString(i), 0);
+  for (const std::string& file : earlier.GetFiles()) {
+    if (!here.Contains(file) || CInstallFolder::SamePath(file, Text(confPath))) continue;
+    bool listed = false;
+    for (uint32_t i = 0; i < files.GetCount() && !listed; ++i)
+      listed = CInstallFolder::SamePath(file, Text(files.GetString(i)));
+    const uint32_t attributes = sys.FileAttributes(file.c_str());
+    if (listed || attributes == qxw::kInvalidFileAttributes || (attributes & qxw::kFileAttributeDirectory))
+      continue;
+    files.Add(file.c_str(), 0);
+  }
+
+  // The folders that the earlier installation created on the way to this
+  // one's and that are still there count as created, before this run's own.
+  std::string log;
+  const std::string ownLog(m_folderLog, m_folderLogLength);
+  for (const std::string& folder : earlier.GetFolders()) {
+    const uint32_t attributes = sys.FileAttributes(folder.c_str());
+    if (!here.IsOnTheWay(folder) || attributes == qxw::kInvalidFileAttributes ||
+        !(attributes & qxw::kFileAttributeDirectory))
+      continue;
+    bool logged = false;
+    for (size_t start = 0; start < ownLog.size() && !logged;) {
+      size_t end = ownLog.find('\n', start);
+      if (end == std::string::npos) end = ownLog.size();
+      logged = CInstallFolder::SamePath(folder, ownLog.substr(start, end - start));
+      start = end + 1;
+    }
+    if (!logged) log += folder + "\\\n";
+  }
+  log += ownLog;
+  const bool shortcuts = m_shortcutsMade;
+  return CUninstallRecord::WriteUninstallConf(m_package, m_destination, log.c_str(), files, shortcuts,
+                                              shortcutGroup);
+}
+
+void CInstallationRun::RemoveEarlierInstallation() {
+  std::vector<std::string> keep;
+  const CQXF_StringArray& installed = m_plan.GetInstalledFiles();
+  for (uint32_t i = 0; i < installed.GetCount(); ++i) keep.push_back(Text(installed.GetString(i)));
+  CQXF_String confPath(m_destination);
+  confPath.Append(kConfName);
+  keep.push_back(Text(confPath));
+  keep.insert(keep.end(), m_links.begin(), m_links.end());
+  // The entry this run wrote is the product's now, whatever its name was.
+  const std::string entry = m_uninstallerDeployed ? Text(CUninstallRecord::GetProductName(m_package)) : "";
+
+  std::string folder = Text(m_earlier->GetFolder());
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  CRemoval removal(m_earlier->GetRecord(), folder, m_earlier->GetUninstaller());
+  removal.KeepForUpdate(keep, entry);
+  removal.Run();
 }
 
 CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
@@ -146,18 +359,23 @@ CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
   fullPath = folder;
   fullPath.Append(name);
   // A longer path cannot be opened; a shorter destination is the remedy, so
-  // the page comes back for another try.
-  if (fullPath.GetLength() > kMaxPathLength) {
+  // the page comes back for another try. An update's file needs room for
+  // its temporary name too.
+  if (fullPath.GetLength() > kMaxPathLength - (m_earlier ? kSuffixLength : 0)) {
     ShowError(kCreateError, fullPath.GetBuffer());
     return FileOutcome::kError;
   }
 
+  // An update writes beside the file it replaces; a name left by a run that
+  // was stopped is taken over.
+  CQXF_String writePath(fullPath);
+  if (m_earlier) {
+    writePath.Append(kNewSuffix);
+    ForceRemove(writePath.GetBuffer());
+  }
   CQXF_StdFile file;
-  while (!file.Open(fullPath, CQXF_StdFile::kModeWrite)) {
-    CQXF_String text;
-    text.Format(kCreateError, fullPath.GetBuffer());
-    int answer = qxp::System().ShowMessageBox(m_owner, text.GetBuffer(), kErrorCaption,
-                                              qxw::kMbAbortRetryIgnore | qxw::kMbIconWarning);
+  while (!file.Open(writePath, CQXF_StdFile::kModeWrite)) {
+    int answer = AskAbortRetryIgnore(fullPath);
     if (answer == qxw::kIdRetry) continue;
     if (answer != qxw::kIdIgnore) return FileOutcome::kAborted;
     // Ignore leaves this file out and goes on with the next one. The file is
@@ -167,6 +385,13 @@ CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
     return FileOutcome::kSkipped;
   }
   m_plan.GetInstalledFiles().Add(fullPath, 0);
+  if (m_earlier) {
+    StagedFile staged;
+    staged.index = index;
+    staged.target = fullPath;
+    staged.temporary = writePath;
+    m_staged.push_back(staged);
+  }
   if (CUninstallRecord::IsUninstallerName(name)) m_uninstallerDeployed = true;
   if (!WriteChunks(file, decoded.GetData(), decoded.GetSize(), fullPath))
     return FileOutcome::kAborted;

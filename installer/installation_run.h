@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/string.h"
 #include "platform/handles.h"
 
 class CDeploymentPlan;
+class CInstalledCopy;
 class CQXF_StdFile;
 class CQXF_Storage;
 
@@ -40,6 +43,14 @@ public:
   CInstallationRun(CQXF_Storage* package, CDeploymentPlan& plan, IInstallProgress& progress,
                    qxp::WindowHandle owner);
 
+  // An earlier installation of the product, which the run then updates:
+  // the new files are written under temporary names and put in place only
+  // once all of them are complete (an abort before that restores every file
+  // it replaced); after the new record, what the earlier installation made
+  // and this one does not is removed by the uninstaller's rules. Null (the
+  // default) is a first installation. The copy must outlive the run.
+  void SetEarlierInstallation(const CInstalledCopy* earlier) { m_earlier = earlier; }
+
   uint8_t RunInstallation(const char* destinationText, bool addIcons,
                           const CQXF_String& shortcutGroup);
 
@@ -48,8 +59,23 @@ public:
   const char* GetFolderLog() const { return m_folderLog; }
   bool GetShortcutsMade() const { return m_shortcutsMade; }
 
+  // The names a file of an update has while it waits to be put in place,
+  // and the earlier file's while it is replaced.
+  static constexpr char kNewSuffix[] = ".qxnew";
+  static constexpr char kOldSuffix[] = ".qxold";
+
 private:
   enum class FileOutcome { kWritten, kSkipped, kAborted, kError };
+
+  // One file of an update on its way to its place.
+  struct StagedFile {
+    uint32_t index;          // in the plan
+    CQXF_String target;
+    CQXF_String temporary;
+    bool placed = false;
+    bool replaced = false;   // an earlier file was moved aside to kOldSuffix
+    bool ignored = false;    // the user let the earlier file stay
+  };
 
   bool CreateFolder(const char* path, CQXF_String& normalised);
   FileOutcome InstallFile(uint32_t index, CQXF_String& fullPath);
@@ -58,6 +84,15 @@ private:
   void ShowProgress();
   void ShowError(const char* format, const char* path);
   void ShowInternalError();
+  int AskAbortRetryIgnore(const CQXF_String& fullPath);
+
+  // The update's steps.
+  bool PlaceStagedFiles();
+  bool PlaceFile(StagedFile& file);
+  void DiscardStagedFiles();
+  void RemoveCreatedFolders();
+  bool WriteUpdateRecord(const CQXF_String& shortcutGroup);
+  void RemoveEarlierInstallation();
 
   CQXF_Storage* m_package;
   CDeploymentPlan& m_plan;
@@ -70,4 +105,7 @@ private:
   uint64_t m_doneBytes = 0;
   bool m_uninstallerDeployed = false;
   bool m_shortcutsMade = false;
+  const CInstalledCopy* m_earlier = nullptr;
+  std::vector<StagedFile> m_staged;
+  std::vector<std::string> m_links;
 };

@@ -64,6 +64,12 @@ CQXF_String CUninstallRecord::GetProductName(CQXF_Storage* package) {
   return name;
 }
 
+CQXF_String CUninstallRecord::GetProductId(CQXF_Storage* package) {
+  CQXF_String id;
+  if (package) package->GetString(CQXF_String("Product>Id"), id);
+  return id;
+}
+
 bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package,
                                               const CQXF_String& destination) {
   CQXF_String product = GetProductName(package);
@@ -97,6 +103,9 @@ bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package,
   // The uninstaller only removes: Windows offers no Change or Repair for it.
   ok = WriteNumber(keyPath, "NoModify", 1) && ok;
   ok = WriteNumber(keyPath, "NoRepair", 1) && ok;
+  // How the next version's setup recognises this installation.
+  const CQXF_String id = GetProductId(package);
+  if (!id.IsEmpty()) ok = WriteValue(keyPath, kIdentityValue, id) && ok;
   return ok;
 }
 
@@ -121,5 +130,7 @@ bool CUninstallRecord::WriteUninstallConf(CQXF_Storage* package, const CQXF_Stri
   ok = conf.SetString(name, confPath) && ok;
   ok = conf.SetDWord(CQXF_String("TotalFiles"), count + 1) && ok;
   if (shortcutsMade) ok = conf.SetString(CQXF_String("ShortcutGroup"), shortcutGroup) && ok;
+  const CQXF_String id = GetProductId(package);
+  if (!id.IsEmpty()) ok = conf.SetString(CQXF_String(kRecordIdentity), id) && ok;
   return conf.Close() && ok;
 }

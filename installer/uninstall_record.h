@@ -23,6 +23,14 @@ public:
 
   // The product name the records use: "Product>FullProductName", else "product".
   static CQXF_String GetProductName(CQXF_Storage* package);
+  // The identity that stays the same across the product's versions,
+  // "Product>Id"; empty when the package has none.
+  static CQXF_String GetProductId(CQXF_Storage* package);
+
+  // Where the records keep the identity: a value of the entry, a value of
+  // "Uninstall.conf".
+  static constexpr char kIdentityValue[] = "QXProductId";
+  static constexpr char kRecordIdentity[] = "ProductId";
 
   // DisplayName, DisplayIcon and UninstallString below
   // HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<product>,
@@ -30,14 +38,16 @@ public:
   // Publisher ("Product>Version", "Product>Publisher"; left out when the
   // package has none), InstallLocation (destination), EstimatedSize (the
   // plan's bytes in kilobytes, left out when the plan cannot be read) and
-  // NoModify, NoRepair (1). destination ends with a backslash. Every value is
+  // NoModify, NoRepair (1), and the identity when the package has one.
+  // destination ends with a backslash. Every value is
   // attempted; true when all were written. A product name that is empty or
   // holds a backslash is not made into a key.
   static bool WriteUninstallRegistry(CQXF_Storage* package, const CQXF_String& destination);
 
   // Creates destination + "Uninstall.conf" anew (a container) with the product
   // name, the folder log, every installed file and the file itself, their
-  // count, and the shortcut group when shortcuts were made.
+  // count, the shortcut group when shortcuts were made, and the identity when
+  // the package has one.
   static bool WriteUninstallConf(CQXF_Storage* package, const CQXF_String& destination,
                                  const char* folderLog, const CQXF_StringArray& installedFiles,
                                  bool shortcutsMade, const CQXF_String& shortcutGroup);

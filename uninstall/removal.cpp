@@ -38,6 +38,16 @@ CRemoval::CRemoval(const CUninstallConf& conf, const std::string& installFolder,
 
 std::string CRemoval::UninstallKey(const std::string& product) { return kUninstallKey + product; }
 
+void CRemoval::KeepForUpdate(std::vector<std::string> paths, std::string entryKey) {
+  m_keep = std::move(paths);
+  m_keepEntry = std::move(entryKey);
+}
+
+bool CRemoval::Kept(const std::string& path) const {
+  return std::any_of(m_keep.begin(), m_keep.end(),
+                     [&](const std::string& kept) { return CInstallFolder::SamePath(kept, path); });
+}
+
 void CRemoval::Run() {
   RemoveProductFiles();
   RemoveShortcuts();
@@ -72,6 +82,7 @@ void CRemoval::RemoveProductFiles() {
     }
     // The record and the uninstaller go last, and only when everything else did.
     if (CInstallFolder::SamePath(file, m_confPath) || CInstallFolder::SamePath(file, m_uninstaller)) continue;
+    if (Kept(file)) continue;
     switch (RemoveListed(file, 1)) {
       case Deleted::kGone: break;
       case Deleted::kNotAFile: Report(file, kNotAFile); break;
@@ -99,6 +110,7 @@ void CRemoval::RemoveShortcuts() {
   for (const qxp::FolderEntry& entry : entries) {
     if (entry.isFolder || !EndsWithNoCase(entry.name, ".lnk")) continue;
     std::string link = group + "\\" + entry.name;
+    if (Kept(link)) continue;
     std::string target;
     if (!sys.GetShellLinkTarget(link.c_str(), &target) || !m_folder.Contains(target)) continue;
     if (!sys.RemoveFile(link.c_str())) Report(link, kInUse);
@@ -114,7 +126,7 @@ void CRemoval::RemoveRecord() {
   }
   const std::string* last[] = {listed ? &m_uninstaller : nullptr, &m_confPath};
   for (const std::string* file : last) {
-    if (!file) continue;
+    if (!file || Kept(*file)) continue;
     if (RemoveListed(*file, file == &m_uninstaller ? kSelfDeleteAttempts : 1) == Deleted::kFailed) {
       Report(*file, kInUse);
     }
@@ -129,6 +141,8 @@ void CRemoval::RemoveRegistryEntry() {
     Report(product, kEntryBadName);
     return;
   }
+  // Entry names are matched without regard to case, as the registry does.
+  if (!m_keepEntry.empty() && EndsWithNoCase(product, m_keepEntry) && product.size() == m_keepEntry.size()) return;
   qxp::ISystem& sys = qxp::System();
   std::string key = UninstallKey(product);
   qxp::RegKeyHandle handle = nullptr;

@@ -28,6 +28,11 @@ public:
 
   void Run();
 
+  // For an update: the installation that replaces this one keeps these
+  // files and links (it wrote them anew, maybe at the same paths) and its
+  // entry in the list of installed programs, the key named entryKey.
+  void KeepForUpdate(std::vector<std::string> paths, std::string entryKey);
+
   // Something the installation made is still there (the exit code 1).
   bool SomethingLeft() const { return !m_problems.empty(); }
   const std::vector<Problem>& GetProblems() const { return m_problems; }
@@ -55,6 +60,7 @@ private:
   void RemoveRegistryEntry();
   void RemoveFolders();
   void Report(const std::string& path, const char* reason) { m_problems.push_back(Problem{path, reason}); }
+  bool Kept(const std::string& path) const;
 
   const CUninstallConf& m_conf;
   CInstallFolder m_folder;
@@ -64,4 +70,6 @@ private:
   std::vector<std::string> m_keptFolders;
   bool m_fileLeft = false;
   bool m_recordKept = false;
+  std::vector<std::string> m_keep;
+  std::string m_keepEntry;
 };

@@ -70,5 +70,8 @@ CUninstallConf::Result CUninstallConf::Parse(const uint8_t* image, uint32_t size
     if (!ReadString(conf, "ShortcutGroup", m_shortcutGroup)) return Result::kDamaged;
     m_hasShortcutGroup = true;
   }
+  if (conf.GetType(CQXF_String("ProductId")) != kKindMissing && !ReadString(conf, "ProductId", m_productId)) {
+    return Result::kDamaged;
+  }
   return Result::kRead;
 }

@@ -106,6 +106,8 @@ struct SimDrives::Shared {
   std::set<std::string> deniedFolders;
   std::map<std::string, uint64_t> writeLimits;
   std::map<std::string, int> openStreams;
+  // Files whose attributes were set; the others read as archive.
+  std::map<std::string, uint32_t> attributes;
 };
 
 struct SimDrives::Resolved {
@@ -383,9 +385,21 @@ uint32_t SimDrives::FileAttributes(const char* path) const {
   if (r.error) return qxw::kInvalidFileAttributes;
   if (IsDirectory(r.host)) return qxw::kFileAttributeDirectory;
   if (IsRegularFile(r.host) && !r.trailingSeparator) {
-    return qxw::kFileAttributeArchive | (r.mapping->readOnly ? qxw::kFileAttributeReadOnly : 0);
+    auto set = m_shared->attributes.find(r.key);
+    uint32_t own = set == m_shared->attributes.end() ? qxw::kFileAttributeArchive : set->second;
+    return own | (r.mapping->readOnly ? qxw::kFileAttributeReadOnly : 0);
   }
   return qxw::kInvalidFileAttributes;
+}
+
+bool SimDrives::ChangeFileAttributes(const char* path, uint32_t attributes) {
+  Resolved r = Resolve(path ? path : "");
+  if (r.error || r.trailingSeparator || !IsRegularFile(r.host) || r.mapping->readOnly) return false;
+  constexpr uint32_t kSettable = qxw::kFileAttributeReadOnly | qxw::kFileAttributeHidden |
+                                 qxw::kFileAttributeSystem | qxw::kFileAttributeArchive;
+  uint32_t own = attributes & kSettable;
+  m_shared->attributes[r.key] = own ? own : qxw::kFileAttributeNormal;
+  return true;
 }
 
 bool SimDrives::FreeDiskBytes(const char* path, uint64_t* bytes) const {
@@ -418,6 +432,18 @@ std::FILE* SimDrives::OpenFile(const char* path, const char* mode) {
   if (m.write && (r.mapping->readOnly || m_shared->deniedFiles.count(r.key))) {
     errno = EACCES;
     return nullptr;
+  }
+  if (exists) {
+    auto set = m_shared->attributes.find(r.key);
+    const uint32_t own = set == m_shared->attributes.end() ? 0 : set->second;
+    const bool replaces = (m.flags & O_TRUNC) != 0;
+    if ((m.write && (own & qxw::kFileAttributeReadOnly)) ||
+        (replaces && (own & (qxw::kFileAttributeHidden | qxw::kFileAttributeSystem)))) {
+      errno = EACCES;
+      return nullptr;
+    }
+    // A file written anew loses what it had; one opened to change keeps it.
+    if (replaces && set != m_shared->attributes.end()) m_shared->attributes.erase(set);
   }
   int fd = ::open(r.host.c_str(), m.flags | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
@@ -452,8 +478,12 @@ bool SimDrives::RemoveFile(const char* path) {
   // The C runtime opens files without delete sharing, so a file that any
   // program (this one included) holds open cannot be deleted.
   if (m_shared->heldOpen.count(r.key) || m_shared->openStreams.count(r.key)) return false;
+  auto set = m_shared->attributes.find(r.key);
+  if (set != m_shared->attributes.end() && (set->second & qxw::kFileAttributeReadOnly)) return false;
   std::error_code ec;
-  return fs::remove(r.host, ec);
+  if (!fs::remove(r.host, ec)) return false;
+  if (set != m_shared->attributes.end()) m_shared->attributes.erase(set);
+  return true;
 }
 
 bool SimDrives::RenameFile(const char* from, const char* to) {
@@ -471,7 +501,14 @@ bool SimDrives::RenameFile(const char* from, const char* to) {
   fs::path target = b.host.parent_path() / b.parts.back();
   std::error_code ec;
   fs::rename(a.host, target, ec);
-  return !ec;
+  if (ec) return false;
+  auto set = m_shared->attributes.find(a.key);
+  if (set != m_shared->attributes.end()) {
+    const uint32_t moved = set->second;
+    m_shared->attributes.erase(set);
+    m_shared->attributes[b.key] = moved;
+  }
+  return true;
 }
 
 bool SimDrives::CopyFileTo(const char* from, const char* to) {

@@ -224,6 +224,10 @@ bool Win32System::DeleteDirectory(const char* path) { return RemoveDirectoryA(pa
 
 uint32_t Win32System::FileAttributes(const char* path) { return GetFileAttributesA(path); }
 
+bool Win32System::ChangeFileAttributes(const char* path, uint32_t attributes) {
+  return SetFileAttributesA(path, attributes) != 0;
+}
+
 // SHLWAPI comes from the system folder only: a DLL of that name beside the
 // setup program (a download folder) must never be loaded.
 void Win32System::LoadShellLightweightApi() {

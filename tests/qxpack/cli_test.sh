@@ -28,7 +28,7 @@ cp "$work/setup.qxs" "$work/bad.qxs"
 printf '\x09' | dd of="$work/bad.qxs" bs=1 seek=36 conv=notrunc status=none
 "$qxpack" verify "$work/bad.qxs" >/dev/null 2>&1; [ $? -eq 1 ] || fail "flipped byte passes verify"
 
-printf 'skin = "skin"\n[product]\nFullProductName = "P"\nColour = 1\n' >"$work/m.toml"
+printf 'skin = "skin"\n[product]\nFullProductName = "P"\nColour = 1\nId = "p"\n' >"$work/m.toml"
 message=$("$qxpack" build "$work/m.toml" -o "$work/new.qxs" 2>&1); code=$?
 [ $code -eq 1 ] || fail "a manifest mistake exits with $code"
 case "$message" in *"m.toml:4:1: product.Colour: unknown key"*) ;; *) fail "message: $message" ;; esac

@@ -226,17 +226,19 @@ TEST_F(CommandsTest, BuildMistakesEndWithFileKeyAndNoPackage) {
     const char* message;  // part of the one line on the error stream
   };
   const std::string data = test::DataDir().string();
-  const std::string head = "skin = \"" + data + "/skin\"\n[product]\nFullProductName = \"P\"\n";
+  const std::string head = "skin = \"" + data + "/skin\"\n[product]\nFullProductName = \"P\"\nId = \"p\"\n";
   const Case cases[] = {
       {"missing deployed file", head + "[[file]]\nsource = \"none.bin\"\n",
-       "m.toml:5:10: file[1].source: "},
-      {"unknown key", head + "Colour = 1\n", "m.toml:4:1: product.Colour: unknown key"},
+       "m.toml:6:10: file[1].source: "},
+      {"unknown key", head + "Colour = 1\n", "m.toml:5:1: product.Colour: unknown key"},
       {"name with a folder", head + "[[file]]\nsource = \"" + data + "/files/acme.8bf\"\nname = \"../x\"\n",
-       "m.toml:6:8: file[1].name: file name holds a folder separator"},
-      {"missing skin", "skin = \"nowhere\"\n[product]\nFullProductName = \"P\"\n",
+       "m.toml:7:8: file[1].name: file name holds a folder separator"},
+      {"missing skin", "skin = \"nowhere\"\n[product]\nFullProductName = \"P\"\nId = \"p\"\n",
        "m.toml:1:8: skin: "},
+      {"no identity", "skin = \"" + data + "/skin\"\n[product]\nFullProductName = \"P\"\n",
+       "m.toml:2:1: product.Id: missing: a short text that stays the same in every version"},
       {"text without a Windows-1252 form", head + "Notes = \"\xE2\x98\x83\"\n",
-       "m.toml:4:10: product.Notes: character U+2603"},
+       "m.toml:5:10: product.Notes: character U+2603"},
   };
   for (const Case& c : cases) {
     const std::filesystem::path manifest = dir.Path() / "m.toml";

@@ -153,13 +153,15 @@ TEST_F(WizardInstall, ACompleteRunFromInstallToFinish) {
                       {"File_2", "C:\\Filters\\Sharpen\\QXUninstall.exe"},
                       {"File_3", "C:\\Filters\\Sharpen\\Uninstall.conf"},
                       {"TotalFiles", "4"},
-                      {"ShortcutGroup", "Test Sharpen"}}));
+                      {"ShortcutGroup", "Test Sharpen"},
+                      {"ProductId", "test-sharpen"}}));
   auto reg = [&](const char* name) {
     return sim.Registry().GetString(qxw::RegRoot::LocalMachine, kUninstallKey, name);
   };
   EXPECT_EQ(reg("DisplayName"), "Test Sharpen 3 (Remove Only)");
   EXPECT_EQ(reg("DisplayIcon"), "C:\\Filters\\Sharpen\\QXUninstall.exe,0");
   EXPECT_EQ(reg("UninstallString"), "C:\\Filters\\Sharpen\\QXUninstall.exe");
+  EXPECT_EQ(reg("QXProductId"), "test-sharpen");
 }
 
 TEST_F(WizardInstall, TheQueuedInputOfTheRunIsDropped) {

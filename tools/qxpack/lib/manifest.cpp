@@ -14,7 +14,7 @@
 namespace qxpack {
 namespace {
 
-enum class TextRule { kAny, kKeyName, kFolder, kVersion };
+enum class TextRule { kAny, kKeyName, kFolder, kVersion, kIdentity };
 
 struct ProductKey {
   const char* name;
@@ -34,7 +34,24 @@ constexpr ProductKey kProductKeys[] = {
     {"ReadMe", false, true, TextRule::kAny},
     {"Version", false, false, TextRule::kVersion},
     {"Publisher", false, false, TextRule::kAny},
+    {"Id", true, false, TextRule::kIdentity},
 };
+
+// The identity is compared by Setup with the one of an installed copy; plain
+// characters keep it the same however a vendor's tools spell the text.
+constexpr size_t kMaxIdentity = 64;
+const char kIdentityRule[] =
+    "a short text that stays the same in every version of the product, so that Setup can find "
+    "an installed copy and update it (1 to 64 letters, digits, \".\", \"-\" or \"_\", "
+    "for example Id = \"acme-filters\")";
+
+bool IsIdentity(const std::string& text) {
+  if (text.empty() || text.size() > kMaxIdentity) return false;
+  for (char c : text) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') return false;
+  }
+  return true;
+}
 
 struct NamedHost {
   const char* name;
@@ -92,9 +109,16 @@ bool ReadSetup(const TomlReader& toml, const toml::table& setup, const std::file
 bool ReadProductString(const TomlReader& toml, const toml::table& product, const ProductKey& key,
                        std::vector<ProductString>& strings, Problem& problem) {
   std::optional<std::string> value;
+  const std::string keyName = TomlReader::Join("product", key.name);
+  if (key.rule == TextRule::kIdentity) {
+    if (!toml.GetString(product, key.name, "product", false, value, problem)) return false;
+    if (!value) return toml.Fail(problem, keyName, &product, std::string("missing: ") + kIdentityRule);
+    if (!IsIdentity(*value)) return toml.Fail(problem, keyName, product.get(key.name), std::string("must be ") + kIdentityRule);
+    strings.push_back({key.name, *value});
+    return true;
+  }
   if (!toml.GetString(product, key.name, "product", key.required, value, problem)) return false;
   if (!value) return true;
-  const std::string keyName = TomlReader::Join("product", key.name);
   const toml::node& node = *product.get(key.name);
   std::string text;
   if (!toml.ToWindows1252(node, keyName, *value, text, problem)) return false;
@@ -325,7 +349,7 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
   if (!toml.CheckKeys(*product,
                       {"FullProductName", "FullSetupName", "DefaultAdditionalFolder",
                        "DefaultShortcutGroupName", "Notes", "Agreement", "ReadMe", "Version",
-                       "Publisher"},
+                       "Publisher", "Id"},
                       "product", problem)) {
     return false;
   }
