@@ -142,7 +142,16 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
     }
   }
   m_progress.SetProgress(99);
-  if (m_uninstallerDeployed) CUninstallRecord::WriteUninstallRegistry(m_package, m_destination);
+  if (m_earlier) {
+    // The folders that the earlier installation created on the way here are
+    // this one's to remove now.
+    std::string created;
+    for (const std::string& folder : m_earlier->GetCreatedFolders()) created += folder + "\n";
+    created.append(m_folderLog, m_folderLogLength);
+    if (m_uninstallerDeployed) CUninstallRecord::WriteUninstallRegistry(m_package, m_destination, created.c_str());
+  } else if (m_uninstallerDeployed) {
+    CUninstallRecord::WriteUninstallRegistry(m_package, m_destination, m_folderLog);
+  }
   if (m_earlier) {
     // The new record first: should the run end during the removal, the
     // files that are still to go are listed in it.
@@ -320,7 +329,7 @@ void CInstallationRun::RemoveEarlierInstallation() {
   std::string folder = Text(m_earlier->GetFolder());
   while (!folder.empty() && folder.back() == '\\') folder.pop_back();
   CRemoval removal(m_earlier->GetRecord(), folder, m_earlier->GetUninstaller());
-  removal.KeepForUpdate(keep, entry);
+  removal.KeepForUpdate(keep, entry, m_earlier->GetCreatedFolders());
   removal.Run();
 }
 

@@ -8,6 +8,7 @@
 #include "shell/registry.h"
 #include "storage/storage.h"
 #include "uninstall/install_folder.h"
+#include "uninstall/removal.h"
 
 namespace {
 
@@ -16,18 +17,34 @@ const char kConfName[] = "Uninstall.conf";
 // Version numbers have at most four parts.
 constexpr int kVersionParts = 4;
 
-// A REG_SZ value of an open key; false for a missing value, another type or
-// one longer than two paths.
+// Entries hold a few paths; anything longer was not written by a setup.
+constexpr uint32_t kMaxValueSize = 64 * 1024;
+
+// A REG_SZ value of an open key up to its first zero; false for a missing
+// value, another type or an absurd length.
 bool QueryString(qxp::RegKeyHandle key, const char* name, std::string& out) {
-  char text[qxw::kMaxPath * 2];
+  qxp::ISystem& sys = qxp::System();
   uint32_t type = qxw::kRegNone;
-  uint32_t size = sizeof text - 1;
-  if (qxp::System().QueryRegistryValue(key, name, &type, text, &size) != qxw::kErrorSuccess ||
-      type != qxw::kRegSz || size > sizeof text - 1)
+  uint32_t size = 0;
+  if (sys.QueryRegistryValue(key, name, &type, nullptr, &size) != qxw::kErrorSuccess || type != qxw::kRegSz ||
+      size > kMaxValueSize)
     return false;
-  text[size] = '\0';
-  out.assign(text);
+  std::vector<char> text(size + 1, '\0');
+  if (sys.QueryRegistryValue(key, name, &type, text.data(), &size) != qxw::kErrorSuccess || type != qxw::kRegSz)
+    return false;
+  out.assign(text.data());
   return true;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
 }
 
 // Identities are compared as the letters and digits they are made of,
@@ -81,17 +98,19 @@ bool CInstalledCopy::Find(CQXF_Storage* package) {
     qxp::RegKeyHandle key = nullptr;
     if (sys.OpenRegistryKey(qxw::RegRoot::LocalMachine, keyPath.GetBuffer(), &key) != qxw::kErrorSuccess)
       continue;
-    std::string entryIdentity, command, version;
+    std::string entryIdentity, command, version, created;
     const bool ours = QueryString(key, CUninstallRecord::kIdentityValue, entryIdentity) &&
                       SameIdentity(entryIdentity, identity.GetBuffer()) &&
                       QueryString(key, "UninstallString", command);
-    if (ours) QueryString(key, "DisplayVersion", version);
+    if (ours) {
+      QueryString(key, "DisplayVersion", version);
+      QueryString(key, CRemoval::kCreatedFoldersValue, created);
+    }
     sys.CloseRegistryKey(key);
     if (!ours) continue;
 
     // The command names the uninstaller, quoted or not; its record lies beside it.
-    if (command.size() >= 2 && command.front() == '"' && command.back() == '"')
-      command = command.substr(1, command.size() - 2);
+    command = CRemoval::CommandProgram(command);
     const std::string folder = CInstallFolder::Parent(command);
     const std::string program = command.substr(folder.size() + (folder.empty() ? 0 : 1));
     if (!CInstallFolder(folder).IsUsable() ||
@@ -109,6 +128,7 @@ bool CInstalledCopy::Find(CQXF_Storage* package) {
     m_uninstaller = command;
     m_version.Assign(version.c_str());
     m_record = record;
+    m_createdFolders = Lines(created);
     int order = 0;
     if (CompareVersions(m_version.GetBuffer(), m_packageVersion.GetBuffer(), &order))
       m_change = order == 0 ? Change::kRepair : order > 0 ? Change::kDowngrade : Change::kUpdate;

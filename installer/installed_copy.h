@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/string.h"
 #include "uninstall/uninstall_conf.h"
@@ -33,6 +34,8 @@ public:
   // "DisplayVersion" of the entry; empty when it has none.
   const CQXF_String& GetVersion() const { return m_version; }
   const CUninstallConf& GetRecord() const { return m_record; }
+  // The folders on the way to its folder that the entry says it created.
+  const std::vector<std::string>& GetCreatedFolders() const { return m_createdFolders; }
   Change GetChange() const { return m_change; }
 
   // The words the destination page shows about the copy: which version is
@@ -53,5 +56,6 @@ private:
   CQXF_String m_version;
   CQXF_String m_packageVersion;
   CUninstallConf m_record;
+  std::vector<std::string> m_createdFolders;
   Change m_change = Change::kUpdate;
 };

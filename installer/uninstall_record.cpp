@@ -10,6 +10,7 @@ namespace {
 const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char kUninstaller[] = "QXUninstall.exe";
 const char kConfName[] = "Uninstall.conf";
+const char kCreatedFolders[] = "CreatedFolders";
 
 bool WriteValue(const CQXF_String& keyPath, const char* valueName, const CQXF_String& text) {
   CQXF_String path(keyPath);
@@ -70,8 +71,25 @@ CQXF_String CUninstallRecord::GetProductId(CQXF_Storage* package) {
   return id;
 }
 
-bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package,
-                                              const CQXF_String& destination) {
+CQXF_String CUninstallRecord::FoldersOnTheWay(const char* folderLog, const CQXF_String& destination) {
+  const CQXF_String log(folderLog ? folderLog : "");
+  CQXF_String created;
+  uint32_t start = 0;
+  while (start < log.GetLength()) {
+    int32_t end = log.Find("\n", static_cast<int32_t>(start));
+    uint32_t stop = end < 0 ? log.GetLength() : static_cast<uint32_t>(end);
+    CQXF_String line = log.Mid(start, stop - start);
+    if (!line.IsEmpty() && destination.Left(line.GetLength()).CompareNoCase(line) == 0) {
+      created.Append(line);
+      created.Append("\n");
+    }
+    start = stop + 1;
+  }
+  return created;
+}
+
+bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package, const CQXF_String& destination,
+                                              const char* folderLog) {
   CQXF_String product = GetProductName(package);
   // The name comes from the package and becomes one key below "Uninstall": an
   // empty name would write into the list's own key, a backslash would reach
@@ -83,8 +101,12 @@ bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package,
 
   CQXF_String displayName(product);
   displayName.Append(" (Remove Only)");
-  CQXF_String uninstaller(destination);
+  // Quoted: Windows would try "C:\Program.exe" first for an unquoted path
+  // with blanks, and a user may be able to put a program there.
+  CQXF_String uninstaller("\"");
+  uninstaller.Append(destination);
   uninstaller.Append(kUninstaller);
+  uninstaller.Append("\"");
   CQXF_String icon(uninstaller);
   icon.Append(",0");
 
@@ -97,6 +119,10 @@ bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package,
   ok = WriteOptionalValue(package, "Product>Version", keyPath, "DisplayVersion") && ok;
   ok = WriteOptionalValue(package, "Product>Publisher", keyPath, "Publisher") && ok;
   ok = WriteValue(keyPath, "InstallLocation", destination) && ok;
+  // The folders on the way to the destination that the run created, for the
+  // uninstaller, which believes no record in a folder users may write to
+  // about folders outside it.
+  ok = WriteValue(keyPath, kCreatedFolders, FoldersOnTheWay(folderLog, destination)) && ok;
   CDeploymentPlan plan;
   if (package && plan.ReadDeploymentPlan(*package))
     ok = WriteNumber(keyPath, "EstimatedSize", Kilobytes(plan.GetTotalBytes())) && ok;

@@ -196,6 +196,8 @@ TEST_F(Update, TheNewVersionReplacesTheEarlierOneAndKeepsTheUsersFiles) {
   EXPECT_EQ(Entry("Sample Glow 2.0.2", "DisplayVersion"), "2.0.2");
   EXPECT_EQ(Entry("Sample Glow 2.0.2", "QXProductId"), "sample-glow");
   const std::string d = kDest;
+  // The folder the first installation created is this one's to remove.
+  EXPECT_EQ(Entry("Sample Glow 2.0.2", "CreatedFolders"), d + "\n");
   EXPECT_EQ(Listed(kDest), (std::vector<std::string>{d + "SampleGlow.8bf", d + "ReadMe.txt", d + "Presets\\Glow.txt",
                                                      d + "Presets\\Soft Glow.nlp", d + "QXUninstall.exe",
                                                      d + "Uninstall.conf"}));
@@ -214,18 +216,25 @@ TEST_F(Update, TheNewVersionReplacesTheEarlierOneAndKeepsTheUsersFiles) {
   EXPECT_FALSE(sim.PathExists((std::string(kPrograms) + "\\Sample Glow").c_str()));
 }
 
-TEST_F(Update, AnotherFolderMovesTheProduct) {
-  ASSERT_EQ(Install(First(), kDest), CInstallationRun::kComplete);
+// Whether the entry's name changes with the version or not.
+class Move : public Update, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Move, AnotherFolderMovesTheProduct) {
+  const bool sameName = GetParam();
+  TestPackage first = First(), second = Second();
+  if (sameName) first.fullProductName = second.fullProductName = "Sample Glow";
+  const std::string entry = sameName ? "Sample Glow" : "Sample Glow 2.0.2";
+  ASSERT_EQ(Install(first, kDest), CInstallationRun::kComplete);
   Write(At(kDest, "My Notes.txt"), "mine");
 
-  ASSERT_EQ(Install(Second(), kMoved), CInstallationRun::kComplete);
+  ASSERT_EQ(Install(second, kMoved), CInstallationRun::kComplete);
   std::map<std::string, std::string> tree = Tree(kMoved);
   tree.erase("Uninstall.conf");
   EXPECT_EQ(tree, kSecondTree);
   // Of the earlier installation only the user's file is left, in its folder.
   EXPECT_EQ(Tree(kDest), (std::map<std::string, std::string>{{"My Notes.txt", "mine"}}));
-  EXPECT_EQ(Entries(), std::vector<std::string>{"Sample Glow 2.0.2"});
-  EXPECT_EQ(Entry("Sample Glow 2.0.2", "UninstallString"), At(kMoved, "QXUninstall.exe"));
+  EXPECT_EQ(Entries(), std::vector<std::string>{entry});
+  EXPECT_EQ(Entry(entry, "UninstallString"), "\"" + At(kMoved, "QXUninstall.exe") + "\"");
   std::optional<qxsim::ShellLinkRecord> link =
       sim.ReadShellLink((std::string(kPrograms) + "\\Sample Glow\\Read Me.lnk").c_str());
   ASSERT_TRUE(link);
@@ -233,9 +242,26 @@ TEST_F(Update, AnotherFolderMovesTheProduct) {
   EXPECT_EQ(Links(), std::vector<std::string>{"Read Me.lnk"});
 
   EXPECT_EQ(Uninstall(kMoved), CUninstallApp::kRemoved);
-  EXPECT_FALSE(sim.PathExists("C:\\Filters\\Sample Glow"));
+  EXPECT_FALSE(sim.PathExists("C:\\Filters"));
   EXPECT_TRUE(Entries().empty());
 }
+
+TEST_P(Move, LeavesNoEmptyFolderBehind) {
+  TestPackage first = First(), second = Second();
+  if (GetParam()) first.fullProductName = second.fullProductName = "Sample Glow";
+  ASSERT_EQ(Install(first, kDest), CInstallationRun::kComplete);
+  ASSERT_EQ(Install(second, kMoved), CInstallationRun::kComplete);
+  // The folder the first installation created is gone; the host's stays.
+  EXPECT_FALSE(sim.PathExists("C:\\Hosts\\Plug-Ins\\Sample Glow"));
+  EXPECT_TRUE(sim.PathExists(kHost));
+  // The created folders now recorded are the new installation's.
+  EXPECT_EQ(Entry(GetParam() ? "Sample Glow" : "Sample Glow 2.0.2", "CreatedFolders"), "C:\\Filters\\\nC:\\Filters\\Sample Glow\\\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, Move, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "samename" : "newname");
+                         });
 
 TEST_F(Update, TheSameVersionAgainWritesEveryFileAgain) {
   ASSERT_EQ(Install(First(), kDest), CInstallationRun::kComplete);
