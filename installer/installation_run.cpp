@@ -255,14 +255,8 @@ void CInstallationRun::DiscardStagedFiles() {
 void CInstallationRun::RemoveCreatedFolders() {
   // The log lists parents first; the last created is the deepest. Only empty
   // folders go: anything else in them is not the run's.
-  std::string log(m_folderLog, m_folderLogLength);
-  std::vector<std::string> folders;
-  for (size_t start = 0; start < log.size();) {
-    size_t end = log.find('\n', start);
-    if (end == std::string::npos) end = log.size();
-    if (end > start) folders.push_back(log.substr(start, end - start));
-    start = end + 1;
-  }
+  const std::vector<std::string> folders =
+      CInstallFolder::SplitLines(std::string(m_folderLog, m_folderLogLength));
   qxp::ISystem& sys = qxp::System();
   for (size_t i = folders.size(); i-- > 0;) sys.DeleteDirectory(folders[i].c_str());
 }
@@ -301,12 +295,7 @@ bool CInstallationRun::WriteUpdateRecord(const CQXF_String& shortcutGroup) {
         !(attributes & qxw::kFileAttributeDirectory))
       continue;
     bool logged = false;
-    for (size_t start = 0; start < ownLog.size() && !logged;) {
-      size_t end = ownLog.find('\n', start);
-      if (end == std::string::npos) end = ownLog.size();
-      logged = CInstallFolder::SamePath(folder, ownLog.substr(start, end - start));
-      start = end + 1;
-    }
+    for (const std::string& own : CInstallFolder::SplitLines(ownLog)) logged = logged || CInstallFolder::SamePath(folder, own);
     if (!logged) log += folder + "\\\n";
   }
   log += ownLog;

@@ -36,16 +36,6 @@ bool QueryString(qxp::RegKeyHandle key, const char* name, std::string& out) {
   return true;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
 
 // Identities are compared as the letters and digits they are made of,
 // without regard to case.
@@ -128,7 +118,7 @@ bool CInstalledCopy::Find(CQXF_Storage* package) {
     m_uninstaller = command;
     m_version.Assign(version.c_str());
     m_record = record;
-    m_createdFolders = Lines(created);
+    m_createdFolders = CInstallFolder::SplitLines(created);
     int order = 0;
     if (CompareVersions(m_version.GetBuffer(), m_packageVersion.GetBuffer(), &order))
       m_change = order == 0 ? Change::kRepair : order > 0 ? Change::kDowngrade : Change::kUpdate;
