@@ -113,20 +113,7 @@ group=$(find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Sample Glow
 check "the Start-menu group holds the one link" test "$(ls "$group" 2>&1)" = "Read Me.lnk"
 
 # --- removal through Wine's list of installed programs
-caption='^Uninstall Sample Glow 1\.1$'
-wine uninstaller --remove "Sample Glow 1.1" >"$work/uninstall.out" 2>&1 &
-first=$!
-question=$(box "$caption")
-if [ -z "$question" ]; then bad "the uninstaller asks its question"; finish; fi
-rc=timeout
-press "$question" alt+y ended "$first" && { wait "$first"; rc=$?; }
-check "the list's command ends with 0 once the uninstaller's copy is started (got $rc)" test "$rc" = 0
-[ "$rc" = timeout ] && finish
-outcome=$(box "$caption")
-if [ -z "$outcome" ]; then bad "the copy shows its outcome"; finish; fi
-shot sample-update-uninstall-outcome
-check "Return closes the outcome box" press "$outcome" Return no_box "$caption"
-check "the copy ends" timeout 60 wineserver -w
+remove_through_list "Sample Glow 1.1" '^Uninstall Sample Glow 1\.1$' sample-update-uninstall
 
 check "of both versions only the user's file is left" test "$(cd "$dest" && find . | sort | tr '\n' ' ')" = \
   ". ./My Notes.txt "
