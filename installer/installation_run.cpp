@@ -166,6 +166,12 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
   return kComplete;
 }
 
+CQXF_String CInstallationRun::AsideName(const StagedFile& file) {
+  CQXF_String aside(file.target);
+  aside.Append(kOldSuffix);
+  return aside;
+}
+
 int CInstallationRun::AskAbortRetryIgnore(const CQXF_String& fullPath) {
   CQXF_String text;
   text.Format(kCreateError, fullPath.GetBuffer());
@@ -181,16 +187,13 @@ bool CInstallationRun::PlaceFile(StagedFile& file) {
     if (attributes & qxw::kFileAttributeDirectory) return false;
     // The earlier file is moved aside, not deleted, so that an abort can put
     // it back; a rename is allowed whatever its attributes are.
-    CQXF_String aside(file.target);
-    aside.Append(kOldSuffix);
+    const CQXF_String aside = AsideName(file);
     if (!ForceRemove(aside.GetBuffer()) || !sys.RenameFile(target, aside.GetBuffer())) return false;
     file.replaced = true;
   }
   if (sys.RenameFile(file.temporary.GetBuffer(), target)) return true;
   if (file.replaced) {
-    CQXF_String aside(file.target);
-    aside.Append(kOldSuffix);
-    sys.RenameFile(aside.GetBuffer(), target);
+    sys.RenameFile(AsideName(file).GetBuffer(), target);
     file.replaced = false;
   }
   return false;
@@ -223,8 +226,7 @@ bool CInstallationRun::PlaceStagedFiles() {
       }
     }
     if (!file.replaced) continue;
-    CQXF_String aside(file.target);
-    aside.Append(kOldSuffix);
+    const CQXF_String aside = AsideName(file);
     if (!ForceRemove(aside.GetBuffer())) qxp::System().DeleteAtRestart(aside.GetBuffer());
   }
   return true;
@@ -242,9 +244,7 @@ void CInstallationRun::DiscardStagedFiles() {
       ForceRemove(file.temporary.GetBuffer());
     }
     if (file.replaced) {
-      CQXF_String aside(file.target);
-      aside.Append(kOldSuffix);
-      sys.RenameFile(aside.GetBuffer(), file.target.GetBuffer());
+      sys.RenameFile(AsideName(file).GetBuffer(), file.target.GetBuffer());
       file.replaced = false;
     }
   }
@@ -295,12 +295,12 @@ bool CInstallationRun::WriteUpdateRecord(const CQXF_String& shortcutGroup) {
         !(attributes & qxw::kFileAttributeDirectory))
       continue;
     bool logged = false;
-    for (const std::string& own : CInstallFolder::SplitLines(ownLog)) logged = logged || CInstallFolder::SamePath(folder, own);
+    for (const std::string& own : CInstallFolder::SplitLines(ownLog))
+      logged = logged || CInstallFolder::SamePath(folder, own);
     if (!logged) log += folder + "\\\n";
   }
   log += ownLog;
-  const bool shortcuts = m_shortcutsMade;
-  return CUninstallRecord::WriteUninstallConf(m_package, m_destination, log.c_str(), files, shortcuts,
+  return CUninstallRecord::WriteUninstallConf(m_package, m_destination, log.c_str(), files, m_shortcutsMade,
                                               shortcutGroup);
 }
 
@@ -312,6 +312,10 @@ void CInstallationRun::RemoveEarlierInstallation() {
   confPath.Append(kConfName);
   keep.push_back(Text(confPath));
   keep.insert(keep.end(), m_links.begin(), m_links.end());
+  // A file the user chose to leave as it was stays too.
+  for (const StagedFile& file : m_staged) {
+    if (file.ignored) keep.push_back(Text(file.target));
+  }
   // The entry this run wrote is the product's now, whatever its name was.
   const std::string entry = m_uninstallerDeployed ? Text(CUninstallRecord::GetProductName(m_package)) : "";
 

@@ -87,6 +87,7 @@ private:
   int AskAbortRetryIgnore(const CQXF_String& fullPath);
 
   // The update's steps.
+  static CQXF_String AsideName(const StagedFile& file);
   bool PlaceStagedFiles();
   bool PlaceFile(StagedFile& file);
   void DiscardStagedFiles();
