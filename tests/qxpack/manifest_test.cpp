@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/pe/pe_fixture.h"
 #include "tests/qxpack/test_data.h"
+#include "tools/qxpack/lib/host_file.h"
 
 namespace qxpack {
 namespace {
@@ -54,8 +56,12 @@ TEST(Manifest, ReadsTheFixture) {
 TEST(Manifest, TheUninstallerIsDeployedIntoTheDestinationFolderItself) {
   Manifest manifest;
   Problem problem;
-  // The fixture's plug-in file stands in for the program; what counts is its place.
-  const std::filesystem::path program = test::DataDir() / "files" / "acme.8bf";
+  // The smallest 32-bit GUI program stands in for the uninstaller; what counts is its place.
+  test::TempDir dir;
+  const std::filesystem::path program = dir.Path() / "QXU.exe";
+  const std::vector<uint8_t> image = pefixture::Make();
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(program, image.data(), image.size(), error)) << error;
   ASSERT_TRUE(manifest.Load(test::DataDir() / "manifest.toml", problem, program)) << problem.Format();
   ASSERT_EQ(manifest.Files().size(), 3u);
   EXPECT_EQ(manifest.Files().back().name, "QXUninstall.exe");

@@ -55,8 +55,10 @@ public:
   const ResourceTree& Resources() const { return m_resources; }
 
   // Writes the image with the current resource tree: the resource section is
-  // rebuilt in place when it is the last section, otherwise a new one is
-  // appended; the overlay is kept after it, SizeOfImage and the header
+  // rebuilt in place when it is the last section; when only the base
+  // relocations follow it (as the linker lays a program out) they move down
+  // into its place and the resources follow them; otherwise a new resource
+  // section is appended. The overlay is kept after it, SizeOfImage and the header
   // checksum are updated. An Authenticode signature cannot survive a change
   // of the image, so its directory entry is cleared and the certificate
   // (the overlay it covers) dropped.
@@ -75,6 +77,9 @@ private:
   // File offset of an RVA range inside one section's raw data, or false.
   bool RvaToOffset(uint32_t rva, uint32_t size, uint32_t* offset) const;
   std::vector<uint8_t> BuildResourceSection(uint32_t sectionRva) const;
+  // The section of base relocations that follows the resource section and
+  // can move into its place, or -1.
+  int MovableRelocations(int lastInMemory, int lastInFile) const;
 
   std::vector<uint8_t> m_bytes;
   uint32_t m_peOffset = 0;

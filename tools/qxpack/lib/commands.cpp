@@ -6,6 +6,7 @@
 #include "tools/qxpack/lib/manifest.h"
 #include "tools/qxpack/lib/package_builder.h"
 #include "tools/qxpack/lib/package_file.h"
+#include "tools/qxpack/lib/package_source.h"
 #include "tools/qxpack/lib/png_file.h"
 #include "tools/qxpack/lib/skin.h"
 #include "tools/qxpack/lib/skin_sheet.h"
@@ -43,6 +44,10 @@ int WriteSetupProgram(const std::filesystem::path& stubFile, const std::vector<u
                       std::ostream& out, std::ostream& err) {
   std::vector<uint8_t> stub, program;
   std::string error;
+  if (!OutputFolderExists(output, error)) {
+    err << "qxpack: " << output.string() << ": " << error << "\n";
+    return 1;
+  }
   if (!ReadWholeFile(stubFile, stub, error)) {
     err << "qxpack: " << stubFile.string() << ": " << error << "\n";
     return 1;
@@ -73,7 +78,12 @@ int WriteSetupProgram(const std::filesystem::path& stubFile, const std::vector<u
 
 int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::path& output,
              std::ostream& out, std::ostream& err, const std::filesystem::path& stub,
-             const std::filesystem::path& uninstaller) {
+             const std::filesystem::path& uninstaller, const PackOptions& pack) {
+  std::string error;
+  if (!OutputFolderExists(output, error)) {
+    err << "qxpack: " << output.string() << ": " << error << "\n";
+    return 1;
+  }
   Manifest manifest;
   Skin skin;
   PackageContent content;
@@ -88,10 +98,9 @@ int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::p
     err << "qxpack: " << problem.Format() << "\n";
     return 1;
   }
-  std::string error;
   // A setup program gets the package from a temporary file beside it.
   const std::filesystem::path packageFile = stub.empty() ? output : TemporaryNameFor(output.string() + ".qxs");
-  if (!WritePackageFile(content, packageFile, error)) {
+  if (!WritePackageFile(content, packageFile, pack, error)) {
     err << "qxpack: " << output.string() << ": " << error << "\n";
     return 1;
   }
@@ -121,7 +130,8 @@ int RunEmbed(const std::filesystem::path& stub, const std::filesystem::path& pac
   }
   std::vector<uint8_t> package;
   std::string error;
-  if (!ReadWholeFile(packageFile, package, error)) {
+  bool inSetup = false;
+  if (!ReadPackageBytes(packageFile, package, inSetup, error)) {
     err << "qxpack: " << packageFile.string() << ": " << error << "\n";
     return 1;
   }
@@ -142,9 +152,13 @@ int RunSkinSheet(const std::filesystem::path& skinFolder, const std::filesystem:
     err << "qxpack: " << problem.Format() << "\n";
     return 1;
   }
+  std::string error;
+  if (!OutputFolderExists(output, error)) {
+    err << "qxpack: " << output.string() << ": " << error << "\n";
+    return 1;
+  }
   const RgbaImage sheet = ComposeSkinSheet(skin);
   const std::filesystem::path temporary = TemporaryNameFor(output);
-  std::string error;
   std::error_code ec;
   if (!WritePng(temporary, sheet, error)) {
     std::filesystem::remove(temporary, ec);
