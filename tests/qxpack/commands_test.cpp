@@ -322,7 +322,7 @@ TEST_F(CommandsTest, TheUninstallerMustBeA32BitWindowsGuiProgram) {
   ASSERT_TRUE(WriteWholeFile(dir.Path() / "gui.exe", gui.data(), gui.size(), error));
   ASSERT_TRUE(WriteWholeFile(dir.Path() / "notes.txt", "notes", 5, error));
   const std::string data = test::DataDir().string();
-  const std::string manifest = "skin = \"" + data + "/skin\"\n[product]\nFullProductName = \"P\"\n";
+  const std::string manifest = "skin = \"" + data + "/skin\"\n[product]\nFullProductName = \"P\"\nId = \"p\"\n";
   struct Case {
     const char* name;
     std::string setupTable;        // appended to the manifest
@@ -336,7 +336,7 @@ TEST_F(CommandsTest, TheUninstallerMustBeA32BitWindowsGuiProgram) {
        "qxpack: --uninstaller: " + (dir.Path() / "notes.txt").string() +
            ": not a Windows program; the uninstaller must be a 32-bit Windows GUI program"},
       {"a console program in the manifest", "[setup]\nuninstaller = \"console.exe\"\n", {},
-       "m.toml:5:15: setup.uninstaller.source: " + (dir.Path() / "console.exe").string() +
+       "m.toml:6:15: setup.uninstaller.source: " + (dir.Path() / "console.exe").string() +
            ": a console program, not a GUI program"},
       {"a missing file on the command line", "[setup]\nuninstaller = \"gui.exe\"\n", dir.Path() / "none.exe",
        "qxpack: --uninstaller: " + (dir.Path() / "none.exe").string() + ": no such file"},
