@@ -13,7 +13,7 @@
 #include "shell/shortcut.h"
 #include "shell/win32_file_system.h"
 #include "storage/storage.h"
-#include "storage/zip_block.h"
+#include "storage/zip_reader.h"
 #include "uninstall/install_folder.h"
 #include "uninstall/removal.h"
 
@@ -86,11 +86,21 @@ bool CInstallationRun::CreateFolder(const char* path, CQXF_String& normalised) {
   return true;
 }
 
+bool CInstallationRun::CheckBlocks() {
+  if (!m_package) return false;
+  for (uint32_t i = 0; i < m_plan.GetFileCount(); ++i) {
+    CQXF_ZipReader block;
+    if (!block.Open(*m_package, m_plan.GetBlockPaths().GetString(i)) ||
+        block.GetUnpackedSize() != m_plan.GetDeclaredSizes().GetAt(i) || !block.Check())
+      return false;
+  }
+  return true;
+}
+
 uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addIcons,
                                           const CQXF_String& shortcutGroup) {
-  const uint32_t totalBytes = m_plan.GetTotalBytes();
-  m_stepBytes = totalBytes / 100 + 1;
-  if (m_stepBytes > kMaxStepBytes) m_stepBytes = kMaxStepBytes;
+  const uint64_t stepBytes = m_plan.GetTotalBytes() / 100 + 1;
+  m_stepBytes = stepBytes > kMaxStepBytes ? kMaxStepBytes : static_cast<uint32_t>(stepBytes);
   m_doneBytes = 0;
   m_folderLog[0] = '\0';
   m_folderLogLength = 0;
@@ -99,6 +109,13 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
   m_plan.GetInstalledFiles().Clear();
   m_staged.clear();
   m_links.clear();
+
+  // A damaged package, or one whose sizes do not match its blocks, would
+  // otherwise show only after some of it is on disk.
+  if (!CheckBlocks()) {
+    ShowInternalError();
+    return kAborted;
+  }
 
   CQXF_String typed = CQXF_String(destinationText).Left(kMaxDestinationText);
   AppendBackslash(typed);
@@ -328,21 +345,11 @@ void CInstallationRun::RemoveEarlierInstallation() {
 
 CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
                                                             CQXF_String& fullPath) {
-  CQXF_Mem packed;
-  CQXF_Mem decoded;
-  if (!m_package || !m_package->GetBlock(m_plan.GetBlockPaths().GetString(index), packed)) {
+  CQXF_ZipReader block;
+  if (!m_package || !block.Open(*m_package, m_plan.GetBlockPaths().GetString(index))) {
     ShowInternalError();
     return FileOutcome::kAborted;
   }
-  CQXF_ZipBlock zip;
-  zip.SetInput(packed);
-  zip.SetOutput(&decoded);
-  zip.SetMode(CQXF_ZipBlock::kUnpack);
-  if (!zip.Process()) {
-    ShowInternalError();
-    return FileOutcome::kAborted;
-  }
-  packed.Free();
 
   CQXF_String folder(m_destination);
   const CQXF_String subFolder = m_plan.GetFolders().GetString(index);
@@ -382,7 +389,7 @@ CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
     if (answer != qxw::kIdIgnore) return FileOutcome::kAborted;
     // Ignore leaves this file out and goes on with the next one. The file is
     // not listed for the uninstaller: what is at that path is not ours.
-    m_doneBytes += decoded.GetSize();
+    m_doneBytes += block.GetUnpackedSize();
     ShowProgress();
     return FileOutcome::kSkipped;
   }
@@ -395,8 +402,8 @@ CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
     m_staged.push_back(staged);
   }
   if (CUninstallRecord::IsUninstallerName(name)) m_uninstallerDeployed = true;
-  if (!WriteChunks(file, decoded.GetData(), decoded.GetSize(), fullPath))
-    return FileOutcome::kAborted;
+  const FileOutcome written = WriteChunks(file, block, fullPath);
+  if (written != FileOutcome::kWritten) return written;
   if (!file.Close()) {
     ShowError(kWriteError, fullPath.GetBuffer());
     return FileOutcome::kAborted;
@@ -405,13 +412,20 @@ CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
 }
 
 void CInstallationRun::ShowProgress() {
-  const uint32_t totalBytes = m_plan.GetTotalBytes();
-  double percent = totalBytes == 0 ? 0.0 : static_cast<double>(m_doneBytes) * 98.0 / totalBytes;
+  const uint64_t totalBytes = m_plan.GetTotalBytes();
+  double percent = totalBytes == 0 ? 0.0 : static_cast<double>(m_doneBytes) * 98.0 / static_cast<double>(totalBytes);
   m_progress.SetProgress(percent);
 }
 
-bool CInstallationRun::WriteChunks(CQXF_StdFile& file, const uint8_t* data, uint32_t size,
-                                   const CQXF_String& fullPath) {
+CInstallationRun::FileOutcome CInstallationRun::WriteChunks(CQXF_StdFile& file,
+                                                            CQXF_ZipReader& block,
+                                                            const CQXF_String& fullPath) {
+  const uint32_t size = block.GetUnpackedSize();
+  const uint32_t chunk = size < m_stepBytes ? size : m_stepBytes;
+  if (m_chunk.GetSize() < chunk && !m_chunk.Alloc(chunk)) {
+    ShowInternalError();
+    return FileOutcome::kAborted;
+  }
   qxp::ISystem& system = qxp::System();
   uint32_t written = 0;
   // At least one chunk, also for an empty file.
@@ -419,11 +433,15 @@ bool CInstallationRun::WriteChunks(CQXF_StdFile& file, const uint8_t* data, uint
     const uint32_t start = system.Milliseconds();
     uint32_t n = size - written;
     if (n > m_stepBytes) n = m_stepBytes;
+    if (!block.Read(m_chunk.GetData(), n)) {
+      ShowInternalError();
+      return FileOutcome::kAborted;
+    }
     // Flushed chunk by chunk: a full disk shows at the chunk that meets it,
     // not later when the stream is closed.
-    if (file.Write(n, data + written) != static_cast<int32_t>(n) || !file.Flush()) {
+    if (file.Write(n, m_chunk.GetData()) != static_cast<int32_t>(n) || !file.Flush()) {
       ShowError(kWriteError, fullPath.GetBuffer());
-      return false;
+      return FileOutcome::kAborted;
     }
     written += n;
     m_doneBytes += n;
@@ -433,5 +451,5 @@ bool CInstallationRun::WriteChunks(CQXF_StdFile& file, const uint8_t* data, uint
          now = system.Milliseconds())
       system.Sleep(1);
   } while (written < size);
-  return true;
+  return FileOutcome::kWritten;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/mem.h"
 #include "foundation/string.h"
 #include "platform/handles.h"
 
@@ -10,6 +11,7 @@ class CDeploymentPlan;
 class CInstalledCopy;
 class CQXF_StdFile;
 class CQXF_Storage;
+class CQXF_ZipReader;
 
 // Where the run shows how far it got: percent, 0 to 100.
 class IInstallProgress {
@@ -23,7 +25,9 @@ protected:
 // One installation run: the destination folder, every file of the plan
 // unpacked and written in paced chunks, the shortcuts and the uninstall
 // record. It runs synchronously and talks to the user only through message
-// boxes owned by the main window.
+// boxes owned by the main window. Every block is checked before anything is
+// written, and each file is unpacked a chunk at a time as it is written, so
+// that the largest file does not bound the memory the run needs.
 class CInstallationRun {
 public:
   static constexpr uint8_t kAborted = 0;
@@ -78,9 +82,11 @@ private:
   };
 
   bool CreateFolder(const char* path, CQXF_String& normalised);
+  // Every block is there, unpacks, and to the size the package declares.
+  bool CheckBlocks();
   FileOutcome InstallFile(uint32_t index, CQXF_String& fullPath);
-  bool WriteChunks(CQXF_StdFile& file, const uint8_t* data, uint32_t size,
-                   const CQXF_String& fullPath);
+  FileOutcome WriteChunks(CQXF_StdFile& file, CQXF_ZipReader& block,
+                          const CQXF_String& fullPath);
   void ShowProgress();
   void ShowError(const char* format, const char* path);
   void ShowInternalError();
@@ -100,6 +106,8 @@ private:
   IInstallProgress& m_progress;
   qxp::WindowHandle m_owner;
   CQXF_String m_destination;
+  // One chunk of unpacked bytes, reused for every chunk of every file.
+  CQXF_Mem m_chunk;
   char m_folderLog[kFolderLogSize];
   uint32_t m_folderLogLength = 0;
   uint32_t m_stepBytes = 1;

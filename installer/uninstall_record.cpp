@@ -35,8 +35,9 @@ bool WriteOptionalValue(CQXF_Storage* package, const char* packagePath,
 
 // The list of installed programs counts sizes in kilobytes; a started one
 // counts whole.
-uint32_t Kilobytes(uint32_t bytes) {
-  return static_cast<uint32_t>((static_cast<uint64_t>(bytes) + 1023) / 1024);
+uint32_t Kilobytes(uint64_t bytes) {
+  const uint64_t kilobytes = (bytes + 1023) / 1024;
+  return kilobytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(kilobytes);
 }
 
 }  // namespace

@@ -431,6 +431,19 @@ bool CQXF_Storage::GetBlock(const CQXF_String& path, CQXF_Mem& value) {
   return ReadAt(where.valueOffset + qxfmt::kValueLengthFieldSize, value.GetData(), where.length);
 }
 
+bool CQXF_Storage::GetBlockPart(const CQXF_String& path, uint32_t offset, uint32_t size,
+                                uint8_t* data, uint32_t& stored) {
+  Located where;
+  if (!ReadKind(path, qxfmt::kKindBlock, where)) return false;
+  stored = where.length;
+  if (offset > where.length || size > where.length - offset) {
+    SetError(qxerr::kInvalidArgument);
+    return false;
+  }
+  if (size == 0) return true;
+  return ReadAt(where.valueOffset + qxfmt::kValueLengthFieldSize + offset, data, size);
+}
+
 bool CQXF_Storage::CanWrite() {
   if (!m_open) {
     SetError(qxerr::kInvalidArgument);

@@ -52,6 +52,11 @@ public:
   bool GetString(const CQXF_String& path, CQXF_String& value);
   // The stored bytes exactly (for package blocks: the packed block, header included).
   bool GetBlock(const CQXF_String& path, CQXF_Mem& value);
+  // A piece of the stored bytes, [offset, offset + size), so that a large
+  // block can be read a piece at a time; `stored` receives the block's whole
+  // stored length. A range that runs past the block fails with code 1.
+  bool GetBlockPart(const CQXF_String& path, uint32_t offset, uint32_t size, uint8_t* data,
+                    uint32_t& stored);
 
   bool CreateFolder(const CQXF_String& path);
   bool SetValue(uint8_t kind, uint32_t size, const CQXF_String& path, const Value& value);

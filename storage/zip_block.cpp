@@ -27,14 +27,9 @@ bool CQXF_ZipBlock::Process() {
 bool CQXF_ZipBlock::Unpack() {
   const uint8_t* in = Input();
   const uint32_t size = InputSize();
-  if (size < qxfmt::kBlockHeaderSize || std::memcmp(in, qxfmt::kBlockMagic, qxfmt::kBlockMagicSize) != 0) {
-    SetError(qxerr::kBlockDamaged);
-    return false;
-  }
-  const uint32_t unpacked = qxfmt::GetU32(in + qxfmt::kBlockUnpackedSizeOffset);
-  const uint32_t packed = qxfmt::GetU32(in + qxfmt::kBlockPackedSizeOffset);
-  if (packed > size - qxfmt::kBlockHeaderSize ||
-      unpacked > packed * qxfmt::kMaxInflateRatio + qxfmt::kInflateSlack) {
+  uint32_t unpacked = 0;
+  uint32_t packed = 0;
+  if (!qxfmt::ReadBlockHeader(in, size, unpacked, packed)) {
     SetError(qxerr::kBlockDamaged);
     return false;
   }

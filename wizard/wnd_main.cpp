@@ -215,7 +215,8 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
   m_defaults.ParseDefaults(storage);
   m_destination.ProposeDestination(m_defaults, storage);
   CDeploymentPlan* plan = GetPlan();
-  m_requiredKB = plan ? plan->GetTotalBytes() / 1024 : 0;
+  const uint64_t requiredKB = plan ? plan->GetTotalBytes() / 1024 : 0;
+  m_requiredKB = requiredKB > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(requiredKB);
 
   // Every control takes part in some page; a package whose skin lacks one
   // cannot show the wizard, and the start-up is refused.

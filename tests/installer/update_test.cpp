@@ -339,11 +339,11 @@ TEST_P(StoppedUpdate, LeavesTheEarlierVersionWorking) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, StoppedUpdate,
     ::testing::Values(
-        // Half way through the writing: the fourth file's block is missing.
-        // (The test package leaves the block of an empty file out.)
+        // A damaged package: the fourth file's block is missing (the test
+        // package leaves the block of an empty file out).
         StoppedCase{"missingblock", [](TestPackage& p) { p.files[3].contents = ""; }, [](qxsim::SimSystem&) {},
                     {qxw::kIdOk}, "Internal Error"},
-        // The disk fills while the third file is written.
+        // The disk fills while the fourth file is written.
         StoppedCase{"diskfull", [](TestPackage&) {}, [](qxsim::SimSystem& sim) { sim.Drives().SetFreeBytes('C', 25); },
                     {qxw::kIdOk}, "Error!"},
         // Every file is written, but one earlier file is in use and the user

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -97,8 +102,56 @@ TEST(ProgramKind, OnlyA32BitGuiProgramIsOne) {
   for (const Case& c : cases) {
     std::string why;
     EXPECT_EQ(qxpe::IsWin32GuiProgram(c.bytes, &why), *c.why == 0) << c.what;
-    if (*c.why) EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+    if (*c.why) {
+      EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+    }
   }
+}
+
+// Written from a file while the program is written, the setup program is
+// the one made in memory: stubs whose resources are rebuilt in place or
+// appended, with an overlay, with a version resource after the package, and
+// packages of even and odd sizes.
+TEST(PeImage, APackageStreamedFromItsFileGivesTheSameProgram) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("qx-pe-stream-" + std::to_string(static_cast<long>(getpid())));
+  std::filesystem::create_directories(folder);
+  std::mt19937 rng(5);
+  for (bool trailing : {false, true}) {
+    for (size_t size : {size_t{1}, size_t{4096}, size_t{3 << 20} + 7}) {
+      for (bool version : {false, true}) {
+        pefixture::Options o;
+        o.trailingSection = trailing;
+        o.overlay = Bytes("OVERLAY-DATA");
+        const std::vector<uint8_t> stub = pefixture::Make(o);
+        std::vector<uint8_t> package(size);
+        for (uint8_t& b : package) b = static_cast<uint8_t>(rng());
+        qxpe::EmbedOptions options;
+        if (version) {
+          qxpe::VersionInfo info;
+          info.productName = "Probe";
+          info.productVersion = "2.5";
+          options.version = info;
+        }
+        const std::filesystem::path packageFile = folder / "package.qxs";
+        const std::filesystem::path programFile = folder / "setup.exe";
+        {
+          std::ofstream f(packageFile, std::ios::binary);
+          f.write(reinterpret_cast<const char*>(package.data()), static_cast<std::streamsize>(package.size()));
+        }
+        std::string error;
+        ASSERT_TRUE(qxpe::EmbedPackageFile(stub, packageFile.string(), options, programFile.string(), &error)) << error;
+        std::ifstream f(programFile, std::ios::binary);
+        const std::vector<uint8_t> streamed((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(streamed, Embed(stub, package, options)) << trailing << " " << size << " " << version;
+      }
+    }
+  }
+  std::string error;
+  EXPECT_FALSE(qxpe::EmbedPackageFile(pefixture::Make(), (folder / "none.qxs").string(), {},
+                                      (folder / "x.exe").string(), &error));
+  EXPECT_NE(error.find("cannot read the package"), std::string::npos) << error;
+  std::filesystem::remove_all(folder);
 }
 
 TEST(PeImage, EmbeddedPackageReadsBackAndTheRestIsKept) {

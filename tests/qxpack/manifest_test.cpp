@@ -135,6 +135,16 @@ TEST(Manifest, EveryMistakeNamesTheFileTheKeyAndThePlace) {
        "[[file]]\nsource = \"files/acme.8bf\"\n[[file]]\nsource = \"files/docs/manual.txt\"\n"
        "name = \"ACME.8BF\"\n",
        "file[2]", "same place as file[1]", 7},
+      {"same target but for the case of accented letters",
+       "[[file]]\nsource = \"files/acme.8bf\"\nname = \"\xC3\xA9t\xC3\xA9\"\n[[file]]\n"
+       "source = \"files/docs/manual.txt\"\nname = \"\xC3\x89T\xC3\x89\"\n",
+       "file[2]", "same place as file[1]", 8},
+      {"a file where another's folder must be",
+       "[[file]]\nsource = \"files/acme.8bf\"\nname = \"Docs\"\n[[file]]\n"
+       "source = \"files/docs/manual.txt\"\nfolder = \"docs/sub\"\n",
+       "file[2]", "same place as file[1]", 8},
+      {"device name with an extension", "[[file]]\nsource = \"files/acme.8bf\"\nname = \"AUX.txt\"\n",
+       "file[1].name", "device name", 7},
       {"accelerator key", "[[accelerator]]\nkey = \"*\"\ncommand = 1\n", "accelerator[1].key",
        "must be a letter", 6},
       {"accelerator command", "[[accelerator]]\nkey = \"A\"\ncommand = 65535\n",

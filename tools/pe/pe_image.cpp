@@ -257,7 +257,10 @@ bool PeImage::ParseDirectory(uint32_t offset, int depth, std::vector<ResourceKey
   return true;
 }
 
-std::vector<uint8_t> PeImage::BuildResourceSection(uint32_t sectionRva) const {
+std::vector<uint8_t> PeImage::BuildResourceSection(uint32_t sectionRva, uint32_t* holeAt,
+                                                   uint32_t* holeSize) const {
+  *holeAt = 0;
+  *holeSize = 0;
   // Layout: every directory table (type level, then each name level, then
   // each language level), the data entries, the name strings, the data.
   uint32_t dirBytes = kDirTableSize + kDirEntrySize * static_cast<uint32_t>(m_resources.size());
@@ -327,11 +330,18 @@ std::vector<uint8_t> PeImage::BuildResourceSection(uint32_t sectionRva) const {
     }
   }
   for (const PendingLeaf& leaf : leaves) {
-    out.resize(AlignUp(static_cast<uint32_t>(out.size()), 8), 0);
-    const uint32_t at = static_cast<uint32_t>(out.size());
-    out.insert(out.end(), leaf.data->bytes.begin(), leaf.data->bytes.end());
+    // Offsets in the section count the external data, which `out` lacks.
+    const uint32_t at = AlignUp(static_cast<uint32_t>(out.size()) + *holeSize, 8);
+    out.resize(at - *holeSize, 0);
+    uint32_t size = static_cast<uint32_t>(leaf.data->bytes.size());
+    if (leaf.data->externalSize) {
+      *holeAt = static_cast<uint32_t>(out.size());
+      *holeSize = size = leaf.data->externalSize;
+    } else {
+      out.insert(out.end(), leaf.data->bytes.begin(), leaf.data->bytes.end());
+    }
     Put32(out, leaf.entryAt, sectionRva + at);
-    Put32(out, leaf.entryAt + 4, static_cast<uint32_t>(leaf.data->bytes.size()));
+    Put32(out, leaf.entryAt + 4, size);
     Put32(out, leaf.entryAt + 8, leaf.data->codePage);
   }
   return out;
@@ -365,6 +375,30 @@ int PeImage::MovableRelocations(int lastInMemory, int lastInFile) const {
 }
 
 bool PeImage::Save(std::vector<uint8_t>* out, std::string* error) const {
+  ImageParts parts;
+  if (!SaveParts(&parts, error)) return false;
+  if (parts.externalSize) {
+    *error = "a resource's data is not at hand";
+    return false;
+  }
+  std::vector<uint8_t> image = std::move(parts.head);
+  image.insert(image.end(), parts.tail.begin(), parts.tail.end());
+  Put32(image, parts.checksumOffset, ComputeChecksum(image, parts.checksumOffset));
+  *out = std::move(image);
+  return true;
+}
+
+bool PeImage::SaveParts(ImageParts* parts, std::string* error) const {
+  size_t externals = 0;
+  for (const auto& [type, names] : m_resources) {
+    for (const auto& [name, langs] : names) {
+      for (const auto& [lang, data] : langs) externals += data.externalSize != 0;
+    }
+  }
+  if (externals > 1) {
+    *error = "more than one resource with external data";
+    return false;
+  }
   // Where the sections end, in memory and in the file; what follows the last
   // section's raw data is the overlay.
   uint32_t imageEnd = 0, fileEnd = m_sizeOfHeaders;
@@ -440,13 +474,19 @@ bool PeImage::Save(std::vector<uint8_t>* out, std::string* error) const {
     image.resize(section.rawPointer, 0);
     sections.push_back(section);
   }
-  const std::vector<uint8_t> rsrc = BuildResourceSection(section.virtualAddress);
-  section.virtualSize = static_cast<uint32_t>(rsrc.size());
+  uint32_t holeAt = 0, hole = 0;
+  const std::vector<uint8_t> rsrc = BuildResourceSection(section.virtualAddress, &holeAt, &hole);
+  if (uint64_t{section.rawPointer} + rsrc.size() + hole + m_fileAlignment > 0x7FFFFFFFu) {
+    *error = "the program would be larger than 2 GiB";
+    return false;
+  }
+  section.virtualSize = static_cast<uint32_t>(rsrc.size()) + hole;
   section.rawSize = AlignUp(section.virtualSize, m_fileAlignment);
   sections[sectionIndex] = section;
+  const uint32_t holeInFile = section.rawPointer + holeAt;
   image.insert(image.end(), rsrc.begin(), rsrc.end());
-  image.resize(section.rawPointer + section.rawSize, 0);
-  const uint32_t overlayShift = static_cast<uint32_t>(image.size()) - fileEnd;
+  image.resize(section.rawPointer + section.rawSize - hole, 0);
+  const uint32_t overlayShift = static_cast<uint32_t>(image.size()) + hole - fileEnd;
   image.insert(image.end(), overlay.begin(), overlay.end());
 
   const auto writeHeader = [&](uint32_t index) {
@@ -485,9 +525,27 @@ bool PeImage::Save(std::vector<uint8_t>* out, std::string* error) const {
     Put32(image, m_optOffset + kOptDirs + kDirSecurity * 8, 0);
     Put32(image, m_optOffset + kOptDirs + kDirSecurity * 8 + 4, 0);
   }
-  Put32(image, m_optOffset + kOptChecksum, ComputeChecksum(image, m_optOffset + kOptChecksum));
-  *out = std::move(image);
+  Put32(image, m_optOffset + kOptChecksum, 0);
+  parts->checksumOffset = m_optOffset + kOptChecksum;
+  parts->externalSize = hole;
+  parts->tail.assign(image.begin() + holeInFile, image.end());
+  image.resize(holeInFile);
+  parts->head = std::move(image);
   return true;
+}
+
+void PeChecksum::Add(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size; ++i, ++m_position) {
+    if (m_position >= m_checksumOffset && m_position < uint64_t{m_checksumOffset} + 4) continue;
+    // Words are little-endian: an even position is a word's low byte.
+    m_sum += (m_position & 1) ? uint32_t{data[i]} << 8 : data[i];
+  }
+}
+
+uint32_t PeChecksum::Finish() const {
+  uint64_t sum = m_sum;
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<uint32_t>(sum + m_position);
 }
 
 uint32_t ComputeChecksum(const std::vector<uint8_t>& image, uint32_t checksumOffset) {

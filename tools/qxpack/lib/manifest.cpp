@@ -246,8 +246,7 @@ bool ReadDeployedFile(const TomlReader& toml, const toml::table& table, const st
 }
 
 bool SameTarget(const DeployedFile& a, const DeployedFile& b) {
-  // Windows compares names without regard to case.
-  return Lower(a.folder) == Lower(b.folder) && Lower(a.name) == Lower(b.name);
+  return SameWindowsTarget(a.folder, a.name, b.folder, b.name);
 }
 
 bool ReadAccelerator(const TomlReader& toml, const toml::table& table, const std::string& prefix,
