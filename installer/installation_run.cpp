@@ -29,14 +29,9 @@ const char kInternalCaption[] = "Internal Error";
 // The folder creation and the file system work on buffers of 260 bytes.
 constexpr uint32_t kMaxPathLength = CQXWIN32FileSystem::kPathBuffer - 1;
 
-constexpr uint32_t kSuffixLength = sizeof CInstallationRun::kNewSuffix - 1;
-static_assert(sizeof CInstallationRun::kNewSuffix == sizeof CInstallationRun::kOldSuffix);
-
 // Attributes that keep a file from being replaced or deleted.
 constexpr uint32_t kInTheWay =
     qxw::kFileAttributeReadOnly | qxw::kFileAttributeHidden | qxw::kFileAttributeSystem;
-
-const char kConfName[] = "Uninstall.conf";
 
 void AppendBackslash(CQXF_String& path) {
   if (path.IsEmpty() || path.GetAt(path.GetLength() - 1) != '\\') path.Append("\\");
@@ -86,6 +81,12 @@ bool CInstallationRun::CreateFolder(const char* path, CQXF_String& normalised) {
   return true;
 }
 
+CQXF_String CInstallationRun::PartPath(const CQXF_String& path) {
+  CQXF_String part(path);
+  part.Append(kPartEnding);
+  return part;
+}
+
 bool CInstallationRun::CheckBlocks() {
   if (!m_package) return false;
   for (uint32_t i = 0; i < m_plan.GetFileCount(); ++i) {
@@ -107,6 +108,7 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
   m_uninstallerDeployed = false;
   m_shortcutsMade = false;
   m_plan.GetInstalledFiles().Clear();
+  m_written.Clear();
   m_staged.clear();
   m_links.clear();
 
@@ -159,6 +161,21 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
     }
   }
   m_progress.SetProgress(99);
+  if (!CheckWrittenFiles()) return kAborted;
+  // The entry in the list of installed programs promises an uninstaller that
+  // can work, so it follows the record, and only a record that is there. An
+  // update's record comes first too: should the run end during the removal
+  // of the earlier installation, what is still to go is listed in it.
+  const bool recorded = m_earlier ? WriteUpdateRecord(shortcutGroup)
+                                  : CUninstallRecord::WriteUninstallConf(m_package, m_destination, m_folderLog,
+                                                                         m_plan.GetInstalledFiles(),
+                                                                         m_shortcutsMade, shortcutGroup);
+  if (!recorded) {
+    CQXF_String conf(m_destination);
+    conf.Append(CUninstallRecord::kConfName);
+    ShowError(kWriteError, conf.GetBuffer());
+    return kAborted;
+  }
   if (m_earlier) {
     // The folders that the earlier installation created on the way here are
     // this one's to remove now.
@@ -166,34 +183,40 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
     for (const std::string& folder : m_earlier->GetCreatedFolders()) created += folder + "\n";
     created.append(m_folderLog, m_folderLogLength);
     if (m_uninstallerDeployed) CUninstallRecord::WriteUninstallRegistry(m_package, m_destination, created.c_str());
+    RemoveEarlierInstallation();
+    WriteUpdateRecord(shortcutGroup);
   } else if (m_uninstallerDeployed) {
     CUninstallRecord::WriteUninstallRegistry(m_package, m_destination, m_folderLog);
   }
-  if (m_earlier) {
-    // The new record first: should the run end during the removal, the
-    // files that are still to go are listed in it.
-    WriteUpdateRecord(shortcutGroup);
-    RemoveEarlierInstallation();
-    WriteUpdateRecord(shortcutGroup);
-  } else {
-    CUninstallRecord::WriteUninstallConf(m_package, m_destination, m_folderLog,
-                                         m_plan.GetInstalledFiles(), m_shortcutsMade, shortcutGroup);
-  }
   m_progress.SetProgress(100);
   return kComplete;
+}
+
+// What the run wrote is still there, whole: nothing else may have taken a
+// file or its folder away before the user is told that all went well.
+bool CInstallationRun::CheckWrittenFiles() {
+  for (uint32_t i = 0; i < m_written.GetCount(); ++i) {
+    const CQXF_String* path = m_written.GetAt(i);
+    CQXF_StdFile file;
+    if (!file.Open(*path, CQXF_StdFile::kModeRead) || file.GetSize() != static_cast<int32_t>(path->GetTag())) {
+      ShowError(kWriteError, path->GetBuffer());
+      return false;
+    }
+  }
+  return true;
+}
+
+int CInstallationRun::AskCannotCreate(const CQXF_String& fullPath) {
+  CQXF_String text;
+  text.Format(kCreateError, fullPath.GetBuffer());
+  return qxp::System().ShowMessageBox(m_owner, text.GetBuffer(), kErrorCaption,
+                                      qxw::kMbAbortRetryIgnore | qxw::kMbIconWarning);
 }
 
 CQXF_String CInstallationRun::AsideName(const StagedFile& file) {
   CQXF_String aside(file.target);
   aside.Append(kOldSuffix);
   return aside;
-}
-
-int CInstallationRun::AskAbortRetryIgnore(const CQXF_String& fullPath) {
-  CQXF_String text;
-  text.Format(kCreateError, fullPath.GetBuffer());
-  return qxp::System().ShowMessageBox(m_owner, text.GetBuffer(), kErrorCaption,
-                                      qxw::kMbAbortRetryIgnore | qxw::kMbIconWarning);
 }
 
 bool CInstallationRun::PlaceFile(StagedFile& file) {
@@ -219,7 +242,7 @@ bool CInstallationRun::PlaceFile(StagedFile& file) {
 bool CInstallationRun::PlaceStagedFiles() {
   for (StagedFile& file : m_staged) {
     while (!PlaceFile(file)) {
-      const int answer = AskAbortRetryIgnore(file.target);
+      const int answer = AskCannotCreate(file.target);
       if (answer == qxw::kIdRetry) continue;
       if (answer == qxw::kIdIgnore) {
         // The file at that place stays as it is.
@@ -231,6 +254,7 @@ bool CInstallationRun::PlaceStagedFiles() {
       return false;
     }
     file.placed = !file.ignored;
+    if (file.placed) m_written.Add(file.target, file.size);
   }
   // Every new file is in place: the earlier ones moved aside can go, and a
   // file left out is not this installation's.
@@ -283,7 +307,7 @@ bool CInstallationRun::WriteUpdateRecord(const CQXF_String& shortcutGroup) {
   const CUninstallConf& earlier = m_earlier->GetRecord();
   const CInstallFolder here(Text(m_destination));
   CQXF_String confPath(m_destination);
-  confPath.Append(kConfName);
+  confPath.Append(CUninstallRecord::kConfName);
 
   // Now installed: this run's files, and what the earlier installation put
   // into this folder that is still there (its files that this run does not
@@ -326,7 +350,7 @@ void CInstallationRun::RemoveEarlierInstallation() {
   const CQXF_StringArray& installed = m_plan.GetInstalledFiles();
   for (uint32_t i = 0; i < installed.GetCount(); ++i) keep.push_back(Text(installed.GetString(i)));
   CQXF_String confPath(m_destination);
-  confPath.Append(kConfName);
+  confPath.Append(CUninstallRecord::kConfName);
   keep.push_back(Text(confPath));
   keep.insert(keep.end(), m_links.begin(), m_links.end());
   // A file the user chose to leave as it was stays too.
@@ -367,24 +391,20 @@ CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
   const CQXF_String name = m_plan.GetFileNames().GetString(index);
   fullPath = folder;
   fullPath.Append(name);
-  // A longer path cannot be opened; a shorter destination is the remedy, so
-  // the page comes back for another try. An update's file needs room for
-  // its temporary name too.
-  if (fullPath.GetLength() > kMaxPathLength - (m_earlier ? kSuffixLength : 0)) {
+  // A longer path cannot be opened (nor its part written); a shorter
+  // destination is the remedy, so the page comes back for another try.
+  const CQXF_String part = PartPath(fullPath);
+  // An update also needs room for the earlier file's name while it is replaced.
+  const uint32_t room = m_earlier ? kMaxPathLength - (sizeof kOldSuffix - 1) : kMaxPathLength;
+  if (part.GetLength() > kMaxPathLength || fullPath.GetLength() > room) {
     ShowError(kCreateError, fullPath.GetBuffer());
     return FileOutcome::kError;
   }
 
-  // An update writes beside the file it replaces; a name left by a run that
-  // was stopped is taken over.
-  CQXF_String writePath(fullPath);
-  if (m_earlier) {
-    writePath.Append(kNewSuffix);
-    ForceRemove(writePath.GetBuffer());
-  }
+  qxp::ISystem& system = qxp::System();
   CQXF_StdFile file;
-  while (!file.Open(writePath, CQXF_StdFile::kModeWrite)) {
-    int answer = AskAbortRetryIgnore(fullPath);
+  while (!file.Open(part, CQXF_StdFile::kModeWrite)) {
+    int answer = AskCannotCreate(fullPath);
     if (answer == qxw::kIdRetry) continue;
     if (answer != qxw::kIdIgnore) return FileOutcome::kAborted;
     // Ignore leaves this file out and goes on with the next one. The file is
@@ -393,21 +413,37 @@ CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
     ShowProgress();
     return FileOutcome::kSkipped;
   }
-  m_plan.GetInstalledFiles().Add(fullPath, 0);
+  FileOutcome written = WriteChunks(file, block, fullPath);
+  if (!file.Close() && written == FileOutcome::kWritten) {
+    ShowError(kWriteError, fullPath.GetBuffer());
+    written = FileOutcome::kAborted;
+  }
+  if (written != FileOutcome::kWritten) {
+    system.RemoveFile(part.GetBuffer());
+    return written;
+  }
   if (m_earlier) {
+    // An update puts its files in place only once all of them are written.
+    if (CUninstallRecord::IsUninstallerName(name)) m_uninstallerDeployed = true;
+    m_plan.GetInstalledFiles().Add(fullPath, 0);
     StagedFile staged;
     staged.index = index;
     staged.target = fullPath;
-    staged.temporary = writePath;
+    staged.temporary = part;
+    staged.size = block.GetUnpackedSize();
     m_staged.push_back(staged);
+    return FileOutcome::kWritten;
   }
+  // The file at its name may be held open by another program.
+  while (!system.MoveFileReplacing(part.GetBuffer(), fullPath.GetBuffer())) {
+    int answer = AskCannotCreate(fullPath);
+    if (answer == qxw::kIdRetry) continue;
+    system.RemoveFile(part.GetBuffer());
+    return answer == qxw::kIdIgnore ? FileOutcome::kSkipped : FileOutcome::kAborted;
+  }
+  m_plan.GetInstalledFiles().Add(fullPath, 0);
+  m_written.Add(fullPath, block.GetUnpackedSize());
   if (CUninstallRecord::IsUninstallerName(name)) m_uninstallerDeployed = true;
-  const FileOutcome written = WriteChunks(file, block, fullPath);
-  if (written != FileOutcome::kWritten) return written;
-  if (!file.Close()) {
-    ShowError(kWriteError, fullPath.GetBuffer());
-    return FileOutcome::kAborted;
-  }
   return FileOutcome::kWritten;
 }
 

@@ -5,6 +5,7 @@
 
 #include "foundation/mem.h"
 #include "foundation/string.h"
+#include "foundation/string_array.h"
 #include "platform/handles.h"
 
 class CDeploymentPlan;
@@ -44,11 +45,17 @@ public:
   // however fast the disk is.
   static constexpr uint32_t kChunkMs = 50;
 
+  // Where a file is written before it gets its name: beside it, with this
+  // ending. A run that is killed leaves no file cut short under the name of
+  // an installed one, and an earlier version stays whole until replaced.
+  static constexpr char kPartEnding[] = "~";
+  static CQXF_String PartPath(const CQXF_String& path);
+
   CInstallationRun(CQXF_Storage* package, CDeploymentPlan& plan, IInstallProgress& progress,
                    qxp::WindowHandle owner);
 
   // An earlier installation of the product, which the run then updates:
-  // the new files are written under temporary names and put in place only
+  // the new files are written under their part names and put in place only
   // once all of them are complete (an abort before that restores every file
   // it replaced); after the new record, what the earlier installation made
   // and this one does not is removed by the uninstaller's rules. Null (the
@@ -63,34 +70,29 @@ public:
   const char* GetFolderLog() const { return m_folderLog; }
   bool GetShortcutsMade() const { return m_shortcutsMade; }
 
-  // The names a file of an update has while it waits to be put in place,
-  // and the earlier file's while it is replaced.
-  static constexpr char kNewSuffix[] = ".qxnew";
+  // The name an earlier file has while an update replaces it.
   static constexpr char kOldSuffix[] = ".qxold";
 
 private:
-  enum class FileOutcome { kWritten, kSkipped, kAborted, kError };
-
   // One file of an update on its way to its place.
   struct StagedFile {
-    uint32_t index;          // in the plan
+    uint32_t index = 0;      // in the plan
     CQXF_String target;
     CQXF_String temporary;
+    uint32_t size = 0;
     bool placed = false;
     bool replaced = false;   // an earlier file was moved aside to kOldSuffix
     bool ignored = false;    // the user let the earlier file stay
   };
 
+  enum class FileOutcome { kWritten, kSkipped, kAborted, kError };
+
   bool CreateFolder(const char* path, CQXF_String& normalised);
   // Every block is there, unpacks, and to the size the package declares.
   bool CheckBlocks();
   FileOutcome InstallFile(uint32_t index, CQXF_String& fullPath);
-  FileOutcome WriteChunks(CQXF_StdFile& file, CQXF_ZipReader& block,
-                          const CQXF_String& fullPath);
-  void ShowProgress();
-  void ShowError(const char* format, const char* path);
-  void ShowInternalError();
-  int AskAbortRetryIgnore(const CQXF_String& fullPath);
+  int AskCannotCreate(const CQXF_String& fullPath);
+  bool CheckWrittenFiles();
 
   // The update's steps.
   static CQXF_String AsideName(const StagedFile& file);
@@ -100,6 +102,11 @@ private:
   void RemoveCreatedFolders();
   bool WriteUpdateRecord(const CQXF_String& shortcutGroup);
   void RemoveEarlierInstallation();
+  FileOutcome WriteChunks(CQXF_StdFile& file, CQXF_ZipReader& block,
+                          const CQXF_String& fullPath);
+  void ShowProgress();
+  void ShowError(const char* format, const char* path);
+  void ShowInternalError();
 
   CQXF_Storage* m_package;
   CDeploymentPlan& m_plan;
@@ -112,6 +119,8 @@ private:
   uint32_t m_folderLogLength = 0;
   uint32_t m_stepBytes = 1;
   uint64_t m_doneBytes = 0;
+  // Every file written, tagged with its size, for the check at the end.
+  CQXF_StringArray m_written;
   bool m_uninstallerDeployed = false;
   bool m_shortcutsMade = false;
   const CInstalledCopy* m_earlier = nullptr;

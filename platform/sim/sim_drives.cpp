@@ -412,6 +412,17 @@ uint32_t SimDrives::FileAttributes(const char* path) const {
   return qxw::kInvalidFileAttributes;
 }
 
+// A file that arrives under a name brings its own attributes.
+void SimDrives::MoveAttributes(const std::string& from, const std::string& to) {
+  std::map<std::string, uint32_t>& attributes = m_shared->attributes;
+  auto moved = attributes.find(from);
+  const bool set = moved != attributes.end();
+  const uint32_t own = set ? moved->second : 0;
+  if (set) attributes.erase(moved);
+  attributes.erase(to);
+  if (set) attributes[to] = own;
+}
+
 bool SimDrives::ChangeFileAttributes(const char* path, uint32_t attributes) {
   Resolved r = Resolve(path ? path : "");
   if (r.error || r.trailingSeparator || !IsRegularFile(r.host) || r.mapping->readOnly) return false;
@@ -522,12 +533,30 @@ bool SimDrives::RenameFile(const char* from, const char* to) {
   std::error_code ec;
   fs::rename(a.host, target, ec);
   if (ec) return false;
-  auto set = m_shared->attributes.find(a.key);
-  if (set != m_shared->attributes.end()) {
-    const uint32_t moved = set->second;
-    m_shared->attributes.erase(set);
-    m_shared->attributes[b.key] = moved;
+  MoveAttributes(a.key, b.key);
+  return true;
+}
+
+bool SimDrives::MoveFileReplacing(const char* from, const char* to) {
+  Resolved a = Resolve(from ? from : "");
+  Resolved b = Resolve(to ? to : "");
+  if (a.error || b.error || a.parts.empty() || b.parts.empty() || a.trailingSeparator || b.trailingSeparator) {
+    return false;
   }
+  if (a.drive != b.drive || a.mapping->readOnly || !IsRegularFile(a.host)) return false;
+  if (m_shared->heldOpen.count(a.key) || m_shared->openStreams.count(a.key)) return false;
+  if (m_shared->heldOpen.count(b.key) || m_shared->openStreams.count(b.key) || m_shared->deniedFiles.count(b.key)) {
+    return false;
+  }
+  if (IsDirectory(b.host) || !IsDirectory(b.host.parent_path())) return false;
+  auto replaced = m_shared->attributes.find(b.key);
+  if (replaced != m_shared->attributes.end() && (replaced->second & qxw::kFileAttributeReadOnly)) return false;
+  // A file already there keeps the name it has on disk.
+  fs::path target = IsRegularFile(b.host) ? b.host : b.host.parent_path() / b.parts.back();
+  std::error_code ec;
+  fs::rename(a.host, target, ec);
+  if (ec) return false;
+  MoveAttributes(a.key, b.key);
   return true;
 }
 

@@ -79,6 +79,7 @@ public:
   std::FILE* OpenFile(const char* path, const char* mode);
   bool RemoveFile(const char* path);
   bool RenameFile(const char* from, const char* to);
+  bool MoveFileReplacing(const char* from, const char* to);
   bool CopyFileTo(const char* from, const char* to);
   // Names as they are on disk, sorted without regard to case.
   bool ListFolder(const char* folder, std::vector<std::pair<std::string, bool>>* entries) const;
@@ -91,6 +92,7 @@ public:
 private:
   struct Resolved;
   Resolved Resolve(std::string_view windowsPath) const;
+  void MoveAttributes(const std::string& from, const std::string& to);
 
   std::filesystem::path m_tempRoot;
   std::shared_ptr<Shared> m_shared;

@@ -20,8 +20,6 @@ export WINEDLLOVERRIDES=winemenubuilder.exe=d
 
 . "$src/tests/e2e/checks.sh"
 
-. "$src/tests/e2e/boxes.sh"
-
 setup=$work/sample-setup.exe
 check "qxpack builds the sample setup with the uninstaller" "$qxpack" build \
   "$src/samples/sample/manifest.toml" --stub "$stub" --uninstaller "$uninstaller" -o "$setup"

@@ -18,7 +18,6 @@ qx_wizard_prefix "$work/prefix"
 # No host menu entries for the links made in the Start menu.
 export WINEDLLOVERRIDES=winemenubuilder.exe=d
 . "$src/tests/e2e/checks.sh"
-. "$src/tests/e2e/boxes.sh"
 
 # --- the two versions: 1.1 is the sample with other files and numbers
 v1=$work/sample-1.0-setup.exe v2=$work/sample-1.1-setup.exe
