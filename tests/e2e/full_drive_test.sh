@@ -37,6 +37,7 @@ skin = "$src/skins/default"
 
 [product]
 FullProductName = "Full Drive Glow"
+Id = "full-drive-glow"
 FullSetupName = "Full Drive Glow Setup"
 DefaultAdditionalFolder = "Full Glow"
 DefaultShortcutGroupName = "Full Glow"
