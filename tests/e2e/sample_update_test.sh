@@ -64,7 +64,8 @@ entries() { wine uninstaller --list 2>/dev/null | tr -d '\r' | grep 'Sample Glow
 # and clicks Finish; true when the program ended with 0.
 install() {
   local setup=$1 name=$2 _; shift 2
-  qx_wizard_start "$setup" "$work/$name.out" || { bad "the wizard of $name appears"; return 1; }
+  qx_wizard_start "$setup" "$work/$name.out" "^Sample Glow ${name//./\\.} Setup\$" ||
+    { bad "the wizard of $name appears"; return 1; }
   # The opening animation lasts about 4.4 s.
   sleep 5.5
   qx_wizard_key Return
