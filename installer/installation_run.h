@@ -102,6 +102,7 @@ private:
   void RemoveCreatedFolders();
   bool WriteUpdateRecord(const CQXF_String& shortcutGroup);
   void RemoveEarlierInstallation();
+  void ProtectCreatedFolder();
   FileOutcome WriteChunks(CQXF_StdFile& file, CQXF_ZipReader& block,
                           const CQXF_String& fullPath);
   void ShowProgress();

@@ -6,14 +6,13 @@
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "shell/registry.h"
+#include "storage/package_schema.h"
 #include "storage/storage.h"
 #include "uninstall/install_folder.h"
 #include "uninstall/removal.h"
 
 namespace {
 
-const char kUninstallList[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-const char kConfName[] = "Uninstall.conf";
 // Version numbers have at most four parts.
 constexpr int kVersionParts = 4;
 
@@ -77,24 +76,26 @@ bool CInstalledCopy::Find(CQXF_Storage* package) {
   *this = CInstalledCopy();
   const CQXF_String identity = CUninstallRecord::GetProductId(package);
   if (identity.IsEmpty()) return false;
-  if (package) package->GetString(CQXF_String("Product>Version"), m_packageVersion);
+  if (package) package->GetString(CQXF_String(qxschema::kVersionPath), m_packageVersion);
 
   qxp::ISystem& sys = qxp::System();
+  // The list's own key, without the backslash that ends its name.
+  const CQXF_String list = CQXF_String(qxschema::kUninstallKey).Left(sizeof qxschema::kUninstallKey - 2);
   char name[kRegistryNameBuffer];
-  for (uint32_t index = 0; EnumRegistrySubkey(kUninstallList, qxw::RegRoot::LocalMachine, index, name);
+  for (uint32_t index = 0; EnumRegistrySubkey(list.GetBuffer(), qxw::RegRoot::LocalMachine, index, name);
        ++index) {
-    CQXF_String keyPath;
-    keyPath.Format("%s\\%s", kUninstallList, name);
+    CQXF_String keyPath(qxschema::kUninstallKey);
+    keyPath.Append(name);
     qxp::RegKeyHandle key = nullptr;
     if (sys.OpenRegistryKey(qxw::RegRoot::LocalMachine, keyPath.GetBuffer(), &key) != qxw::kErrorSuccess)
       continue;
     std::string entryIdentity, command, version, created;
-    const bool ours = QueryString(key, CUninstallRecord::kIdentityValue, entryIdentity) &&
+    const bool ours = QueryString(key, qxschema::kEntryProductId, entryIdentity) &&
                       SameIdentity(entryIdentity, identity.GetBuffer()) &&
-                      QueryString(key, "UninstallString", command);
+                      QueryString(key, qxschema::kUninstallString, command);
     if (ours) {
-      QueryString(key, "DisplayVersion", version);
-      QueryString(key, CRemoval::kCreatedFoldersValue, created);
+      QueryString(key, qxschema::kDisplayVersion, version);
+      QueryString(key, qxschema::kCreatedFolders, created);
     }
     sys.CloseRegistryKey(key);
     if (!ours) continue;
@@ -107,7 +108,7 @@ bool CInstalledCopy::Find(CQXF_Storage* package) {
         !CUninstallRecord::IsUninstallerName(CQXF_String(program.c_str())))
       continue;
     CUninstallConf record;
-    if (record.Read(folder + "\\" + kConfName) != CUninstallConf::Result::kRead ||
+    if (record.Read(folder + "\\" + qxschema::kUninstallConfName) != CUninstallConf::Result::kRead ||
         !SameIdentity(record.GetProductId(), identity.GetBuffer()))
       continue;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/string.h"
+#include "storage/package_schema.h"
 
 class CDeploymentPlan;
 class CQXF_Storage;
@@ -15,7 +16,7 @@ public:
   // Whether name is the uninstaller's ("QXUninstall.exe", in any case).
   static bool IsUninstallerName(const CQXF_String& name);
 
-  static constexpr char kConfName[] = "Uninstall.conf";
+  static constexpr const char* kConfName = qxschema::kUninstallConfName;
 
   // The end of a complete run: "Uninstall.conf" with the plan's installed
   // files, then, once that is there, the registry entry when the plan
@@ -29,11 +30,6 @@ public:
   // The identity that stays the same across the product's versions,
   // "Product>Id"; empty when the package has none.
   static CQXF_String GetProductId(CQXF_Storage* package);
-
-  // Where the records keep the identity: a value of the entry, a value of
-  // "Uninstall.conf".
-  static constexpr char kIdentityValue[] = "QXProductId";
-  static constexpr char kRecordIdentity[] = "ProductId";
 
   // DisplayName, DisplayIcon and UninstallString below
   // HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<product>,
