@@ -89,6 +89,16 @@ CQXF_String CDestination::JoinFolder(const CQXF_String& base, const CQXF_String&
   return result;
 }
 
+bool CDestination::InProgramFiles(const CQXF_String& folder) {
+  char found[kPathBuffer];
+  CQXF_String programFiles(kDefaultProgramFiles);
+  if (ReadRegistryString(kProgramFilesValue, qxw::RegRoot::LocalMachine, found, sizeof found)) programFiles.Assign(found);
+  if (programFiles.IsEmpty()) return false;
+  if (programFiles.GetAt(programFiles.GetLength() - 1) != '\\') programFiles.Append("\\");
+  return folder.Left(programFiles.GetLength()).CompareNoCase(programFiles) == 0 &&
+         folder.GetLength() >= programFiles.GetLength();
+}
+
 bool CDestination::FindProgramFilesFolder() {
   char folder[kPathBuffer];
   if (!ReadRegistryString(kProgramFilesValue, qxw::RegRoot::LocalMachine, folder, sizeof folder))

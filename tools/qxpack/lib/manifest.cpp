@@ -5,6 +5,8 @@
 #include "tools/pe/program_kind.h"
 #include "tools/pe/version_resource.h"
 
+#include "shell/path_rules.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -419,6 +421,7 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
     m_defaults = settings;
   }
 
+  std::vector<const toml::table*> fileTables;
   const bool filesRead = ForEachTable(toml, root, "file", problem,
       [&](const toml::table& table, const std::string& key) {
         if (m_files.size() == kMaxFiles) {
@@ -426,18 +429,28 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
         }
         DeployedFile file;
         if (!ReadDeployedFile(toml, table, key, baseFolder, file, problem)) return false;
-        for (size_t i = 0; i < m_files.size(); ++i) {
-          if (SameTarget(m_files[i], file)) {
-            return toml.Fail(problem, key, &table,
-                             "deploys to the same place as " + m_sourcePlaces[i].key);
-          }
-        }
         const toml::source_position at = table.get("source")->source().begin;
         m_files.push_back(file);
         m_sourcePlaces.push_back({key, static_cast<int>(at.line), static_cast<int>(at.column)});
+        fileTables.push_back(&table);
         return true;
       });
   if (!filesRead) return false;
+  // All targets are checked at once; only when two clash are the files
+  // compared pair by pair, to name the first file that meets an earlier one.
+  CQXDeployedNames targets;
+  bool listed = true;
+  for (const DeployedFile& file : m_files) listed = listed && targets.Add(file.folder.c_str(), file.name.c_str());
+  if (!listed || targets.FindClash() >= 0) {
+    for (size_t k = 1; k < m_files.size(); ++k) {
+      for (size_t i = 0; i < k; ++i) {
+        if (SameTarget(m_files[i], m_files[k])) {
+          return toml.Fail(problem, m_sourcePlaces[k].key, fileTables[k],
+                           "deploys to the same place as " + m_sourcePlaces[i].key);
+        }
+      }
+    }
+  }
 
   return ForEachTable(toml, root, "accelerator", problem,
       [&](const toml::table& table, const std::string& key) {
