@@ -1,5 +1,6 @@
 #include "tools/qxpack/lib/manifest.h"
 
+#include "storage/package_schema.h"
 #include "tools/pe/icon.h"
 #include "tools/pe/program_kind.h"
 #include "tools/pe/version_resource.h"
@@ -28,15 +29,15 @@ struct ProductKey {
 
 // In the order the package lists them.
 constexpr ProductKey kProductKeys[] = {
-    {"FullProductName", true, false, TextRule::kKeyName},
-    {"FullSetupName", false, false, TextRule::kAny},
-    {"DefaultAdditionalFolder", false, false, TextRule::kFolder},
-    {"DefaultShortcutGroupName", false, false, TextRule::kFolder},
-    {"Notes", false, false, TextRule::kAny},
-    {"Agreement", false, true, TextRule::kAny},
-    {"ReadMe", false, true, TextRule::kAny},
-    {"Version", false, false, TextRule::kVersion},
-    {"Publisher", false, false, TextRule::kAny},
+    {qxschema::kFullProductName, true, false, TextRule::kKeyName},
+    {qxschema::kFullSetupName, false, false, TextRule::kAny},
+    {qxschema::kDefaultAdditionalFolder, false, false, TextRule::kFolder},
+    {qxschema::kDefaultShortcutGroupName, false, false, TextRule::kFolder},
+    {qxschema::kNotes, false, false, TextRule::kAny},
+    {qxschema::kAgreement, false, true, TextRule::kAny},
+    {qxschema::kReadMe, false, true, TextRule::kAny},
+    {qxschema::kVersion, false, false, TextRule::kVersion},
+    {qxschema::kPublisher, false, false, TextRule::kAny},
 };
 
 struct NamedHost {
@@ -376,9 +377,10 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
   const toml::table* product = nullptr;
   if (!toml.GetTable(root, "product", "", true, product, problem)) return false;
   if (!toml.CheckKeys(*product,
-                      {"FullProductName", "FullSetupName", "DefaultAdditionalFolder",
-                       "DefaultShortcutGroupName", "Notes", "Agreement", "ReadMe", "Version",
-                       "Publisher"},
+                      {qxschema::kFullProductName, qxschema::kFullSetupName,
+                       qxschema::kDefaultAdditionalFolder, qxschema::kDefaultShortcutGroupName,
+                       qxschema::kNotes, qxschema::kAgreement, qxschema::kReadMe,
+                       qxschema::kVersion, qxschema::kPublisher},
                       "product", problem)) {
     return false;
   }
