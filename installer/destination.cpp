@@ -7,6 +7,7 @@
 #include "platform/system.h"
 #include "shell/registry.h"
 #include "shell/win32_file_system.h"
+#include "storage/package_schema.h"
 #include "storage/storage.h"
 
 namespace {
@@ -88,6 +89,16 @@ CQXF_String CDestination::JoinFolder(const CQXF_String& base, const CQXF_String&
   return result;
 }
 
+bool CDestination::InProgramFiles(const CQXF_String& folder) {
+  char found[kPathBuffer];
+  CQXF_String programFiles(kDefaultProgramFiles);
+  if (ReadRegistryString(kProgramFilesValue, qxw::RegRoot::LocalMachine, found, sizeof found)) programFiles.Assign(found);
+  if (programFiles.IsEmpty()) return false;
+  if (programFiles.GetAt(programFiles.GetLength() - 1) != '\\') programFiles.Append("\\");
+  return folder.Left(programFiles.GetLength()).CompareNoCase(programFiles) == 0 &&
+         folder.GetLength() >= programFiles.GetLength();
+}
+
 bool CDestination::FindProgramFilesFolder() {
   char folder[kPathBuffer];
   if (!ReadRegistryString(kProgramFilesValue, qxw::RegRoot::LocalMachine, folder, sizeof folder))
@@ -155,6 +166,9 @@ void CDestination::ProposeDestination(const CProductDefaults& defaults, CQXF_Sto
   if (defaults.GetPathMode() == qxpathmode::kHostPlugins && !FindHostFolder(defaults))
     m_destinationPath.Assign(kRootFolder);
   m_additionalFolder.Assign("");
-  if (storage) storage->GetString(CQXF_String("Product>DefaultAdditionalFolder"), m_additionalFolder);
+  if (storage)
+    storage->GetString(CQXF_String(qxschema::kDefaultAdditionalFolderPath), m_additionalFolder);
   m_destinationPath.Assign(JoinFolder(m_destinationPath, m_additionalFolder));
+  // An update goes where the product already is.
+  if (m_installed.Find(storage)) m_destinationPath.Assign(m_installed.GetFolder());
 }

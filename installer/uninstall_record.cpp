@@ -6,13 +6,10 @@
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "shell/registry.h"
+#include "storage/package_schema.h"
 #include "storage/storage.h"
 
 namespace {
-
-const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const char kUninstaller[] = "QXUninstall.exe";
-const char kCreatedFolders[] = "CreatedFolders";
 
 bool WriteValue(const CQXF_String& keyPath, const char* valueName, const CQXF_String& text) {
   CQXF_String path(keyPath);
@@ -45,7 +42,7 @@ uint32_t Kilobytes(uint64_t bytes) {
 }  // namespace
 
 bool CUninstallRecord::IsUninstallerName(const CQXF_String& name) {
-  return name.CompareNoCase(kUninstaller) == 0;
+  return name.CompareNoCase(qxschema::kUninstallerName) == 0;
 }
 
 bool CUninstallRecord::WriteUninstallRecord(CQXF_Storage* package, const CQXF_String& destination,
@@ -67,8 +64,14 @@ bool CUninstallRecord::WriteUninstallRecord(CQXF_Storage* package, const CQXF_St
 
 CQXF_String CUninstallRecord::GetProductName(CQXF_Storage* package) {
   CQXF_String name("product");
-  if (package) package->GetString(CQXF_String("Product>FullProductName"), name);
+  if (package) package->GetString(CQXF_String(qxschema::kFullProductNamePath), name);
   return name;
+}
+
+CQXF_String CUninstallRecord::GetProductId(CQXF_Storage* package) {
+  CQXF_String id;
+  if (package) package->GetString(CQXF_String(qxschema::kProductIdPath), id);
+  return id;
 }
 
 CQXF_String CUninstallRecord::FoldersOnTheWay(const char* folderLog, const CQXF_String& destination) {
@@ -95,7 +98,7 @@ bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package, const CQXF_
   // empty name would write into the list's own key, a backslash would reach
   // into another key.
   if (product.IsEmpty() || product.Find("\\") >= 0) return false;
-  CQXF_String keyPath(kUninstallKey);
+  CQXF_String keyPath(qxschema::kUninstallKey);
   keyPath.Append(product);
   keyPath.Append("\\");
 
@@ -105,30 +108,33 @@ bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package, const CQXF_
   // with blanks, and a user may be able to put a program there.
   CQXF_String uninstaller("\"");
   uninstaller.Append(destination);
-  uninstaller.Append(kUninstaller);
+  uninstaller.Append(qxschema::kUninstallerName);
   uninstaller.Append("\"");
   CQXF_String icon(uninstaller);
   icon.Append(",0");
 
   bool ok = WriteValue(keyPath, "DisplayName", displayName);
   ok = WriteValue(keyPath, "DisplayIcon", icon) && ok;
-  ok = WriteValue(keyPath, "UninstallString", uninstaller) && ok;
+  ok = WriteValue(keyPath, qxschema::kUninstallString, uninstaller) && ok;
 
   // What the list of installed programs shows beside the name; the
   // uninstaller reads only the three above.
-  ok = WriteOptionalValue(package, "Product>Version", keyPath, "DisplayVersion") && ok;
-  ok = WriteOptionalValue(package, "Product>Publisher", keyPath, "Publisher") && ok;
+  ok = WriteOptionalValue(package, qxschema::kVersionPath, keyPath, qxschema::kDisplayVersion) && ok;
+  ok = WriteOptionalValue(package, qxschema::kPublisherPath, keyPath, "Publisher") && ok;
   ok = WriteValue(keyPath, "InstallLocation", destination) && ok;
   // The folders on the way to the destination that the run created, for the
   // uninstaller, which believes no record in a folder users may write to
   // about folders outside it.
-  ok = WriteValue(keyPath, kCreatedFolders, FoldersOnTheWay(folderLog, destination)) && ok;
+  ok = WriteValue(keyPath, qxschema::kCreatedFolders, FoldersOnTheWay(folderLog, destination)) && ok;
   CDeploymentPlan plan;
   if (package && plan.ReadDeploymentPlan(*package))
     ok = WriteNumber(keyPath, "EstimatedSize", Kilobytes(plan.GetTotalBytes())) && ok;
   // The uninstaller only removes: Windows offers no Change or Repair for it.
   ok = WriteNumber(keyPath, "NoModify", 1) && ok;
   ok = WriteNumber(keyPath, "NoRepair", 1) && ok;
+  // How the next version's setup recognises this installation.
+  const CQXF_String id = GetProductId(package);
+  if (!id.IsEmpty()) ok = WriteValue(keyPath, qxschema::kEntryProductId, id) && ok;
   return ok;
 }
 
@@ -137,7 +143,7 @@ bool CUninstallRecord::WriteUninstallConf(CQXF_Storage* package, const CQXF_Stri
                                           const CQXF_StringArray& installedFiles,
                                           bool shortcutsMade, const CQXF_String& shortcutGroup) {
   CQXF_String confPath(destination);
-  confPath.Append(kConfName);
+  confPath.Append(qxschema::kUninstallConfName);
   // Written whole under another name first: a record rewritten in place
   // would be lost, or left cut short, when the disk fills half way.
   const CQXF_String part = CInstallationRun::PartPath(confPath);
@@ -154,17 +160,22 @@ bool CUninstallRecord::WriteConfValues(const CQXF_String& path, CQXF_Storage* pa
   CQXF_Storage conf;
   if (!conf.OpenFile(path, CQXF_Storage::kCreate)) return false;
 
-  bool ok = conf.SetString(CQXF_String("Product"), GetProductName(package));
-  ok = conf.SetString(CQXF_String("PathLog"), CQXF_String(folderLog ? folderLog : "")) && ok;
+  bool ok = conf.SetString(CQXF_String(qxschema::kRecordProduct), GetProductName(package));
+  const CQXF_String log(folderLog ? folderLog : "");
+  ok = conf.SetString(CQXF_String(qxschema::kRecordPathLog), log) && ok;
   uint32_t count = installedFiles.GetCount();
   CQXF_String name;
   for (uint32_t i = 0; i < count; ++i) {
-    name.Format("File_%d", static_cast<int>(i));
+    name.Format(qxschema::kRecordFileFormat, i);
     ok = conf.SetString(name, installedFiles.GetString(i)) && ok;
   }
-  name.Format("File_%d", static_cast<int>(count));
+  name.Format(qxschema::kRecordFileFormat, count);
   ok = conf.SetString(name, confPath) && ok;
-  ok = conf.SetDWord(CQXF_String("TotalFiles"), count + 1) && ok;
-  if (shortcutsMade) ok = conf.SetString(CQXF_String("ShortcutGroup"), shortcutGroup) && ok;
+  ok = conf.SetDWord(CQXF_String(qxschema::kRecordTotalFiles), count + 1) && ok;
+  if (shortcutsMade) {
+    ok = conf.SetString(CQXF_String(qxschema::kRecordShortcutGroup), shortcutGroup) && ok;
+  }
+  const CQXF_String id = GetProductId(package);
+  if (!id.IsEmpty()) ok = conf.SetString(CQXF_String(qxschema::kRecordProductId), id) && ok;
   return conf.Close() && ok;
 }

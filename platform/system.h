@@ -127,6 +127,11 @@ public:
   // GetFileAttributesA: qxw::kFileAttribute... bits, or
   // qxw::kInvalidFileAttributes when nothing is at path.
   virtual uint32_t FileAttributes(const char* path) = 0;
+  // SetFileAttributesA on a file: qxw::kFileAttributeNormal alone clears
+  // every attribute. A read-only file refuses to be written or deleted, and
+  // a hidden or system one to be created anew over ("wb"); both can be
+  // renamed.
+  virtual bool ChangeFileAttributes(const char* path, uint32_t attributes) = 0;
   // Whether a file or folder is at path (PathFileExistsA where the system has
   // it, otherwise the attributes). "C:" names the drive's current folder.
   virtual bool PathExists(const char* path) = 0;
@@ -163,6 +168,13 @@ public:
   // The user's folder for temporary files (GetTempPathA), without a
   // trailing backslash.
   virtual bool GetTempFolder(std::string* path) = 0;
+  // Gives a folder the permissions of the places Windows protects, as the
+  // Program Files folder has them: full control for SYSTEM and the
+  // Administrators, read and execute for the Users, inherited by everything
+  // below the folder and no longer by it from its parent
+  // (SetNamedSecurityInfoA with a protected DACL). A Win32 error; drives
+  // without permissions (FAT) refuse.
+  virtual uint32_t ProtectFolder(const char* path) = 0;
 
   // --- Processes
 

@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "platform/system.h"
+#include "storage/package_schema.h"
 #include "uninstall/command_line.h"
 #include "uninstall/install_folder.h"
 #include "uninstall/removal.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-const char kConfName[] = "Uninstall.conf";
 const char kCaption[] = "Uninstall";
 
 const char kRecordMissing[] =
@@ -57,7 +57,7 @@ void CUninstallApp::Tell(const std::string& text, const std::string& caption, ui
 }
 
 bool CUninstallApp::ReadRecord(const std::string& uninstaller, CUninstallConf& conf) {
-  std::string path = CInstallFolder::Parent(uninstaller) + "\\" + kConfName;
+  std::string path = CInstallFolder::Parent(uninstaller) + "\\" + qxschema::kUninstallConfName;
   switch (conf.Read(path)) {
     case CUninstallConf::Result::kRead: return true;
     case CUninstallConf::Result::kMissing: Tell(kRecordMissing, kCaption, qxw::kMbIconHand); return false;

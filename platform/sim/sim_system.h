@@ -116,6 +116,15 @@ public:
   const std::vector<uint32_t>& ProcessWaits() const { return m_waits; }
   // The paths DeleteAtRestart accepted, in order.
   const std::vector<std::string>& RestartDeletes() const { return m_restartDeletes; }
+  // Permissions: the folders ProtectFolder was given, in order, as found on
+  // the drives; a folder that holds the protected places' permissions
+  // itself (SetProtectedPlace: "C:\Program Files" on a typical Windows) or
+  // inherits them from a folder above it; a drive whose file system has no
+  // permissions, where ProtectFolder fails.
+  const std::vector<std::string>& ProtectedFolders() const { return m_protectedFolders; }
+  void SetProtectedPlace(const std::string& folder);
+  bool HasProtectedPermissions(const std::string& path);
+  void SetWithoutPermissions(char drive, bool without);
 
   // Another program holds the clipboard open: every clipboard call fails.
   void SetClipboardBusy(bool busy) { m_clipboardBusy = busy; }
@@ -155,6 +164,7 @@ public:
   uint32_t MakeDirectory(const char* path) override;
   bool DeleteDirectory(const char* path) override;
   uint32_t FileAttributes(const char* path) override;
+  bool ChangeFileAttributes(const char* path, uint32_t attributes) override;
   bool PathExists(const char* path) override;
   bool FreeDiskBytes(const char* path, uint64_t* bytes) override;
   uint32_t LogicalDrives() override;
@@ -166,6 +176,7 @@ public:
   bool ListFolder(const char* folder, std::vector<qxp::FolderEntry>* entries) override;
   bool DeleteAtRestart(const char* path) override;
   bool GetTempFolder(std::string* path) override;
+  uint32_t ProtectFolder(const char* path) override;
   bool GetOwnPath(std::string* path) override;
   uint32_t CurrentProcessId() override { return m_processId; }
   bool StartProcess(const char* program, const char* commandLine, const char* workingFolder,
@@ -211,6 +222,9 @@ private:
   std::set<uint32_t> m_running;
   std::vector<uint32_t> m_waits;
   std::vector<std::string> m_restartDeletes;
+  std::vector<std::string> m_protectedFolders;
+  std::vector<std::string> m_protectedPlaces;
+  std::set<char> m_withoutPermissions;
   bool m_clipboardBusy = false;
   bool m_clipboardHasText = false;
   std::optional<std::string> m_clipboardText;  // none: the text was announced but never given

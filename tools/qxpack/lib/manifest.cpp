@@ -1,8 +1,11 @@
 #include "tools/qxpack/lib/manifest.h"
 
+#include "storage/package_schema.h"
 #include "tools/pe/icon.h"
 #include "tools/pe/program_kind.h"
 #include "tools/pe/version_resource.h"
+
+#include "shell/path_rules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,7 +18,7 @@
 namespace qxpack {
 namespace {
 
-enum class TextRule { kAny, kKeyName, kFolder, kVersion };
+enum class TextRule { kAny, kKeyName, kFolder, kVersion, kIdentity };
 
 struct ProductKey {
   const char* name;
@@ -26,16 +29,33 @@ struct ProductKey {
 
 // In the order the package lists them.
 constexpr ProductKey kProductKeys[] = {
-    {"FullProductName", true, false, TextRule::kKeyName},
-    {"FullSetupName", false, false, TextRule::kAny},
-    {"DefaultAdditionalFolder", false, false, TextRule::kFolder},
-    {"DefaultShortcutGroupName", false, false, TextRule::kFolder},
-    {"Notes", false, false, TextRule::kAny},
-    {"Agreement", false, true, TextRule::kAny},
-    {"ReadMe", false, true, TextRule::kAny},
-    {"Version", false, false, TextRule::kVersion},
-    {"Publisher", false, false, TextRule::kAny},
+    {qxschema::kFullProductName, true, false, TextRule::kKeyName},
+    {qxschema::kFullSetupName, false, false, TextRule::kAny},
+    {qxschema::kDefaultAdditionalFolder, false, false, TextRule::kFolder},
+    {qxschema::kDefaultShortcutGroupName, false, false, TextRule::kFolder},
+    {qxschema::kNotes, false, false, TextRule::kAny},
+    {qxschema::kAgreement, false, true, TextRule::kAny},
+    {qxschema::kReadMe, false, true, TextRule::kAny},
+    {qxschema::kVersion, false, false, TextRule::kVersion},
+    {qxschema::kPublisher, false, false, TextRule::kAny},
+    {qxschema::kProductId, true, false, TextRule::kIdentity},
 };
+
+// The identity is compared by Setup with the one of an installed copy; plain
+// characters keep it the same however a vendor's tools spell the text.
+constexpr size_t kMaxIdentity = 64;
+const char kIdentityRule[] =
+    "a short text that stays the same in every version of the product, so that Setup can find "
+    "an installed copy and update it (1 to 64 letters, digits, \".\", \"-\" or \"_\", "
+    "for example Id = \"acme-filters\")";
+
+bool IsIdentity(const std::string& text) {
+  if (text.empty() || text.size() > kMaxIdentity) return false;
+  for (char c : text) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') return false;
+  }
+  return true;
+}
 
 struct NamedHost {
   const char* name;
@@ -93,9 +113,16 @@ bool ReadSetup(const TomlReader& toml, const toml::table& setup, const std::file
 bool ReadProductString(const TomlReader& toml, const toml::table& product, const ProductKey& key,
                        std::vector<ProductString>& strings, Problem& problem) {
   std::optional<std::string> value;
+  const std::string keyName = TomlReader::Join("product", key.name);
+  if (key.rule == TextRule::kIdentity) {
+    if (!toml.GetString(product, key.name, "product", false, value, problem)) return false;
+    if (!value) return toml.Fail(problem, keyName, &product, std::string("missing: ") + kIdentityRule);
+    if (!IsIdentity(*value)) return toml.Fail(problem, keyName, product.get(key.name), std::string("must be ") + kIdentityRule);
+    strings.push_back({key.name, *value});
+    return true;
+  }
   if (!toml.GetString(product, key.name, "product", key.required, value, problem)) return false;
   if (!value) return true;
-  const std::string keyName = TomlReader::Join("product", key.name);
   const toml::node& node = *product.get(key.name);
   std::string text;
   if (!toml.ToWindows1252(node, keyName, *value, text, problem)) return false;
@@ -374,9 +401,10 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
   const toml::table* product = nullptr;
   if (!toml.GetTable(root, "product", "", true, product, problem)) return false;
   if (!toml.CheckKeys(*product,
-                      {"FullProductName", "FullSetupName", "DefaultAdditionalFolder",
-                       "DefaultShortcutGroupName", "Notes", "Agreement", "ReadMe", "Version",
-                       "Publisher"},
+                      {qxschema::kFullProductName, qxschema::kFullSetupName,
+                       qxschema::kDefaultAdditionalFolder, qxschema::kDefaultShortcutGroupName,
+                       qxschema::kNotes, qxschema::kAgreement, qxschema::kReadMe,
+                       qxschema::kVersion, qxschema::kPublisher, qxschema::kProductId},
                       "product", problem)) {
     return false;
   }
@@ -417,6 +445,7 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
     m_defaults = settings;
   }
 
+  std::vector<const toml::table*> fileTables;
   const bool filesRead = ForEachTable(toml, root, "file", problem,
       [&](const toml::table& table, const std::string& key) {
         if (m_files.size() == kMaxFiles) {
@@ -424,18 +453,28 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
         }
         DeployedFile file;
         if (!ReadDeployedFile(toml, table, key, baseFolder, file, problem)) return false;
-        for (size_t i = 0; i < m_files.size(); ++i) {
-          if (SameTarget(m_files[i], file)) {
-            return toml.Fail(problem, key, &table,
-                             "deploys to the same place as " + m_sourcePlaces[i].key);
-          }
-        }
         const toml::source_position at = table.get("source")->source().begin;
         m_files.push_back(file);
         m_sourcePlaces.push_back({key, static_cast<int>(at.line), static_cast<int>(at.column)});
+        fileTables.push_back(&table);
         return true;
       });
   if (!filesRead) return false;
+  // All targets are checked at once; only when two clash are the files
+  // compared pair by pair, to name the first file that meets an earlier one.
+  CQXDeployedNames targets;
+  bool listed = true;
+  for (const DeployedFile& file : m_files) listed = listed && targets.Add(file.folder.c_str(), file.name.c_str());
+  if (!listed || targets.FindClash() >= 0) {
+    for (size_t k = 1; k < m_files.size(); ++k) {
+      for (size_t i = 0; i < k; ++i) {
+        if (SameTarget(m_files[i], m_files[k])) {
+          return toml.Fail(problem, m_sourcePlaces[k].key, fileTables[k],
+                           "deploys to the same place as " + m_sourcePlaces[i].key);
+        }
+      }
+    }
+  }
 
   return ForEachTable(toml, root, "accelerator", problem,
       [&](const toml::table& table, const std::string& key) {
