@@ -31,6 +31,8 @@ public:
   static CQXF_String JoinFolder(const CQXF_String& base, const CQXF_String& name);
 
   const CQXF_String& GetDestinationPath() const { return m_destinationPath; }
+  // Why the proposal is what it is, for the installation's log.
+  const CQXF_String& GetReason() const { return m_reason; }
   const CQXF_String& GetAdditionalFolder() const { return m_additionalFolder; }
 
 private:
@@ -39,4 +41,5 @@ private:
 
   CQXF_String m_destinationPath;
   CQXF_String m_additionalFolder;
+  CQXF_String m_reason;
 };

@@ -1,10 +1,12 @@
 #include "installer/installation_run.h"
 
+#include <cstdarg>
 #include <cstring>
 
 #include "foundation/mem.h"
 #include "foundation/std_file.h"
 #include "foundation/string_array.h"
+#include "foundation/text_log.h"
 #include "installer/deployment_plan.h"
 #include "installer/uninstall_record.h"
 #include "platform/platform.h"
@@ -38,14 +40,30 @@ CInstallationRun::CInstallationRun(CQXF_Storage* package, CDeploymentPlan& plan,
   m_folderLog[0] = '\0';
 }
 
+void CInstallationRun::Log(const char* format, ...) {
+  if (!m_log) return;
+  va_list args;
+  va_start(args, format);
+  m_log->LineArgs(format, args);
+  va_end(args);
+}
+
+int CInstallationRun::Tell(const char* text, const char* caption, uint32_t flags) {
+  Log("Message \"%s\": %s", caption, text);
+  if (!m_silent) return qxp::System().ShowMessageBox(m_owner, text, caption, flags);
+  // Nobody is there to answer: a question of what to do about a failure
+  // ends the run.
+  return (flags & qxw::kMbTypeMask) == qxw::kMbAbortRetryIgnore ? qxw::kIdAbort : qxw::kIdOk;
+}
+
 void CInstallationRun::ShowError(const char* format, const char* path) {
   CQXF_String text;
   text.Format(format, path);
-  qxp::System().ShowMessageBox(m_owner, text.GetBuffer(), kErrorCaption, qxw::kMbIconHand);
+  Tell(text.GetBuffer(), kErrorCaption, qxw::kMbIconHand);
 }
 
 void CInstallationRun::ShowInternalError() {
-  qxp::System().ShowMessageBox(m_owner, kInternalText, kInternalCaption, qxw::kMbIconHand);
+  Tell(kInternalText, kInternalCaption, qxw::kMbIconHand);
 }
 
 bool CInstallationRun::CreateFolder(const char* path, CQXF_String& normalised) {
@@ -56,14 +74,38 @@ bool CInstallationRun::CreateFolder(const char* path, CQXF_String& normalised) {
   uint32_t room = kFolderLogSize - m_folderLogLength;
   CQXWIN32FileSystem fileSystem;
   bool created = fileSystem.CreatePath(log, room, path, out);
-  m_folderLogLength += static_cast<uint32_t>(std::strlen(log));
+  const uint32_t logged = static_cast<uint32_t>(std::strlen(log));
+  if (created && m_log) {
+    for (const char* line = log; line < log + logged;) {
+      const char* end = std::strchr(line, '\n');
+      if (!end) end = log + logged;
+      Log("Created folder %.*s", static_cast<int>(end - line), line);
+      line = end + 1;
+    }
+  }
+  m_folderLogLength += logged;
   if (!created) return false;
   normalised.Assign(out);
   return true;
 }
 
+const char* CInstallationRun::ResultText(uint8_t result) {
+  switch (result) {
+    case kComplete: return "Setup complete";
+    case kAborted: return "Setup has been aborted";
+    default: return "Setup could not use the destination";
+  }
+}
+
 uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addIcons,
                                           const CQXF_String& shortcutGroup) {
+  const uint8_t result = RunSteps(destinationText, addIcons, shortcutGroup);
+  Log("%s", ResultText(result));
+  return result;
+}
+
+uint8_t CInstallationRun::RunSteps(const char* destinationText, bool addIcons,
+                                   const CQXF_String& shortcutGroup) {
   const uint32_t totalBytes = m_plan.GetTotalBytes();
   m_stepBytes = totalBytes / 100 + 1;
   if (m_stepBytes > kMaxStepBytes) m_stepBytes = kMaxStepBytes;
@@ -76,10 +118,13 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
 
   CQXF_String typed = CQXF_String(destinationText).Left(kMaxDestinationText);
   AppendBackslash(typed);
+  Log("Installing %u files, %u bytes, into %s", m_plan.GetFileCount(), totalBytes,
+      typed.GetBuffer());
   if (!CreateFolder(typed.GetBuffer(), m_destination)) {
     ShowError(kFolderError, typed.GetBuffer());
     return kError;
   }
+  Log("Destination folder %s", m_destination.GetBuffer());
 
   // The full path of every file, tagged 1 when it was written (a file the
   // user chose to ignore is tagged 0 and gets no shortcut).
@@ -97,16 +142,24 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
     for (uint32_t i = 0; i < fullPaths.GetCount(); ++i) {
       const CQXF_String* path = fullPaths.GetAt(i);
       if (path->GetTag() != 1 || m_plan.GetShortcutFlags().GetAt(i) != 1) continue;
-      if (shortcut.CreateShortcut(path->GetBuffer(), shortcutGroup.GetBuffer(),
-                                  m_plan.GetShortcutNames().GetString(i).GetBuffer(),
-                                  m_destination.GetBuffer()))
-        m_shortcutsMade = true;
+      const CQXF_String caption = m_plan.GetShortcutNames().GetString(i);
+      const bool made = shortcut.CreateShortcut(path->GetBuffer(), shortcutGroup.GetBuffer(),
+                                                caption.GetBuffer(), m_destination.GetBuffer());
+      // A shortcut is a convenience: one that fails is noted, not reported.
+      Log("%s Start-menu shortcut \"%s\\%s\" to %s", made ? "Made" : "Could not make",
+          shortcutGroup.GetBuffer(), caption.GetBuffer(), path->GetBuffer());
+      if (made) m_shortcutsMade = true;
     }
+  } else {
+    Log("No Start-menu shortcuts");
   }
   m_progress.SetProgress(99);
-  if (m_uninstallerDeployed) CUninstallRecord::WriteUninstallRegistry(m_package, m_destination);
-  CUninstallRecord::WriteUninstallConf(m_package, m_destination, m_folderLog,
-                                       m_plan.GetInstalledFiles(), m_shortcutsMade, shortcutGroup);
+  if (m_uninstallerDeployed)
+    CUninstallRecord::WriteUninstallRegistry(m_package, m_destination, m_log);
+  const bool confWritten = CUninstallRecord::WriteUninstallConf(
+      m_package, m_destination, m_folderLog, m_plan.GetInstalledFiles(), m_shortcutsMade,
+      shortcutGroup);
+  Log("%s %sUninstall.conf", confWritten ? "Wrote" : "Could not write", m_destination.GetBuffer());
   m_progress.SetProgress(100);
   return kComplete;
 }
@@ -156,12 +209,13 @@ CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
   while (!file.Open(fullPath, CQXF_StdFile::kModeWrite)) {
     CQXF_String text;
     text.Format(kCreateError, fullPath.GetBuffer());
-    int answer = qxp::System().ShowMessageBox(m_owner, text.GetBuffer(), kErrorCaption,
-                                              qxw::kMbAbortRetryIgnore | qxw::kMbIconWarning);
+    int answer =
+        Tell(text.GetBuffer(), kErrorCaption, qxw::kMbAbortRetryIgnore | qxw::kMbIconWarning);
     if (answer == qxw::kIdRetry) continue;
     if (answer != qxw::kIdIgnore) return FileOutcome::kAborted;
     // Ignore leaves this file out and goes on with the next one. The file is
     // not listed for the uninstaller: what is at that path is not ours.
+    Log("Left out %s", fullPath.GetBuffer());
     m_doneBytes += decoded.GetSize();
     ShowProgress();
     return FileOutcome::kSkipped;
@@ -174,6 +228,7 @@ CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
     ShowError(kWriteError, fullPath.GetBuffer());
     return FileOutcome::kAborted;
   }
+  Log("Wrote %s (%u bytes)", fullPath.GetBuffer(), decoded.GetSize());
   return FileOutcome::kWritten;
 }
 
@@ -201,6 +256,7 @@ bool CInstallationRun::WriteChunks(CQXF_StdFile& file, const uint8_t* data, uint
     written += n;
     m_doneBytes += n;
     ShowProgress();
+    if (m_silent) continue;
     system.Sleep(1);
     for (uint32_t now = system.Milliseconds(); now >= start && now - start < kChunkMs;
          now = system.Milliseconds())

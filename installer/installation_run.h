@@ -7,6 +7,7 @@
 class CDeploymentPlan;
 class CQXF_StdFile;
 class CQXF_Storage;
+class CQXF_TextLog;
 
 // Where the run shows how far it got: percent, 0 to 100.
 class IInstallProgress {
@@ -20,7 +21,9 @@ protected:
 // One installation run: the destination folder, every file of the plan
 // unpacked and written in paced chunks, the shortcuts and the uninstall
 // record. It runs synchronously and talks to the user only through message
-// boxes owned by the main window.
+// boxes owned by the main window. A silent run shows no box (a question it
+// would ask is answered Abort) and writes as fast as the disk allows. Every
+// step and every message goes to the log when there is one.
 class CInstallationRun {
 public:
   static constexpr uint8_t kAborted = 0;
@@ -40,8 +43,14 @@ public:
   CInstallationRun(CQXF_Storage* package, CDeploymentPlan& plan, IInstallProgress& progress,
                    qxp::WindowHandle owner);
 
+  void SetSilent(bool silent) { m_silent = silent; }
+  // Not owned; null: no log.
+  void SetLog(CQXF_TextLog* log) { m_log = log; }
+
   uint8_t RunInstallation(const char* destinationText, bool addIcons,
                           const CQXF_String& shortcutGroup);
+  // The status line of a result, as the wizard shows it.
+  static const char* ResultText(uint8_t result);
 
   // After a run: the normalised destination and the folders it created.
   const CQXF_String& GetDestination() const { return m_destination; }
@@ -51,6 +60,7 @@ public:
 private:
   enum class FileOutcome { kWritten, kSkipped, kAborted, kError };
 
+  uint8_t RunSteps(const char* destinationText, bool addIcons, const CQXF_String& shortcutGroup);
   bool CreateFolder(const char* path, CQXF_String& normalised);
   FileOutcome InstallFile(uint32_t index, CQXF_String& fullPath);
   bool WriteChunks(CQXF_StdFile& file, const uint8_t* data, uint32_t size,
@@ -58,11 +68,16 @@ private:
   void ShowProgress();
   void ShowError(const char* format, const char* path);
   void ShowInternalError();
+  // The message box, or in a silent run its log entry alone.
+  int Tell(const char* text, const char* caption, uint32_t flags);
+  void Log(const char* format, ...) QXF_PRINTF_FORMAT(2, 3);
 
   CQXF_Storage* m_package;
   CDeploymentPlan& m_plan;
   IInstallProgress& m_progress;
   qxp::WindowHandle m_owner;
+  bool m_silent = false;
+  CQXF_TextLog* m_log = nullptr;
   CQXF_String m_destination;
   char m_folderLog[kFolderLogSize];
   uint32_t m_folderLogLength = 0;

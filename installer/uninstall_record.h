@@ -5,6 +5,7 @@
 class CDeploymentPlan;
 class CQXF_Storage;
 class CQXF_StringArray;
+class CQXF_TextLog;
 
 // What a finished installation leaves for the separate uninstaller: an entry
 // in the Windows list of installed software and "Uninstall.conf" in the
@@ -26,14 +27,17 @@ public:
 
   // DisplayName, DisplayIcon and UninstallString below
   // HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<product>,
-  // then what the list of installed programs shows: DisplayVersion and
+  // QuietUninstallString (the uninstaller's quoted path and /S, for removal
+  // by deployment tools), then what the list of installed programs shows: DisplayVersion and
   // Publisher ("Product>Version", "Product>Publisher"; left out when the
   // package has none), InstallLocation (destination), EstimatedSize (the
   // plan's bytes in kilobytes, left out when the plan cannot be read) and
   // NoModify, NoRepair (1). destination ends with a backslash. Every value is
   // attempted; true when all were written. A product name that is empty or
-  // holds a backslash is not made into a key.
-  static bool WriteUninstallRegistry(CQXF_Storage* package, const CQXF_String& destination);
+  // holds a backslash is not made into a key. Each value written, or not,
+  // goes to the log when there is one.
+  static bool WriteUninstallRegistry(CQXF_Storage* package, const CQXF_String& destination,
+                                     CQXF_TextLog* log = nullptr);
 
   // Creates destination + "Uninstall.conf" anew (a container) with the product
   // name, the folder log, every installed file and the file itself, their

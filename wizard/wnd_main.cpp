@@ -212,8 +212,8 @@ bool CWndMain::CreateParts() {
 bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height) {
   if (!CreateEditField()) return false;
   CQXF_Storage* storage = qxwin::WindowApp() ? qxwin::WindowApp()->GetStorage() : nullptr;
-  m_defaults.ParseDefaults(storage);
-  m_destination.ProposeDestination(m_defaults, storage);
+  CApp* app = static_cast<CApp*>(QxApp());
+  CApp::ProposeDestination(storage, m_defaults, m_destination, app ? &app->GetLog() : nullptr);
   CDeploymentPlan* plan = GetPlan();
   m_requiredKB = plan ? plan->GetTotalBytes() / 1024 : 0;
 
@@ -221,8 +221,17 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
   // cannot show the wizard, and the start-up is refused.
   bool complete = CreateParts();
 
-  if (CQXF_Control* addIcons = GetPart(kAddIcons)) addIcons->SetChecked(m_defaults.GetAddIcons(), false);
-  SetEditText(m_destination.GetDestinationPath().GetBuffer());
+  // The command line's choices replace the proposal; the user can still
+  // change both.
+  const bool noIcons = app && app->GetOptions().GetNoIcons();
+  if (CQXF_Control* addIcons = GetPart(kAddIcons))
+    addIcons->SetChecked(m_defaults.GetAddIcons() && !noIcons, false);
+  if (app && app->GetOptions().HasDestination()) {
+    SetEditText(app->GetOptions().GetDestination().GetBuffer());
+    app->GetLog().Line("Destination from /D=: %s", app->GetOptions().GetDestination().GetBuffer());
+  } else {
+    SetEditText(m_destination.GetDestinationPath().GetBuffer());
+  }
   auto* progress = static_cast<CQXF_CtrlProgress*>(GetPart(kProgress));
   if (progress) {
     progress->SetLimits(0, 100);

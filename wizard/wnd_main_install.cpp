@@ -4,6 +4,7 @@
 
 #include "controls/control.h"
 #include "controls/progress.h"
+#include "installer/app.h"
 #include "installer/deployment_plan.h"
 #include "installer/space_text.h"
 #include "shell/bff.h"
@@ -98,6 +99,7 @@ uint8_t CWndMain::RunInstallation() {
   CDeploymentPlan* plan = GetPlan();
   if (!plan) return CInstallationRun::kAborted;
   CInstallationRun run(storage, *plan, *this, GetHwnd());
+  if (CApp* app = static_cast<CApp*>(QxApp())) run.SetLog(&app->GetLog());
   const CQXF_Control* addIcons = GetPart(kAddIcons);
   return run.RunInstallation(GetEditText().GetBuffer(), addIcons && addIcons->IsChecked(),
                              m_defaults.GetShortcutGroup());

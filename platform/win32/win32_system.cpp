@@ -300,6 +300,11 @@ bool Win32System::GetTempFolder(std::string* path) {
   return length > 0;
 }
 
+std::string Win32System::RawCommandLine() {
+  const char* line = GetCommandLineA();
+  return line ? line : "";
+}
+
 bool Win32System::GetOwnPath(std::string* path) {
   char own[MAX_PATH];
   DWORD length = GetModuleFileNameA(nullptr, own, MAX_PATH);
@@ -344,6 +349,12 @@ bool Win32System::WaitForProcessEnd(uint32_t processId, uint32_t timeoutMs) {
   bool ended = WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
   CloseHandle(process);
   return ended;
+}
+
+qxp::LocalTime Win32System::CurrentLocalTime() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
 uint32_t Win32System::Milliseconds() { return timeGetTime(); }

@@ -160,6 +160,7 @@ TEST_F(WizardInstall, ACompleteRunFromInstallToFinish) {
   EXPECT_EQ(reg("DisplayName"), "Test Sharpen 3 (Remove Only)");
   EXPECT_EQ(reg("DisplayIcon"), "C:\\Filters\\Sharpen\\QXUninstall.exe,0");
   EXPECT_EQ(reg("UninstallString"), "C:\\Filters\\Sharpen\\QXUninstall.exe");
+  EXPECT_EQ(reg("QuietUninstallString"), "\"C:\\Filters\\Sharpen\\QXUninstall.exe\" /S");
 }
 
 TEST_F(WizardInstall, TheQueuedInputOfTheRunIsDropped) {
@@ -207,7 +208,7 @@ TEST_P(WizardAbort, EndsAbortedWithOnlyFinish) {
     Shot("aborted");
     gui.PressKey(qxw::VK_RETURN);
   });
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), CApp::kExitFailed);
   ASSERT_EQ(sim.MessageBoxes().size(), 1u);
   EXPECT_EQ(sim.MessageBoxes()[0].text, GetParam().box);
   EXPECT_EQ(sim.MessageBoxes()[0].owner, window);
