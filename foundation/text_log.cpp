@@ -32,9 +32,13 @@ void CQXF_TextLog::LineArgs(const char* format, va_list args) {
     if (i < length && p[i] != '\n') continue;
     uint32_t end = i;
     if (end > start && p[end - 1] == '\r') --end;
-    m_file.Write(end - start, p + start);
-    m_file.Write(i < length ? 6 : 2, "\r\n    ");
+    // Continuation lines are indented; empty ones are left out.
+    if (start == 0 || end > start) {
+      if (start > 0) m_file.Write(6, "\r\n    ");
+      m_file.Write(end - start, p + start);
+    }
     start = i + 1;
   }
+  m_file.Write(2, "\r\n");
   m_file.Flush();
 }

@@ -19,7 +19,7 @@ public:
   const CQXF_String& GetPath() const { return m_path; }
 
   // One entry, printf-style. A line break inside the text continues the
-  // entry on an indented line.
+  // entry on an indented line; empty lines are left out.
   void Line(const char* format, ...) QXF_PRINTF_FORMAT(2, 3);
   void LineArgs(const char* format, va_list args) QXF_PRINTF_FORMAT(2, 0);
 

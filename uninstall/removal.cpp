@@ -36,6 +36,15 @@ CRemoval::CRemoval(const CUninstallConf& conf, const std::string& installFolder,
   m_confPath = m_folder.GetPath() + "\\" + kConfName;
 }
 
+void CRemoval::Report(const std::string& path, const char* reason) {
+  m_problems.push_back(Problem{path, reason});
+  if (m_log) m_log->Line("Not removed: %s: %s", path.c_str(), reason);
+}
+
+void CRemoval::Log(const char* what, const std::string& path) {
+  if (m_log) m_log->Line("%s %s", what, path.c_str());
+}
+
 std::string CRemoval::UninstallKey(const std::string& product) { return kUninstallKey + product; }
 
 void CRemoval::Run() {
@@ -56,7 +65,7 @@ CRemoval::Deleted CRemoval::RemoveListed(const std::string& path, int attempts) 
   qxp::ISystem& sys = qxp::System();
   for (int i = 0;; ++i) {
     uint32_t attributes = sys.FileAttributes(path.c_str());
-    if (attributes == qxw::kInvalidFileAttributes) return Deleted::kGone;
+    if (attributes == qxw::kInvalidFileAttributes) return i == 0 ? Deleted::kMissing : Deleted::kGone;
     if (attributes & qxw::kFileAttributeDirectory) return Deleted::kNotAFile;
     if (sys.RemoveFile(path.c_str())) return Deleted::kGone;
     if (i + 1 >= attempts) return Deleted::kFailed;
@@ -73,7 +82,8 @@ void CRemoval::RemoveProductFiles() {
     // The record and the uninstaller go last, and only when everything else did.
     if (CInstallFolder::SamePath(file, m_confPath) || CInstallFolder::SamePath(file, m_uninstaller)) continue;
     switch (RemoveListed(file, 1)) {
-      case Deleted::kGone: break;
+      case Deleted::kGone: Log("Removed", file); break;
+      case Deleted::kMissing: Log("Already gone:", file); break;
       case Deleted::kNotAFile: Report(file, kNotAFile); break;
       case Deleted::kFailed:
         Report(file, kInUse);
@@ -101,10 +111,14 @@ void CRemoval::RemoveShortcuts() {
     std::string link = group + "\\" + entry.name;
     std::string target;
     if (!sys.GetShellLinkTarget(link.c_str(), &target) || !m_folder.Contains(target)) continue;
-    if (!sys.RemoveFile(link.c_str())) Report(link, kInUse);
+    if (sys.RemoveFile(link.c_str())) {
+      Log("Removed shortcut", link);
+    } else {
+      Report(link, kInUse);
+    }
   }
   // Other programs' links keep the group.
-  sys.DeleteDirectory(group.c_str());
+  if (sys.DeleteDirectory(group.c_str())) Log("Removed folder", group);
 }
 
 void CRemoval::RemoveRecord() {
@@ -115,8 +129,10 @@ void CRemoval::RemoveRecord() {
   const std::string* last[] = {listed ? &m_uninstaller : nullptr, &m_confPath};
   for (const std::string* file : last) {
     if (!file) continue;
-    if (RemoveListed(*file, file == &m_uninstaller ? kSelfDeleteAttempts : 1) == Deleted::kFailed) {
-      Report(*file, kInUse);
+    switch (RemoveListed(*file, file == &m_uninstaller ? kSelfDeleteAttempts : 1)) {
+      case Deleted::kFailed: Report(*file, kInUse); break;
+      case Deleted::kMissing: Log("Already gone:", *file); break;
+      default: Log("Removed", *file); break;
     }
   }
 }
@@ -152,6 +168,8 @@ void CRemoval::RemoveRegistryEntry() {
   }
   if (sys.DeleteRegistryKey(qxw::RegRoot::LocalMachine, key.c_str()) != qxw::kErrorSuccess) {
     Report("HKEY_LOCAL_MACHINE\\" + key, kEntryNotRemoved);
+  } else {
+    Log("Removed registry key", "HKEY_LOCAL_MACHINE\\" + key);
   }
 }
 
@@ -170,6 +188,11 @@ void CRemoval::RemoveFolders() {
   qxp::ISystem& sys = qxp::System();
   for (const std::string& folder : folders) {
     if (sys.FileAttributes(folder.c_str()) == qxw::kInvalidFileAttributes) continue;
-    if (!sys.DeleteDirectory(folder.c_str())) m_keptFolders.push_back(folder);
+    if (sys.DeleteDirectory(folder.c_str())) {
+      Log("Removed folder", folder);
+    } else {
+      m_keptFolders.push_back(folder);
+      Log("Kept folder, not empty:", folder);
+    }
   }
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text_log.h"
 #include "uninstall/install_folder.h"
 #include "uninstall/uninstall_conf.h"
 
@@ -26,6 +27,9 @@ public:
   // started); it is removed with the record, last.
   CRemoval(const CUninstallConf& conf, const std::string& installFolder, const std::string& uninstaller);
 
+  // Not owned; null: no log. Every removal and every problem goes to it.
+  void SetLog(CQXF_TextLog* log) { m_log = log; }
+
   void Run();
 
   // Something the installation made is still there (the exit code 1).
@@ -46,7 +50,7 @@ public:
   static constexpr unsigned kSelfDeleteRetryMs = 100;
 
 private:
-  enum class Deleted { kGone, kFailed, kNotAFile };
+  enum class Deleted { kGone, kMissing, kFailed, kNotAFile };
 
   Deleted RemoveListed(const std::string& path, int attempts);
   void RemoveProductFiles();
@@ -54,7 +58,8 @@ private:
   void RemoveRecord();
   void RemoveRegistryEntry();
   void RemoveFolders();
-  void Report(const std::string& path, const char* reason) { m_problems.push_back(Problem{path, reason}); }
+  void Report(const std::string& path, const char* reason);
+  void Log(const char* what, const std::string& path);
 
   const CUninstallConf& m_conf;
   CInstallFolder m_folder;
@@ -62,6 +67,7 @@ private:
   std::string m_confPath;
   std::vector<Problem> m_problems;
   std::vector<std::string> m_keptFolders;
+  CQXF_TextLog* m_log = nullptr;
   bool m_fileLeft = false;
   bool m_recordKept = false;
 };
