@@ -2,41 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 
-#include "platform/platform.h"
-#include "tests/support/native_files.h"
+#include "tests/support/native_folder_test.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class TextLog : public ::testing::Test {
-protected:
-  void SetUp() override {
-    qxp::SetSystem(&system_);
-    std::random_device random;
-    folder_ = fs::temp_directory_path() / ("qx-textlog-" + std::to_string(random()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    qxp::SetSystem(nullptr);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  CQXF_String Path(const char* name) const { return (folder_ / name).string().c_str(); }
-  std::string Get(const char* name) const {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  qxtest::NativeFileSystem system_;
-  fs::path folder_;
-};
+class TextLog : public qxtest::NativeFolderTest {};
 
 TEST_F(TextLog, WritesWindowsLinesAndIndentsTheLinesOfOneEntry) {
   CQXF_TextLog log;
