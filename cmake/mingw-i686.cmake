@@ -16,6 +16,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# zlib inside the program: no Windows has a zlib1.dll, and `-static` does not
+# turn an import library that FindZLIB names by its path into the archive.
+set(ZLIB_USE_STATIC_LIBS ON)
 
 # Doubles in SSE2 registers, not the x87's 80-bit ones: the stub then computes
 # every double exactly as the host tests do (a thumb of 300 / (100 / 21) is 63

@@ -155,7 +155,7 @@ uint8_t CInstallationRun::RunSteps(const char* destinationText, bool addIcons,
   }
   m_progress.SetProgress(99);
   if (m_uninstallerDeployed)
-    CUninstallRecord::WriteUninstallRegistry(m_package, m_destination, m_log);
+    CUninstallRecord::WriteUninstallRegistry(m_package, m_destination, m_folderLog, m_log);
   const bool confWritten = CUninstallRecord::WriteUninstallConf(
       m_package, m_destination, m_folderLog, m_plan.GetInstalledFiles(), m_shortcutsMade,
       shortcutGroup);

@@ -11,6 +11,7 @@ namespace {
 const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char kUninstaller[] = "QXUninstall.exe";
 const char kConfName[] = "Uninstall.conf";
+const char kCreatedFolders[] = "CreatedFolders";
 
 void LogValue(CQXF_TextLog* log, const CQXF_String& path, const char* shown, bool written) {
   if (log)
@@ -79,9 +80,25 @@ CQXF_String CUninstallRecord::GetProductName(CQXF_Storage* package) {
   return name;
 }
 
-bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package,
-                                              const CQXF_String& destination,
-                                              CQXF_TextLog* log) {
+CQXF_String CUninstallRecord::FoldersOnTheWay(const char* folderLog, const CQXF_String& destination) {
+  const CQXF_String log(folderLog ? folderLog : "");
+  CQXF_String created;
+  uint32_t start = 0;
+  while (start < log.GetLength()) {
+    int32_t end = log.Find("\n", static_cast<int32_t>(start));
+    uint32_t stop = end < 0 ? log.GetLength() : static_cast<uint32_t>(end);
+    CQXF_String line = log.Mid(start, stop - start);
+    if (!line.IsEmpty() && destination.Left(line.GetLength()).CompareNoCase(line) == 0) {
+      created.Append(line);
+      created.Append("\n");
+    }
+    start = stop + 1;
+  }
+  return created;
+}
+
+bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package, const CQXF_String& destination,
+                                              const char* folderLog, CQXF_TextLog* log) {
   CQXF_String product = GetProductName(package);
   // The name comes from the package and becomes one key below "Uninstall": an
   // empty name would write into the list's own key, a backslash would reach
@@ -96,21 +113,30 @@ bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package,
 
   CQXF_String displayName(product);
   displayName.Append(" (Remove Only)");
-  CQXF_String uninstaller(destination);
+  // Quoted: Windows would try "C:\Program.exe" first for an unquoted path
+  // with blanks, and a user may be able to put a program there.
+  CQXF_String uninstaller("\"");
+  uninstaller.Append(destination);
   uninstaller.Append(kUninstaller);
+  uninstaller.Append("\"");
   CQXF_String icon(uninstaller);
   icon.Append(",0");
 
   bool ok = WriteValue(log, keyPath, "DisplayName", displayName);
   ok = WriteValue(log, keyPath, "DisplayIcon", icon) && ok;
   ok = WriteValue(log, keyPath, "UninstallString", uninstaller) && ok;
-  ok = WriteValue(log, keyPath, "QuietUninstallString", "\"" + uninstaller + "\" /S") && ok;
+  // For deployment tools and Windows' own unattended removal.
+  ok = WriteValue(log, keyPath, "QuietUninstallString", uninstaller + " /S") && ok;
 
   // What the list of installed programs shows beside the name; the
   // uninstaller reads only the three above.
   ok = WriteOptionalValue(log, package, "Product>Version", keyPath, "DisplayVersion") && ok;
   ok = WriteOptionalValue(log, package, "Product>Publisher", keyPath, "Publisher") && ok;
   ok = WriteValue(log, keyPath, "InstallLocation", destination) && ok;
+  // The folders on the way to the destination that the run created, for the
+  // uninstaller, which believes no record in a folder users may write to
+  // about folders outside it.
+  ok = WriteValue(log, keyPath, kCreatedFolders, FoldersOnTheWay(folderLog, destination)) && ok;
   CDeploymentPlan plan;
   if (package && plan.ReadDeploymentPlan(*package))
     ok = WriteNumber(log, keyPath, "EstimatedSize", Kilobytes(plan.GetTotalBytes())) && ok;

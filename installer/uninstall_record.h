@@ -32,12 +32,17 @@ public:
   // Publisher ("Product>Version", "Product>Publisher"; left out when the
   // package has none), InstallLocation (destination), EstimatedSize (the
   // plan's bytes in kilobytes, left out when the plan cannot be read) and
-  // NoModify, NoRepair (1). destination ends with a backslash. Every value is
-  // attempted; true when all were written. A product name that is empty or
-  // holds a backslash is not made into a key. Each value written, or not,
-  // goes to the log when there is one.
+  // NoModify, NoRepair (1), and CreatedFolders (the lines of folderLog that
+  // name the destination or a folder above it). The uninstaller's path is
+  // quoted in DisplayIcon and UninstallString. destination ends with a
+  // backslash. Every value is attempted; true when all were written. A
+  // product name that is empty or holds a backslash is not made into a key.
+  // Each value written, or not, goes to the log when there is one.
   static bool WriteUninstallRegistry(CQXF_Storage* package, const CQXF_String& destination,
-                                     CQXF_TextLog* log = nullptr);
+                                     const char* folderLog = "", CQXF_TextLog* log = nullptr);
+  // The lines of a folder log (each ending with a line feed) that name
+  // destination or a folder above it.
+  static CQXF_String FoldersOnTheWay(const char* folderLog, const CQXF_String& destination);
 
   // Creates destination + "Uninstall.conf" anew (a container) with the product
   // name, the folder log, every installed file and the file itself, their

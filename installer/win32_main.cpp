@@ -4,11 +4,13 @@
 // arguments is used.
 #include "platform/platform.h"
 #include "platform/win32/win32_gui.h"
+#include "platform/win32/win32_libraries.h"
 #include "platform/win32/win32_system.h"
 
 int QxMain();
 
 int main() {
+  qxwin32::RestrictLibrarySearch();
   qxwin32::Win32System system;
   qxwin32::Win32Gui gui;
   qxp::SetSystem(&system);

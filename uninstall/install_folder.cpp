@@ -67,3 +67,15 @@ bool CInstallFolder::IsOnTheWay(const std::string& path) const {
   if (pieces.size() < 2) return false;
   return StartsWith(pieces, m_pieces) || StartsWith(m_pieces, pieces);
 }
+
+std::vector<std::string> CInstallFolder::FoldersBetween(const std::string& path) const {
+  std::vector<std::string> folders;
+  if (!Contains(path)) return folders;
+  std::vector<std::string> pieces = Split(path);
+  std::string folder = m_path;
+  for (size_t i = m_pieces.size(); i + 1 < pieces.size(); ++i) {
+    folder += "\\" + pieces[i];
+    folders.push_back(folder);
+  }
+  return folders;
+}

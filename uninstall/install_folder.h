@@ -26,6 +26,11 @@ public:
   // root.
   bool IsOnTheWay(const std::string& path) const;
 
+  // The folders below this one that path runs through on its way to its
+  // last name, outermost first, each as this folder's path and the names
+  // after it; empty when path is not below the folder.
+  std::vector<std::string> FoldersBetween(const std::string& path) const;
+
   // The pieces of a drive path: the drive ("C:") first, then every name,
   // upper-cased; empty when the path is unusable.
   static std::vector<std::string> Split(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/system.h"
@@ -15,6 +16,8 @@ const char kInUse[] = "in use or access denied";
 const char kOutside[] = "outside the installation folder, not removed";
 const char kNotAFile[] = "a folder, not a file; not removed";
 const char kNotOnTheWay[] = "not a folder of this installation, not removed";
+const char kNotCreated[] = "not created by this installation, not removed";
+const char kThroughLink[] = "reached through a link that leads out of the installation folder; not removed";
 const char kKeptForRetry[] = "kept, so that the uninstaller can be run again";
 const char kEntryNotRemoved[] = "the entry in the list of installed programs could not be removed";
 const char kEntryOfAnother[] = "the entry in the list of installed programs belongs to another installation; kept";
@@ -47,7 +50,14 @@ void CRemoval::Log(const char* what, const std::string& path) {
 
 std::string CRemoval::UninstallKey(const std::string& product) { return kUninstallKey + product; }
 
+std::string CRemoval::CommandProgram(const std::string& command) {
+  if (command.empty() || command.front() != '"') return command;
+  size_t close = command.find('"', 1);
+  return close == std::string::npos ? std::string() : command.substr(1, close - 1);
+}
+
 void CRemoval::Run() {
+  ReadEntry();
   RemoveProductFiles();
   RemoveShortcuts();
   if (m_fileLeft) {
@@ -61,13 +71,87 @@ void CRemoval::Run() {
   RemoveFolders();
 }
 
+namespace {
+
+// A string value of an open key, of either string type, taken as written
+// (no expansion); false when it is missing, of another type or absurdly long.
+bool ReadStringValue(qxp::RegKeyHandle key, const char* name, std::string& text) {
+  qxp::ISystem& sys = qxp::System();
+  uint32_t type = 0;
+  uint32_t size = 0;
+  if (sys.QueryRegistryValue(key, name, &type, nullptr, &size) != qxw::kErrorSuccess) return false;
+  if ((type != qxw::kRegSz && type != qxw::kRegExpandSz) || size > (1u << 20)) return false;
+  std::vector<char> data(size + 1, '\0');
+  if (sys.QueryRegistryValue(key, name, &type, data.data(), &size) != qxw::kErrorSuccess) return false;
+  text.assign(data.data(), std::min<size_t>(size, data.size() - 1));
+  text.resize(std::strlen(text.c_str()));
+  return true;
+}
+
+}  // namespace
+
+// The entry is judged before anything is removed: whether its command names
+// this very uninstaller decides both whether the entry may go and whether
+// the folders it lists as created can be believed.
+void CRemoval::ReadEntry() {
+  m_entry = Entry::kNone;
+  m_createdFolders.clear();
+  const std::string& product = m_conf.GetProduct();
+  if (product.find('\\') != std::string::npos) return;
+  qxp::ISystem& sys = qxp::System();
+  qxp::RegKeyHandle handle = nullptr;
+  if (sys.OpenRegistryKey(qxw::RegRoot::LocalMachine, UninstallKey(product).c_str(), &handle) !=
+      qxw::kErrorSuccess) {
+    return;
+  }
+  std::string command;
+  m_entry = ReadStringValue(handle, "UninstallString", command) &&
+                    CInstallFolder::SamePath(CommandProgram(command), m_uninstaller)
+                ? Entry::kOurs
+                : Entry::kAnother;
+  std::string created;
+  if (m_entry == Entry::kOurs && ReadStringValue(handle, kCreatedFoldersValue, created)) {
+    size_t start = 0;
+    while (start < created.size()) {
+      size_t end = created.find('\n', start);
+      if (end == std::string::npos) end = created.size();
+      std::string folder = created.substr(start, end - start);
+      if (!folder.empty()) m_createdFolders.push_back(folder);
+      start = end + 1;
+    }
+  }
+  sys.CloseRegistryKey(handle);
+}
+
+bool CRemoval::CreatedByInstallation(const std::string& folder) const {
+  for (const std::string& created : m_createdFolders) {
+    if (CInstallFolder::SamePath(created, folder)) return true;
+  }
+  return false;
+}
+
+bool CRemoval::RunsThroughLink(const CInstallFolder& base, const std::string& path) {
+  qxp::ISystem& sys = qxp::System();
+  for (const std::string& folder : base.FoldersBetween(path)) {
+    uint32_t attributes = sys.FileAttributes(folder.c_str());
+    if (attributes != qxw::kInvalidFileAttributes && (attributes & qxw::kFileAttributeReparsePoint)) return true;
+  }
+  return false;
+}
+
 CRemoval::Deleted CRemoval::RemoveListed(const std::string& path, int attempts) {
   qxp::ISystem& sys = qxp::System();
   for (int i = 0;; ++i) {
     uint32_t attributes = sys.FileAttributes(path.c_str());
     if (attributes == qxw::kInvalidFileAttributes) return i == 0 ? Deleted::kMissing : Deleted::kGone;
-    if (attributes & qxw::kFileAttributeDirectory) return Deleted::kNotAFile;
-    if (sys.RemoveFile(path.c_str())) return Deleted::kGone;
+    // A link is taken away as a link; what it leads to is not looked at.
+    if ((attributes & qxw::kFileAttributeDirectory) && (attributes & qxw::kFileAttributeReparsePoint)) {
+      if (sys.DeleteDirectory(path.c_str())) return Deleted::kGone;
+    } else if (attributes & qxw::kFileAttributeDirectory) {
+      return Deleted::kNotAFile;
+    } else if (sys.RemoveFile(path.c_str())) {
+      return Deleted::kGone;
+    }
     if (i + 1 >= attempts) return Deleted::kFailed;
     sys.Sleep(kSelfDeleteRetryMs);
   }
@@ -77,6 +161,10 @@ void CRemoval::RemoveProductFiles() {
   for (const std::string& file : m_conf.GetFiles()) {
     if (!m_folder.Contains(file)) {
       Report(file, kOutside);
+      continue;
+    }
+    if (RunsThroughLink(m_folder, file)) {
+      Report(file, kThroughLink);
       continue;
     }
     // The record and the uninstaller go last, and only when everything else did.
@@ -102,6 +190,11 @@ void CRemoval::RemoveShortcuts() {
   std::string group = programs + "\\" + m_conf.GetShortcutGroup();
   if (!programsFolder.Contains(group)) {
     Report(m_conf.GetShortcutGroup(), kGroupOutside);
+    return;
+  }
+  // The group and every folder on the way to it, as seen from a link in it.
+  if (RunsThroughLink(programsFolder, group + "\\*")) {
+    Report(group, kThroughLink);
     return;
   }
   std::vector<qxp::FolderEntry> entries;
@@ -145,28 +238,15 @@ void CRemoval::RemoveRegistryEntry() {
     Report(product, kEntryBadName);
     return;
   }
-  qxp::ISystem& sys = qxp::System();
   std::string key = UninstallKey(product);
-  qxp::RegKeyHandle handle = nullptr;
-  if (sys.OpenRegistryKey(qxw::RegRoot::LocalMachine, key.c_str(), &handle) != qxw::kErrorSuccess) return;
-  char command[qxw::kMaxPath * 2] = "";
-  uint32_t type = 0;
-  uint32_t size = sizeof command - 1;
-  uint32_t found = sys.QueryRegistryValue(handle, "UninstallString", &type, command, &size);
-  sys.CloseRegistryKey(handle);
-  // The same product installed again elsewhere took the entry over.
-  if (found == qxw::kErrorSuccess && type == qxw::kRegSz) {
-    command[std::min<uint32_t>(size, sizeof command - 1)] = '\0';
-    std::string program(command);
-    if (program.size() >= 2 && program.front() == '"' && program.back() == '"') {
-      program = program.substr(1, program.size() - 2);
-    }
-    if (!CInstallFolder::SamePath(program, m_uninstaller)) {
-      Report("HKEY_LOCAL_MACHINE\\" + key, kEntryOfAnother);
-      return;
-    }
+  // Another product's entry, or this product installed again elsewhere: its
+  // command does not start this uninstaller.
+  if (m_entry == Entry::kNone) return;
+  if (m_entry == Entry::kAnother) {
+    Report("HKEY_LOCAL_MACHINE\\" + key, kEntryOfAnother);
+    return;
   }
-  if (sys.DeleteRegistryKey(qxw::RegRoot::LocalMachine, key.c_str()) != qxw::kErrorSuccess) {
+  if (qxp::System().DeleteRegistryKey(qxw::RegRoot::LocalMachine, key.c_str()) != qxw::kErrorSuccess) {
     Report("HKEY_LOCAL_MACHINE\\" + key, kEntryNotRemoved);
   } else {
     Log("Removed registry key", "HKEY_LOCAL_MACHINE\\" + key);
@@ -176,10 +256,12 @@ void CRemoval::RemoveRegistryEntry() {
 void CRemoval::RemoveFolders() {
   std::vector<std::string> folders;
   for (const std::string& folder : m_conf.GetFolders()) {
-    if (m_folder.IsOnTheWay(folder)) {
-      folders.push_back(folder);
-    } else {
+    if (!m_folder.IsOnTheWay(folder)) {
       Report(folder, kNotOnTheWay);
+    } else if (m_folder.Contains(folder) ? RunsThroughLink(m_folder, folder) : !CreatedByInstallation(folder)) {
+      Report(folder, m_folder.Contains(folder) ? kThroughLink : kNotCreated);
+    } else {
+      folders.push_back(folder);
     }
   }
   std::stable_sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {

@@ -11,9 +11,15 @@
 //
 // Only what lies inside the installation folder (the folder of the record)
 // is touched: a listed file elsewhere is skipped, a shortcut is removed only
-// when its target lies inside, a logged folder only when it is on the way to
-// the folder. Files the user added stay, and so do the folders that hold
-// them. When an installed file cannot be deleted (in use), the uninstaller,
+// when its target lies inside, a logged folder below the folder only when it
+// is inside. A path is judged by where it really leads, not by its text: one
+// that runs through a junction or symbolic link below the folder is skipped,
+// and a link at a listed path is removed as a link. The folder itself and the
+// folders above it that the record logs go only when the installation's
+// entry in the list of installed programs (which only administrators can
+// write, unlike the record in a folder users may write to) names this
+// uninstaller and says that the installation created them. Files the user
+// added stay, and so do the folders that hold them. When an installed file cannot be deleted (in use), the uninstaller,
 // the record and the registry entry stay too, so that the user can run the
 // uninstaller again later and finish.
 class CRemoval {
@@ -43,6 +49,12 @@ public:
 
   // The registry key of a product below HKEY_LOCAL_MACHINE.
   static std::string UninstallKey(const std::string& product);
+  // The program a command line of the list of installed programs starts:
+  // the quoted first part, or the whole text of an unquoted one.
+  static std::string CommandProgram(const std::string& command);
+  // The value of the entry that lists the folders on the way to the
+  // installation folder that the installation created, one a line.
+  static constexpr char kCreatedFoldersValue[] = "CreatedFolders";
 
   // Attempts at deleting the installed uninstaller: the process that ran it
   // may have ended a moment before Windows lets its file go.
@@ -51,7 +63,11 @@ public:
 
 private:
   enum class Deleted { kGone, kMissing, kFailed, kNotAFile };
+  enum class Entry { kNone, kOurs, kAnother };
 
+  void ReadEntry();
+  bool RunsThroughLink(const CInstallFolder& base, const std::string& path);
+  bool CreatedByInstallation(const std::string& folder) const;
   Deleted RemoveListed(const std::string& path, int attempts);
   void RemoveProductFiles();
   void RemoveShortcuts();
@@ -68,6 +84,8 @@ private:
   std::vector<Problem> m_problems;
   std::vector<std::string> m_keptFolders;
   CQXF_TextLog* m_log = nullptr;
+  Entry m_entry = Entry::kNone;
+  std::vector<std::string> m_createdFolders;  // the entry's, when it is ours
   bool m_fileLeft = false;
   bool m_recordKept = false;
 };

@@ -42,6 +42,11 @@ bool Exists(const fs::path& p) {
   return fs::exists(p, ec);
 }
 
+bool IsLink(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_symlink(p, ec);
+}
+
 // The entry of folder whose name equals name without regard to case; an exact
 // match wins, otherwise the smallest matching name, so that a host folder
 // holding names that differ only in case resolves the same way every time.
@@ -337,6 +342,18 @@ std::string SimDrives::CanonicalPath(std::string_view windowsPath) const {
   return out;
 }
 
+bool SimDrives::MakeDirectoryLink(std::string_view link, std::string_view target) {
+  Resolved l = Resolve(link);
+  Resolved t = Resolve(target);
+  if (l.error || t.error || l.parts.empty() || Exists(l.host) || !IsDirectory(l.host.parent_path()) ||
+      !IsDirectory(t.host)) {
+    return false;
+  }
+  std::error_code ec;
+  fs::create_directory_symlink(fs::absolute(t.host), l.host, ec);
+  return !ec;
+}
+
 void SimDrives::SetHeldOpen(std::string_view path, bool heldOpen) {
   std::string key = Resolve(path).key;
   if (heldOpen) {
@@ -374,6 +391,8 @@ bool SimDrives::DeleteDirectory(const char* path) {
   Resolved r = Resolve(path ? path : "");
   if (r.error || r.parts.empty() || !IsDirectory(r.host) || r.mapping->readOnly) return false;
   std::error_code ec;
+  // RemoveDirectoryA takes a link away whatever its target holds.
+  if (IsLink(r.host)) return fs::remove(r.host, ec);
   if (!fs::is_empty(r.host, ec) || ec) return false;
   return fs::remove(r.host, ec);
 }
@@ -381,9 +400,10 @@ bool SimDrives::DeleteDirectory(const char* path) {
 uint32_t SimDrives::FileAttributes(const char* path) const {
   Resolved r = Resolve(path ? path : "");
   if (r.error) return qxw::kInvalidFileAttributes;
-  if (IsDirectory(r.host)) return qxw::kFileAttributeDirectory;
+  uint32_t link = IsLink(r.host) ? qxw::kFileAttributeReparsePoint : 0;
+  if (IsDirectory(r.host)) return qxw::kFileAttributeDirectory | link;
   if (IsRegularFile(r.host) && !r.trailingSeparator) {
-    return qxw::kFileAttributeArchive | (r.mapping->readOnly ? qxw::kFileAttributeReadOnly : 0);
+    return qxw::kFileAttributeArchive | link | (r.mapping->readOnly ? qxw::kFileAttributeReadOnly : 0);
   }
   return qxw::kInvalidFileAttributes;
 }

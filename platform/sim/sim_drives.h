@@ -53,6 +53,12 @@ public:
   // on disk ("C:\Program Files"); empty when nothing is there.
   std::string CanonicalPath(std::string_view windowsPath) const;
 
+  // A directory link (a junction, as "mklink /J" makes it) at link that
+  // leads to the existing folder target, both Windows paths. Windows reports
+  // it with the reparse-point attribute, lets paths run through it, and
+  // removes the link itself, never what it leads to.
+  bool MakeDirectoryLink(std::string_view link, std::string_view target);
+
   // Faults, each for one Windows path.
   void SetHeldOpen(std::string_view path, bool heldOpen);
   void DenyFileCreation(std::string_view path);

@@ -1,10 +1,11 @@
 #include "platform/win32/win32_system.h"
 
 #include <windows.h>
-#include <mmsystem.h>
 #include <shlobj.h>
 
 #include <cstring>
+
+#include "platform/win32/win32_libraries.h"
 
 namespace qxwin32 {
 namespace {
@@ -31,6 +32,7 @@ static_assert(qxw::kFileAttributeReadOnly == FILE_ATTRIBUTE_READONLY &&
               qxw::kFileAttributeDirectory == FILE_ATTRIBUTE_DIRECTORY &&
               qxw::kFileAttributeArchive == FILE_ATTRIBUTE_ARCHIVE &&
               qxw::kFileAttributeNormal == FILE_ATTRIBUTE_NORMAL &&
+              qxw::kFileAttributeReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT &&
               qxw::kInvalidFileAttributes == INVALID_FILE_ATTRIBUTES);
 static_assert(qxw::kErrorSuccess == ERROR_SUCCESS && qxw::kErrorFileNotFound == ERROR_FILE_NOT_FOUND &&
               qxw::kErrorPathNotFound == ERROR_PATH_NOT_FOUND && qxw::kErrorAccessDenied == ERROR_ACCESS_DENIED &&
@@ -49,6 +51,7 @@ static_assert(static_cast<REGSAM>(qxw::RegView::Registry64) == KEY_WOW64_64KEY &
 using PathFileExistsFn = BOOL(WINAPI*)(LPCSTR);
 using GetDiskFreeSpaceExFn = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
 using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+using TimeGetTimeFn = DWORD(WINAPI*)();
 
 HKEY RootKey(qxw::RegRoot root) {
   switch (root) {
@@ -121,6 +124,7 @@ Win32System::Win32System() = default;
 
 Win32System::~Win32System() {
   if (m_shlwapi) FreeLibrary(static_cast<HMODULE>(m_shlwapi));
+  if (m_winmm) FreeLibrary(static_cast<HMODULE>(m_winmm));
 }
 
 std::span<const uint8_t> Win32System::FindResourceBytes(const char* type, const char* name) {
@@ -224,19 +228,11 @@ bool Win32System::DeleteDirectory(const char* path) { return RemoveDirectoryA(pa
 
 uint32_t Win32System::FileAttributes(const char* path) { return GetFileAttributesA(path); }
 
-// SHLWAPI comes from the system folder only: a DLL of that name beside the
-// setup program (a download folder) must never be loaded.
 void Win32System::LoadShellLightweightApi() {
   m_shlwapiTried = true;
-  char path[MAX_PATH];
-  const char name[] = "\\SHLWAPI.DLL";
-  UINT length = GetSystemDirectoryA(path, MAX_PATH);
-  if (length == 0 || length + sizeof name > MAX_PATH) return;
-  std::memcpy(path + length, name, sizeof name);
-  HMODULE module = LoadLibraryA(path);
-  if (!module) return;
-  m_shlwapi = module;
-  m_pathFileExists = reinterpret_cast<void*>(GetProcAddress(module, "PathFileExistsA"));
+  m_shlwapi = LoadSystemLibrary("SHLWAPI.DLL");
+  if (m_shlwapi)
+    m_pathFileExists = reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(m_shlwapi), "PathFileExistsA"));
 }
 
 bool Win32System::PathExists(const char* path) {
@@ -357,7 +353,18 @@ qxp::LocalTime Win32System::CurrentLocalTime() {
   return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
-uint32_t Win32System::Milliseconds() { return timeGetTime(); }
+// WINMM is no KnownDLL: imported, it would be looked for beside the program
+// first. GetTickCount counts the same milliseconds, only more coarsely.
+uint32_t Win32System::Milliseconds() {
+  if (!m_winmmTried) {
+    m_winmmTried = true;
+    m_winmm = LoadSystemLibrary("WINMM.DLL");
+    if (m_winmm)
+      m_timeGetTime = reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(m_winmm), "timeGetTime"));
+  }
+  if (m_timeGetTime) return reinterpret_cast<TimeGetTimeFn>(m_timeGetTime)();
+  return GetTickCount();
+}
 
 void Win32System::Sleep(uint32_t ms) { ::Sleep(ms); }
 

@@ -70,6 +70,9 @@ private:
   bool m_shlwapiTried = false;
   void* m_shlwapi = nullptr;          // the module, when it loaded
   void* m_pathFileExists = nullptr;   // its PathFileExistsA, when found
+  bool m_winmmTried = false;
+  void* m_winmm = nullptr;
+  void* m_timeGetTime = nullptr;
 };
 
 }  // namespace qxwin32

@@ -101,15 +101,17 @@ group=$(find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Sample Glow
 check "the Start-menu group holds the link" test -n "$group" -a -f "$group/Read Me.lnk"
 
 command=$(wine reg query "$key" /v UninstallString 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p')
-check "UninstallString names the deployed uninstaller (\"$command\")" \
-  test "$command" = "$dest_win\\QXUninstall.exe"
+# Quoted: unquoted, Windows would try C:\Program.exe first.
+check "UninstallString starts with a quote and names the deployed uninstaller ($command)" \
+  test "$command" = "\"$dest_win\\QXUninstall.exe\""
 [ -n "$command" ] || finish
 
 echo "mine" >"$dest/My Notes.txt"
 echo "other" >"$hostdir/Other.8bf"
 
-# --- removal through the entry's command
-wine "$command" >"$work/uninstall.out" 2>&1 &
+# --- removal through the entry's command, started by Wine's own list of
+# installed programs, which reads the quoted command line as Windows does
+wine uninstaller --remove "${key##*\\}" >"$work/uninstall.out" 2>&1 &
 first=$!
 question=$(box "$caption")
 if [ -z "$question" ]; then bad "the uninstaller asks its question"; finish; fi
@@ -118,7 +120,7 @@ shot sample-uninstall-question
 # "No" is the default button; Alt+Y presses "Yes".
 rc=timeout
 press "$question" alt+y ended "$first" && { wait "$first"; rc=$?; }
-check "the first process ends with 0 once its copy is started (got $rc)" test "$rc" = 0
+check "the list's command ends with 0 once the uninstaller's copy is started (got $rc)" test "$rc" = 0
 [ "$rc" = timeout ] && finish
 
 outcome=$(box "$caption")

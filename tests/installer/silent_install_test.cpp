@@ -75,7 +75,7 @@ TEST_F(SilentTest, InstallsIntoTheFolderOfDWithoutBoxOrPacing) {
   EXPECT_TRUE(conf.GetDWord("TotalFiles", total));
   EXPECT_EQ(total, 4u);
   conf.Close();
-  EXPECT_EQ(Reg("UninstallString"), "C:\\Silent Place\\Sample\\QXUninstall.exe");
+  EXPECT_EQ(Reg("UninstallString"), "\"C:\\Silent Place\\Sample\\QXUninstall.exe\"");
   EXPECT_EQ(Reg("QuietUninstallString"), "\"C:\\Silent Place\\Sample\\QXUninstall.exe\" /S");
   EXPECT_TRUE(sim.ReadShellLink(Link()));
 

@@ -67,14 +67,35 @@ TEST_F(UninstallRecordTest, TheRegistryEntryNamesTheUninstallerInTheDestination)
   OpenPackage("QX Sharpen 2");
   ASSERT_TRUE(CUninstallRecord::WriteUninstallRegistry(&storage, kDest));
   EXPECT_EQ(Value("QX Sharpen 2", "DisplayName"), "QX Sharpen 2 (Remove Only)");
-  EXPECT_EQ(Value("QX Sharpen 2", "DisplayIcon"), "C:\\Plug-Ins\\Foo\\QXUninstall.exe,0");
-  EXPECT_EQ(Value("QX Sharpen 2", "UninstallString"), "C:\\Plug-Ins\\Foo\\QXUninstall.exe");
+  // Quoted, so that Windows cannot take "C:\Plug-Ins\Foo\QXUninstall.exe"
+  // for a program at a shorter path followed by arguments.
+  EXPECT_EQ(Value("QX Sharpen 2", "DisplayIcon"), "\"C:\\Plug-Ins\\Foo\\QXUninstall.exe\",0");
+  EXPECT_EQ(Value("QX Sharpen 2", "UninstallString"), "\"C:\\Plug-Ins\\Foo\\QXUninstall.exe\"");
   const qxsim::SimRegValue* name = sim.Registry().FindValue(
       qxw::RegRoot::LocalMachine, std::string(kKey) + "QX Sharpen 2", "DisplayName");
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->type, qxw::kRegSz);
   EXPECT_EQ(name->data.size(), std::string("QX Sharpen 2 (Remove Only)").size() + 1);
   EXPECT_EQ(name->data.back(), 0);
+}
+
+TEST(UninstallRecordFolders, TheEntryNamesOnlyTheCreatedFoldersOnTheWayToTheDestination) {
+  const struct {
+    const char* log;
+    const char* created;
+  } cases[] = {
+      {"", ""},
+      {"C:\\Plug-Ins\\\nC:\\Plug-Ins\\Foo\\\nC:\\Plug-Ins\\Foo\\Data\\\n", "C:\\Plug-Ins\\\nC:\\Plug-Ins\\Foo\\\n"},
+      // Sub-folders only: the destination was there already.
+      {"C:\\Plug-Ins\\Foo\\Data\\\n", ""},
+      // Case and a last line without its line feed; a name that merely
+      // begins like the destination's folder is another folder.
+      {"c:\\plug-ins\\FOO\\\nC:\\Plug\\\nC:\\Plug-Ins\\Fo\\\nC:\\Plug-Ins\\", "c:\\plug-ins\\FOO\\\nC:\\Plug-Ins\\\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    EXPECT_STREQ(CUninstallRecord::FoldersOnTheWay(c.log, kDest).GetBuffer(), c.created);
+  }
 }
 
 TEST_F(UninstallRecordTest, TheEntryCarriesWhatTheListOfInstalledProgramsShows) {
@@ -271,7 +292,7 @@ TEST_F(UninstallRecordTest, TheRegistryEntryIsMadeOnlyWhenTheUninstallerIsDeploy
   OpenPackage("With Uninstaller");
   Install({"C:\\Plug-Ins\\Foo\\Filter.8bf", "C:\\Plug-Ins\\Foo\\qxuninstall.EXE"});
   CUninstallRecord::WriteUninstallRecord(&storage, kDest, "", plan, false, "Ornimo");
-  EXPECT_EQ(Value("With Uninstaller", "UninstallString"), "C:\\Plug-Ins\\Foo\\QXUninstall.exe");
+  EXPECT_EQ(Value("With Uninstaller", "UninstallString"), "\"C:\\Plug-Ins\\Foo\\QXUninstall.exe\"");
 
   TestPackage without;
   without.fullProductName = "Without Uninstaller";

@@ -40,8 +40,8 @@ QX_LINK_TARGET=$target wine "$tests" || fail "the test program failed"
 
 uninstall='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\QX Wine Product'
 query "$uninstall" DisplayName 'QX Wine Product (Remove Only)'
-query "$uninstall" DisplayIcon 'C:\QX Wine\Plug-Ins\QXUninstall.exe,0'
-query "$uninstall" UninstallString 'C:\QX Wine\Plug-Ins\QXUninstall.exe'
+query "$uninstall" DisplayIcon '"C:\QX Wine\Plug-Ins\QXUninstall.exe",0'
+query "$uninstall" UninstallString '"C:\QX Wine\Plug-Ins\QXUninstall.exe"'
 query "$test_key\\Written" Value 'written text'
 
 link=$(cat "$WINEPREFIX/drive_c/qx-link-path.txt" 2>/dev/null) || fail "no link path"

@@ -54,7 +54,9 @@ void InstallationTest::Install(const std::vector<std::string>& extraFiles, const
   CQXF_StringArray installed;
   for (const std::string& file : productFiles) installed.Add(file.c_str(), 0);
   for (const std::string& file : extraFiles) installed.Add(file.c_str(), 0);
-  ASSERT_TRUE(CUninstallRecord::WriteUninstallRegistry(&package, destination));
+  // The entry knows only the folders the installation really made; extraLog
+  // stands for what a forged record adds.
+  ASSERT_TRUE(CUninstallRecord::WriteUninstallRegistry(&package, destination, log));
   ASSERT_TRUE(CUninstallRecord::WriteUninstallConf(&package, destination, folderLog.c_str(), installed, true,
                                                    group.c_str()));
 }

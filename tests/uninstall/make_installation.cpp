@@ -1,12 +1,14 @@
 // Lays out an installation under Wine the way the installer does, with its
 // own helpers on Windows' real services: the folders through the folder
 // creation (its log becomes "PathLog"), the files, the uninstaller copied in,
-// two Start-menu links and "Uninstall.conf" written by the installer's record
-// writer. The registry entry is left to the test script.
+// two Start-menu links, and "Uninstall.conf" and the registry entry written by
+// the installer's record writers.
 //
-//   make_installation DESTINATION UNINSTALLER PACKAGE
+//   make_installation DESTINATION UNINSTALLER PACKAGE [LISTED]
 // DESTINATION without a trailing backslash; UNINSTALLER the built program to
-// copy in; PACKAGE where to write the small package that names the product.
+// copy in; PACKAGE where to write the small package that names the product;
+// LISTED a further path the record lists as installed (nothing is written
+// there), as a forged record would.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,7 +41,7 @@ int Fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) return Fail("usage: make_installation DESTINATION UNINSTALLER PACKAGE");
+  if (argc != 4 && argc != 5) return Fail("usage: make_installation DESTINATION UNINSTALLER PACKAGE [LISTED]");
   qxwin32::Win32System system;
   qxp::SetSystem(&system);
   const std::string folder = argv[1];
@@ -77,8 +79,12 @@ int main(int argc, char** argv) {
   CQXF_StringArray installed;
   for (const std::string& file : files) installed.Add(file.c_str(), 0);
   installed.Add(uninstaller.c_str(), 0);
+  if (argc == 5) installed.Add(argv[4], 0);
   if (!CUninstallRecord::WriteUninstallConf(&package, destination, log, installed, true, "Sample Product")) {
     return Fail("cannot write Uninstall.conf");
+  }
+  if (!CUninstallRecord::WriteUninstallRegistry(&package, destination, log)) {
+    return Fail("cannot write the registry entry");
   }
   package.Close();
   std::printf("%s", log);

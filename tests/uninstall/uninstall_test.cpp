@@ -221,14 +221,10 @@ TEST_P(DamagedRecord, ChangesNothing) {
   EXPECT_EQ(Snapshot(), before);
 }
 
+std::string CaseName(const char* what);
+
 INSTANTIATE_TEST_SUITE_P(Uninstall, DamagedRecord, ::testing::ValuesIn(kDamages),
-                         [](const ::testing::TestParamInfo<Damage>& info) {
-                           std::string name;
-                           for (const char* c = info.param.what; *c; ++c) {
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           }
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<Damage>& info) { return CaseName(info.param.what); });
 
 TEST_F(Uninstall, ARecordDamagedBeforeTheCopyRunsChangesNothingEither) {
   Install();
@@ -310,8 +306,179 @@ TEST_F(Uninstall, AnEntryTakenOverByAnotherInstallationStays) {
   ASSERT_EQ(RunFirst(), CUninstallApp::kRemoved);
   EXPECT_EQ(RunCopy(), CUninstallApp::kSomethingLeft);
   EXPECT_TRUE(EntryExists());
-  EXPECT_FALSE(Exists(kFolder));
+  for (const std::string& file : productFiles) EXPECT_FALSE(Exists(file)) << file;
+  EXPECT_FALSE(Exists(In("Data")));
+  // Without an entry of its own nothing vouches for the folders the record
+  // says the installation made on its way: they stay, empty.
+  EXPECT_TRUE(Exists(kFolder));
   EXPECT_NE(LastBoxText().find("belongs to another installation"), std::string::npos) << LastBoxText();
+  EXPECT_NE(LastBoxText().find(std::string(kFolder) + ": not created by this installation"), std::string::npos)
+      << LastBoxText();
+}
+
+// What the entry's command is decides whether the entry is this
+// installation's: only one that starts this very uninstaller is removed.
+struct EntryCase {
+  const char* what;
+  const char* values;  // the entry's values in the registry fixture's form
+  bool removed;
+};
+
+const EntryCase kEntryCases[] = {
+    {"quoted", R"("UninstallString"=""C:\Program Files\Ornimo\Sample Filters\QXUninstall.exe"")", true},
+    {"unquoted as written before", R"("UninstallString"="C:\Program Files\Ornimo\Sample Filters\QXUninstall.exe")",
+     true},
+    {"other case and slashes", R"("UninstallString"=""c:/program files/ornimo/sample filters/qxuninstall.exe"")",
+     true},
+    {"expandable naming this one", R"("UninstallString"=expand:""C:\Program Files\Ornimo\Sample Filters\QXUninstall.exe"")",
+     true},
+    {"expandable of another product", R"("UninstallString"=expand:"MsiExec.exe /X{8A1C3B7E-0000-4000-8000-00AA00BB00CC}")",
+     false},
+    {"expandable with a variable", R"("UninstallString"=expand:"%ProgramFiles%\Ornimo\Sample Filters\QXUninstall.exe")",
+     false},
+    {"no command", R"("DisplayName"="Sample Filters")", false},
+    {"a number for a command", R"("UninstallString"=dword:00000001)", false},
+    {"another uninstaller", R"("UninstallString"=""D:\Elsewhere\QXUninstall.exe"")", false},
+    {"an unclosed quote", R"("UninstallString"=""C:\Program Files\Ornimo\Sample Filters\QXUninstall.exe")", false},
+};
+
+class EntryOwnership : public InstallationTest, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(EntryOwnership, OnlyAnEntryThatStartsThisUninstallerIsRemoved) {
+  Install();
+  ASSERT_TRUE(sim.Registry().DeleteKey(qxw::RegRoot::LocalMachine, kEntry));
+  LoadRegistry((std::string("[HKEY_LOCAL_MACHINE\\") + kEntry + "]\n" + GetParam().values + "\n").c_str());
+  ASSERT_TRUE(sim.Registry().KeyExists(qxw::RegRoot::LocalMachine, kEntry));
+  ASSERT_EQ(RunFirst(), CUninstallApp::kRemoved);
+  RunCopy();
+  for (const std::string& file : productFiles) EXPECT_FALSE(Exists(file)) << file;
+  EXPECT_EQ(sim.Registry().KeyExists(qxw::RegRoot::LocalMachine, kEntry), !GetParam().removed);
+  EXPECT_EQ(LastBoxText().find("belongs to another installation") != std::string::npos, !GetParam().removed)
+      << LastBoxText();
+}
+
+std::string CaseName(const char* what) {
+  std::string name;
+  for (const char* c = what; *c; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Uninstall, EntryOwnership, ::testing::ValuesIn(kEntryCases),
+                         [](const ::testing::TestParamInfo<EntryCase>& info) { return CaseName(info.param.what); });
+
+TEST_F(Uninstall, FoldersOnTheWayThatTheInstallationDidNotCreateStay) {
+  // A record that claims the Program Files folder (and a folder elsewhere
+  // that happens to be empty) as its own.
+  sim.MakeDirectory("C:\\Hosts");
+  Install({}, "C:\\Program Files\\\nC:\\Hosts\\\n");
+  ASSERT_EQ(RunFirst(), CUninstallApp::kRemoved);
+  EXPECT_EQ(RunCopy(), CUninstallApp::kSomethingLeft);
+  // What the installation made went, up to the folder it created first.
+  EXPECT_FALSE(Exists(kFolder));
+  EXPECT_FALSE(Exists("C:\\Program Files\\Ornimo"));
+  EXPECT_TRUE(Exists("C:\\Program Files"));
+  EXPECT_TRUE(Exists("C:\\Hosts"));
+  EXPECT_NE(LastBoxText().find("C:\\Program Files: not created by this installation, not removed"),
+            std::string::npos)
+      << LastBoxText();
+}
+
+TEST_F(Uninstall, AnEntryThatVouchesForNoFolderKeepsTheFoldersOnTheWay) {
+  // An installation into folders that were there already: its record may
+  // still claim them.
+  Install();
+  sim.Registry().SetValue(qxw::RegRoot::LocalMachine, kEntry, "CreatedFolders", qxsim::SimRegValue{qxw::kRegSz, {0}});
+  ASSERT_EQ(RunFirst(), CUninstallApp::kRemoved);
+  EXPECT_EQ(RunCopy(), CUninstallApp::kSomethingLeft);
+  for (const std::string& file : productFiles) EXPECT_FALSE(Exists(file)) << file;
+  // Below the installation folder the record is believed.
+  EXPECT_FALSE(Exists(In("Data")));
+  EXPECT_TRUE(Exists(kFolder));
+  EXPECT_TRUE(Exists("C:\\Program Files\\Ornimo"));
+  EXPECT_FALSE(EntryExists());
+}
+
+// A junction or symbolic link below the installation folder leads out of
+// it: nothing is removed through it, and the link itself goes only as a
+// link.
+class LinkedInstallation : public Uninstall {
+protected:
+  void SetUp() override {
+    Uninstall::SetUp();
+    sim.MakeDirectory("C:\\Other");
+    sim.MakeDirectory("C:\\Other\\Sub");
+    WriteFile("C:\\Other\\victim.txt", "victim");
+  }
+  std::string Victim() {
+    std::vector<uint8_t> bytes = ReadWholeFile("C:\\Other\\victim.txt");
+    return std::string(bytes.begin(), bytes.end());
+  }
+};
+
+TEST_F(LinkedInstallation, NothingIsRemovedThroughALinkBelowTheFolder) {
+  Install({In("Linked\\victim.txt"), In("Data\\Linked\\victim.txt")},
+          In("Linked\\Sub\\") + "\n");
+  ASSERT_TRUE(sim.Drives().MakeDirectoryLink(In("Linked"), "C:\\Other"));
+  ASSERT_TRUE(sim.Drives().MakeDirectoryLink(In("Data\\Linked"), "C:\\Other"));
+  ASSERT_EQ(sim.FileAttributes(In("Linked").c_str()),
+            qxw::kFileAttributeDirectory | qxw::kFileAttributeReparsePoint);
+  ASSERT_EQ(RunFirst(), CUninstallApp::kRemoved);
+  EXPECT_EQ(RunCopy(), CUninstallApp::kSomethingLeft);
+  EXPECT_EQ(Victim(), "victim");
+  EXPECT_TRUE(Exists("C:\\Other\\Sub"));
+  // Unlisted, the links stay, and so do the folders that hold them.
+  EXPECT_TRUE(Exists(In("Linked\\victim.txt")));
+  EXPECT_TRUE(Exists(In("Data\\Linked")));
+  for (const std::string& file : productFiles) EXPECT_FALSE(Exists(file)) << file;
+  std::string text = LastBoxText();
+  for (const std::string& path : {In("Linked\\victim.txt"), In("Data\\Linked\\victim.txt"), In("Linked\\Sub")}) {
+    EXPECT_NE(text.find(path + ": reached through a link that leads out of the installation folder"),
+              std::string::npos)
+        << path << "\n" << text;
+  }
+  EXPECT_NE(text.find("kept because they are not empty:\n" + In("Data")), std::string::npos) << text;
+}
+
+TEST_F(LinkedInstallation, ALinkInPlaceOfAnInstalledFolderGoesAsALink) {
+  // Data, made by the installation, replaced by a link to a folder with
+  // files of its own; its listed file is then reached through the link.
+  Install();
+  sim.RemoveFile(In("Data\\Presets.dat").c_str());
+  ASSERT_TRUE(sim.DeleteDirectory(In("Data").c_str()));
+  ASSERT_TRUE(sim.Drives().MakeDirectoryLink(In("Data"), "C:\\Other"));
+  WriteFile("C:\\Other\\Presets.dat", "someone else's");
+  ASSERT_EQ(RunFirst(), CUninstallApp::kRemoved);
+  EXPECT_EQ(RunCopy(), CUninstallApp::kSomethingLeft);
+  EXPECT_FALSE(Exists(In("Data")));
+  EXPECT_FALSE(Exists(kFolder));
+  EXPECT_EQ(Victim(), "victim");
+  std::vector<uint8_t> presets = ReadWholeFile("C:\\Other\\Presets.dat");
+  EXPECT_EQ(std::string(presets.begin(), presets.end()), "someone else's");
+}
+
+TEST_F(LinkedInstallation, AListedPathThatIsALinkGoesAsALink) {
+  Install({In("Tools")});
+  ASSERT_TRUE(sim.Drives().MakeDirectoryLink(In("Tools"), "C:\\Other"));
+  ASSERT_EQ(RunFirst(), CUninstallApp::kRemoved);
+  EXPECT_EQ(RunCopy(), CUninstallApp::kRemoved);
+  EXPECT_FALSE(Exists(In("Tools")));
+  EXPECT_FALSE(Exists(kFolder));
+  EXPECT_EQ(Victim(), "victim");
+}
+
+TEST_F(LinkedInstallation, AShortcutGroupThatIsALinkIsNotListed) {
+  Install();
+  std::string group = Group();
+  for (const char* link : {"\\Read Me.lnk", "\\Filter.lnk"}) sim.RemoveFile((group + link).c_str());
+  ASSERT_TRUE(sim.DeleteDirectory(group.c_str()));
+  ASSERT_TRUE(sim.WriteShellLink("C:\\Other\\Filter.lnk", In("Filter.8bf").c_str(), "C:\\"));
+  ASSERT_TRUE(sim.Drives().MakeDirectoryLink(group, "C:\\Other"));
+  ASSERT_EQ(RunFirst(), CUninstallApp::kRemoved);
+  EXPECT_EQ(RunCopy(), CUninstallApp::kSomethingLeft);
+  EXPECT_TRUE(Exists("C:\\Other\\Filter.lnk"));
+  EXPECT_NE(LastBoxText().find(group + ": reached through a link"), std::string::npos) << LastBoxText();
 }
 
 TEST_F(Uninstall, ARefusedEntryDeletionIsReported) {

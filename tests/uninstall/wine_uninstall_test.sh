@@ -3,11 +3,14 @@
 # that scripts/test prepares.
 #
 # removal: an installation laid out by make_installation (folders, files,
-#   links, "Uninstall.conf") with its registry entry put in by "wine reg add"
-#   is removed through the entry's UninstallString, the boxes answered with
-#   xdotool: the first process ends with 0, its copy removes the files, the
-#   links and their group, the folders and the entry, and a file the test
-#   placed beside them stays with its folder.
+#   links, "Uninstall.conf" and the registry entry, whose UninstallString is
+#   quoted) is removed through the entry's UninstallString, the boxes
+#   answered with xdotool: the first process ends with 0, its copy removes
+#   the files, the links and their group, the folders and the entry, and a
+#   file the test placed beside them stays with its folder.
+# link: a directory link in the installation folder that leads to a folder
+#   elsewhere, with a record that lists a file through it: the link and
+#   everything it leads to survive the removal, and the outcome says why.
 # copy: the copy's part started by hand, as the first process starts it, ends
 #   with 0 after a complete removal.
 # damaged: with a byte of "Uninstall.conf" changed the uninstaller says so,
@@ -58,13 +61,31 @@ wait_end() {
   fail "process $1 did not end"
 }
 
+# install [LISTED]: the layout, with LISTED as a further path in its record.
 install() {
-  wine "$helper" "$dest_win" "$(winepath -w "$uninstaller")" 'C:\package.qxs' >/dev/null \
+  wine "$helper" "$dest_win" "$(winepath -w "$uninstaller")" 'C:\package.qxs' "$@" >/dev/null \
     || fail "make_installation failed"
-  for value in "DisplayName=Sample Product (Remove Only)" "DisplayIcon=$dest_win\\QXUninstall.exe,0" \
-               "UninstallString=$dest_win\\QXUninstall.exe"; do
-    wine reg add "$key" /v "${value%%=*}" /t REG_SZ /d "${value#*=}" /f >/dev/null 2>&1 || fail "reg add $value"
-  done
+}
+# value NAME: the entry's REG_SZ value NAME.
+value() {
+  wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'
+}
+# start_removal: starts the entry's command as the list of installed programs
+# would, answers the question with Yes and waits for the first process.
+start_removal() {
+  command=$(value UninstallString)
+  [ "$command" = "\"$dest_win\\QXUninstall.exe\"" ] || fail "UninstallString is $command"
+  # The quotes belong to the command line, not to the program's name.
+  program=${command#\"}; program=${program%\"}
+  wine "$program" >/dev/null 2>&1 &
+  first=$!
+  question=$(box "$caption")
+  [ -n "$question" ] || fail "no question box"
+  [ -z "${1:-}" ] || shot "$1"
+  # "No" is the default button; Alt+Y presses "Yes".
+  xdotool key --window "$question" alt+y
+  wait_end "$first"; rc=$?
+  [ "$rc" -eq 0 ] || fail "the first process ended with $rc, expected 0"
 }
 
 programs=$(ls -d "$c"/users/*/AppData/Roaming/Microsoft/Windows/"Start Menu"/Programs 2>/dev/null | head -n 1)
@@ -78,18 +99,10 @@ done
 [ -f "$group/Read Me.lnk" ] && [ -f "$group/Filter.lnk" ] || fail "the layout lacks its links in $group"
 echo mine > "$c/Program Files/Ornimo/keep.txt"
 wine reg query "$key" >/dev/null 2>&1 || fail "no registry entry"
+[ "$(value DisplayName)" = "Sample Product (Remove Only)" ] || fail "DisplayName is $(value DisplayName)"
+[ "$(value DisplayIcon)" = "\"$dest_win\\QXUninstall.exe\",0" ] || fail "DisplayIcon is $(value DisplayIcon)"
 
-command=$(wine reg query "$key" /v UninstallString 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p')
-[ "$command" = "$dest_win\\QXUninstall.exe" ] || fail "UninstallString is \"$command\""
-wine "$command" >/dev/null 2>&1 &
-first=$!
-question=$(box "$caption")
-[ -n "$question" ] || fail "no question box"
-shot uninstall-question
-# "No" is the default button; Alt+Y presses "Yes".
-xdotool key --window "$question" alt+y
-wait_end "$first"; rc=$?
-[ "$rc" -eq 0 ] || fail "the first process ended with $rc, expected 0"
+start_removal uninstall-question
 
 outcome=$(box "$caption")
 [ -n "$outcome" ] || fail "no outcome box"
@@ -111,6 +124,28 @@ pending=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager'
             2>/dev/null | tr -d '\r' | grep -c 'QXUninstall-' || true)
 [ -z "$copies" ] || [ "$pending" -gt 0 ] || fail "the copy stays and no delete is pending: $copies"
 echo "ok removal (copy left for the restart: ${copies:-none})"
+
+# --- link
+# A Unix symbolic link is what Wine reports as a directory link (a reparse
+# point); Wine's own CreateSymbolicLinkA makes none.
+mkdir -p "$c/Other"
+echo victim > "$c/Other/victim.txt"
+install "$dest_win\\Linked\\victim.txt"
+ln -s "$c/Other" "$dest/Linked"
+start_removal
+outcome=$(box "$caption")
+[ -n "$outcome" ] || fail "no outcome box after the link"
+shot uninstall-link-outcome
+xdotool key --window "$outcome" Return
+timeout 60 wineserver -w || fail "the copy did not end"
+[ -L "$dest/Linked" ] || fail "the link is gone"
+[ "$(cat "$c/Other/victim.txt" 2>/dev/null)" = victim ] || fail "the file the link leads to is gone"
+[ ! -e "$dest/Filter.8bf" ] && [ ! -e "$dest/Uninstall.conf" ] || fail "the installation was not removed"
+[ "$(ls -A "$dest")" = Linked ] || fail "the installation folder holds $(ls -A "$dest")"
+if wine reg query "$key" >/dev/null 2>&1; then fail "the registry entry is still there"; fi
+rm "$dest/Linked"
+rmdir "$dest"
+echo "ok link (the link and C:\Other\victim.txt stay)"
 
 # --- copy
 install

@@ -75,7 +75,7 @@ TEST_F(RunTest, ACompleteRunWritesEveryFileItsShortcutsAndTheUninstallRecord) {
   EXPECT_EQ(shortcut->workingFolder, "C:\\Program Files\\Sharpen\\");
 
   EXPECT_EQ(sim.Registry().GetString(qxw::RegRoot::LocalMachine, kUninstallKey, "UninstallString"),
-            "C:\\Program Files\\Sharpen\\QXUninstall.exe");
+            "\"C:\\Program Files\\Sharpen\\QXUninstall.exe\"");
   std::map<std::string, std::string> conf = ReadConf("C:\\Program Files\\Sharpen\\Uninstall.conf");
   EXPECT_EQ(conf["Product"], "QX Sharpen 2");
   EXPECT_EQ(conf["PathLog"], "C:\\Program Files\\Sharpen\\\nC:\\Program Files\\Sharpen\\Presets\\\n");

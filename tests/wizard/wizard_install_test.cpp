@@ -158,9 +158,11 @@ TEST_F(WizardInstall, ACompleteRunFromInstallToFinish) {
     return sim.Registry().GetString(qxw::RegRoot::LocalMachine, kUninstallKey, name);
   };
   EXPECT_EQ(reg("DisplayName"), "Test Sharpen 3 (Remove Only)");
-  EXPECT_EQ(reg("DisplayIcon"), "C:\\Filters\\Sharpen\\QXUninstall.exe,0");
-  EXPECT_EQ(reg("UninstallString"), "C:\\Filters\\Sharpen\\QXUninstall.exe");
+  EXPECT_EQ(reg("DisplayIcon"), "\"C:\\Filters\\Sharpen\\QXUninstall.exe\",0");
+  EXPECT_EQ(reg("UninstallString"), "\"C:\\Filters\\Sharpen\\QXUninstall.exe\"");
   EXPECT_EQ(reg("QuietUninstallString"), "\"C:\\Filters\\Sharpen\\QXUninstall.exe\" /S");
+  // The run made C:\Filters and the product's folder on its way there.
+  EXPECT_EQ(reg("CreatedFolders"), "C:\\Filters\\\nC:\\Filters\\Sharpen\\\n");
 }
 
 TEST_F(WizardInstall, TheQueuedInputOfTheRunIsDropped) {

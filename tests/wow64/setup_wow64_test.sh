@@ -70,7 +70,7 @@ query() {
 folder='C:\\Program Files\\Adobe\\Photoshop 2024\\Plug-ins\\QX Wow64 Glow\\'
 kilobytes=$(( ($(stat -c %s "$src/samples/sample/files/SampleGlow.8bf") + $(stat -c %s "$uninstaller") + 1023) / 1024 ))
 query DisplayName REG_SZ 'QX Wow64 Glow \(Remove Only\)'
-query UninstallString REG_SZ "${folder}QXUninstall\\.exe"
+query UninstallString REG_SZ "\"${folder}QXUninstall\\.exe\""
 query DisplayVersion REG_SZ '2\.1\.0'
 query Publisher REG_SZ 'Ornimo Software'
 query InstallLocation REG_SZ "$folder"

@@ -38,7 +38,7 @@ wine "$tests" || fail "the test program failed"
 
 entry='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\QX Wow64 Product'
 query "$entry" DisplayName REG_SZ 'QX Wow64 Product \(Remove Only\)'
-query "$entry" UninstallString REG_SZ 'C:\\QX Wine\\Plug-Ins\\QXUninstall\.exe'
+query "$entry" UninstallString REG_SZ '"C:\\QX Wine\\Plug-Ins\\QXUninstall\.exe"'
 query "$entry" DisplayVersion REG_SZ '2\.1\.0'
 query "$entry" Publisher REG_SZ 'Ornimo Software'
 query "$entry" InstallLocation REG_SZ 'C:\\QX Wine\\Plug-Ins\\'

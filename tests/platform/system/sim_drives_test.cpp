@@ -181,6 +181,23 @@ TEST_F(SimDrivesTest, AFileHeldOpenElsewhereCannotBeOpenedDeletedOrRenamed) {
   EXPECT_TRUE(sim.RemoveFile("C:\\busy.dll"));
 }
 
+TEST_F(SimDrivesTest, ADirectoryLinkIsReportedFollowedAndRemovedAsALink) {
+  ASSERT_EQ(sim.MakeDirectory("C:\\Target"), qxw::kErrorSuccess);
+  ASSERT_EQ(Write("C:\\Target\\inside.txt", "in"), 2u);
+  EXPECT_FALSE(drives.MakeDirectoryLink("C:\\Link", "C:\\Missing"));
+  ASSERT_TRUE(drives.MakeDirectoryLink("C:\\Link", "c:\\target"));
+  EXPECT_FALSE(drives.MakeDirectoryLink("C:\\Link", "C:\\Target"));
+  EXPECT_EQ(sim.FileAttributes("C:\\LINK"), qxw::kFileAttributeDirectory | qxw::kFileAttributeReparsePoint);
+  EXPECT_EQ(sim.FileAttributes("C:\\Target"), qxw::kFileAttributeDirectory);
+  // Paths run through it; what is found there carries no mark of the link.
+  EXPECT_EQ(sim.FileAttributes("C:\\Link\\inside.txt"), qxw::kFileAttributeArchive);
+  EXPECT_FALSE(sim.RemoveFile("C:\\Link"));
+  // RemoveDirectoryA takes the link away although its target is not empty.
+  EXPECT_TRUE(sim.DeleteDirectory("C:\\Link"));
+  EXPECT_FALSE(sim.PathExists("C:\\Link"));
+  EXPECT_TRUE(sim.PathExists("C:\\Target\\inside.txt"));
+}
+
 TEST_F(SimDrivesTest, CreationFaultsAffectOnlyTheirPath) {
   drives.DenyFileCreation("C:\\locked.txt");
   EXPECT_EQ(sim.OpenFile("C:\\Locked.TXT", "wb"), nullptr);
