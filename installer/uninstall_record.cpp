@@ -24,7 +24,17 @@ bool WriteValue(CQXF_TextLog* log, const CQXF_String& keyPath, const char* value
   CQXF_String path(keyPath);
   path.Append(valueName);
   const bool written = WriteRegistryString(path.GetBuffer(), text.GetBuffer());
-  LogValue(log, path, ("\"" + text + "\"").GetBuffer(), written);
+  if (log) {
+    // One value, one line of the log: line feeds in it are shown as \n.
+    CQXF_String shown("\"");
+    const char* p = text.GetBuffer();
+    for (uint32_t i = 0; i < text.GetLength(); ++i) {
+      const char c[2] = {p[i], '\0'};
+      shown.Append(p[i] == '\n' ? "\\n" : c);
+    }
+    shown.Append("\"");
+    LogValue(log, path, shown.GetBuffer(), written);
+  }
   return written;
 }
 

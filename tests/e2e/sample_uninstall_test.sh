@@ -51,8 +51,6 @@ ended() { ! kill -0 "$1" 2>/dev/null; }
 no_box() { [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
 # The box is found as soon as X maps it; its text is painted a moment later.
 shot() { sleep 0.5; qx_wizard_shot "$shots/$1.png"; }
-# unix PATH: a "C:\..." path of the prefix as a path of this machine.
-unix() { local p=${1#[Cc]:\\}; echo "$WINEPREFIX/drive_c/${p//\\//}"; }
 
 setup=$work/sample-setup.exe
 check "qxpack builds the sample setup with the uninstaller" "$qxpack" build \

@@ -101,6 +101,8 @@ TEST_F(SilentTest, InstallsIntoTheFolderOfDWithoutBoxOrPacing) {
            "C:\\Silent Place\\Sample\\Docs\\Manual.txt",
            "Wrote registry value HKEY_LOCAL_MACHINE\\" + std::string(kUninstallKey) +
                "\\QuietUninstallString = \"\"C:\\Silent Place\\Sample\\QXUninstall.exe\" /S\"",
+           "Wrote registry value HKEY_LOCAL_MACHINE\\" + std::string(kUninstallKey) +
+               "\\CreatedFolders = \"C:\\Silent Place\\\\nC:\\Silent Place\\Sample\\\\n\"",
            "Wrote C:\\Silent Place\\Sample\\Uninstall.conf",
            "Setup complete",
            "Exit code 0 (installed)",
