@@ -1,53 +1,55 @@
 // The setup program as a vendor builds it: `qxpack build --stub` of the
 // sample product next to NSIS's makensis building an installer of the same
 // files (zlib, the same level of compression work), in one run, with the size
-// of each result and of the bare stub as counters.
+// of each result and of the bare stub as counters. qxpack runs with its block
+// cache cold (emptied before every build: everything is packed and kept) and
+// warm (a rebuild where nothing changed), and without it.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "bench/build_runner.h"
+
 namespace fs = std::filesystem;
+using buildbench::FileSize;
+using buildbench::Run;
 
 namespace {
 
 const fs::path kSource = QX_BENCH_SOURCE_DIR;
 
-fs::path Scratch() {
-  static const fs::path folder = [] {
-    fs::path f = fs::temp_directory_path() / "qx-setup-bench";
-    fs::create_directories(f);
-    return f;
-  }();
-  return folder;
-}
+fs::path Scratch() { return buildbench::Scratch("qx-setup-bench"); }
 
 fs::path Stub() {
   const char* given = std::getenv("QX_STUB");
   return given ? fs::path(given) : kSource / "build/win32/installer/setup-stub.exe";
 }
 
-double FileSize(const fs::path& file) {
-  std::error_code ec;
-  const auto size = fs::file_size(file, ec);
-  return ec ? 0.0 : static_cast<double>(size);
-}
+enum Cache { kCold, kWarm, kNone };
 
-bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-void BM_QxpackBuildWithStub(benchmark::State& state) {
+void BM_QxpackBuildWithStub(benchmark::State& state, Cache cache) {
   if (!fs::exists(Stub())) {
     state.SkipWithError("no setup-stub.exe (build the win32 tree or set QX_STUB)");
     return;
   }
   const fs::path out = Scratch() / "sample-setup.exe";
-  const std::string command = std::string(QX_BENCH_QXPACK) + " build '" +
-                              (kSource / "samples/sample/manifest.toml").string() + "' --stub '" +
-                              Stub().string() + "' -o '" + out.string() + "'";
+  const fs::path cacheHome = Scratch() / "cache";
+  std::vector<std::string> command = {QX_BENCH_QXPACK, "build", (kSource / "samples/sample/manifest.toml").string(),
+                                      "--stub", Stub().string(), "-o", out.string()};
+  if (cache == kNone) command.push_back("--no-cache");
+  const std::vector<std::string> env = {"XDG_CACHE_HOME=" + cacheHome.string()};
+  if (cache == kWarm && !Run(command, env).ok) {
+    state.SkipWithError("qxpack build --stub failed");
+    return;
+  }
   for (auto _ : state) {
-    if (!Run(command)) {
+    if (cache == kCold) {
+      state.PauseTiming();
+      fs::remove_all(cacheHome);
+      state.ResumeTiming();
+    }
+    if (!Run(command, env).ok) {
       state.SkipWithError("qxpack build --stub failed");
       return;
     }
@@ -76,12 +78,12 @@ void BM_MakensisSameFiles(benchmark::State& state) {
         << "  CreateShortcut \"$SMPROGRAMS\\Sample Glow\\Read Me.lnk\" \"$INSTDIR\\ReadMe.txt\"\n"
         << "SectionEnd\n";
   }
-  if (!Run("command -v makensis")) {
+  if (!buildbench::HaveMakensis()) {
     state.SkipWithError("makensis is not installed (Debian package nsis)");
     return;
   }
   for (auto _ : state) {
-    if (!Run("makensis -V1 '" + script.string() + "'")) {
+    if (!Run({"makensis", "-V1", script.string()}).ok) {
       state.SkipWithError("makensis failed");
       return;
     }
@@ -89,7 +91,9 @@ void BM_MakensisSameFiles(benchmark::State& state) {
   state.counters["setup_bytes"] = FileSize(out);
 }
 
-BENCHMARK(BM_QxpackBuildWithStub)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_MakensisSameFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_QxpackBuildWithStub, cold_cache, kCold)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_CAPTURE(BM_QxpackBuildWithStub, warm_cache, kWarm)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_CAPTURE(BM_QxpackBuildWithStub, no_cache, kNone)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_MakensisSameFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace

@@ -43,7 +43,7 @@ void MD5_Own(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(MD5_Own)->Arg(64)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(MD5_Own)->Arg(64)->Arg(4096)->Arg(64 << 10)->Arg(1 << 20);
 
 void MD5_OpenSSL(benchmark::State& state) {
   const Bytes data = Data(static_cast<size_t>(state.range(0)));
@@ -55,7 +55,7 @@ void MD5_OpenSSL(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(MD5_OpenSSL)->Arg(64)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(MD5_OpenSSL)->Arg(64)->Arg(4096)->Arg(64 << 10)->Arg(1 << 20);
 
 Bytes Packed(size_t n) {
   const Bytes data = Data(n);

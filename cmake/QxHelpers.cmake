@@ -11,6 +11,18 @@ function(qx_library name)
   endif()
 endfunction()
 
+# qx_windows_program(TARGET): a shipped Windows program. A GUI program,
+# self-contained, stripped, unused sections dropped, with ASLR and DEP; the
+# C++ runtime's throwing parts replaced by ones that end the program, which
+# has no exceptions to throw (installer/small_runtime.cpp).
+function(qx_windows_program target)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/installer/small_runtime.cpp)
+  target_compile_options(${target} PRIVATE -Os -ffunction-sections -fdata-sections
+                         $<$<COMPILE_LANGUAGE:CXX>:${QX_LEAN_CXX_OPTIONS}>)
+  target_link_options(${target} PRIVATE -mwindows -static -s -Wl,--gc-sections
+                      -Wl,--dynamicbase -Wl,--nxcompat)
+endfunction()
+
 # GoogleTest: Debian's package on the host; built from /usr/src/googletest
 # with the cross compiler for the Windows tests.
 macro(qx_find_gtest)

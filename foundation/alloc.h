@@ -16,4 +16,9 @@ void Release(void* block) noexcept;
 // 0 cancels a pending failure.
 void FailNthAllocation(uint32_t nth) noexcept;
 
+// Test hook: every allocation larger than `largest` bytes fails, as in a
+// process whose address space has no room left for a block that size; 0
+// lifts the limit.
+void LimitAllocationSize(std::size_t largest) noexcept;
+
 }  // namespace qxf

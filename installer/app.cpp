@@ -141,9 +141,9 @@ int CApp::Start(bool packageOpen) {
     return kExitInstalled;
   }
   if (packageOpen) {
-    m_log.Line("Package verified: %s, %u files, %u bytes",
+    m_log.Line("Package verified: %s, %u files, %llu bytes",
                CUninstallRecord::GetProductName(GetStorage()).GetBuffer(), m_plan.GetFileCount(),
-               m_plan.GetTotalBytes());
+               static_cast<unsigned long long>(m_plan.GetTotalBytes()));
     if (silent) return RunSilent();
     if (StartMainWindow()) {
       MessageLoop();
@@ -178,7 +178,7 @@ int CApp::RunSilent() {
   // cannot measure is left to the folder creation to refuse.
   CQXWIN32FileSystem fileSystem;
   const int32_t freeMB = fileSystem.GetFreeSpaceMB(target.GetBuffer());
-  const uint32_t requiredKB = m_plan.GetTotalBytes() / 1024;
+  const uint32_t requiredKB = RequiredKB(m_plan.GetTotalBytes());
   CQXF_String space = FormatSpaceText(requiredKB, freeMB);
   m_log.Line("%s", space.GetBuffer());
   if (freeMB >= 0 && !SpaceSuffices(requiredKB, freeMB)) {

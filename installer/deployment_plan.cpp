@@ -4,6 +4,7 @@
 
 #include "shell/path_rules.h"
 #include "storage/storage.h"
+#include "storage/zip_reader.h"
 
 namespace {
 
@@ -23,14 +24,25 @@ bool HasNoInnerNul(const CQXF_String& text) {
 }  // namespace
 
 bool CDeploymentPlan::ReadDeploymentPlan(CQXF_Storage& storage) {
+  // The additional folder is appended to every proposed and browsed folder,
+  // so it must stay below them just as the files' own folders do.
+  CQXF_String additional;
+  if (storage.GetString(CQXF_String("Product>DefaultAdditionalFolder"), additional) &&
+      (!HasNoInnerNul(additional) || !IsRelativeFolder(additional.GetBuffer())))
+    return false;
+
   if (!storage.GetDWord(CQXF_String("Product>Deploy>TotalFiles"), m_fileCount)) return false;
   m_totalBytes = 0;
+  CQXDeployedNames targets;
   for (uint32_t n = 1; n <= m_fileCount && n != 0; ++n) {
     uint32_t size = 0;
     if (!storage.GetDWord(DeployPath("Product>Deploy>size_%02d", n), size)) return false;
-    m_totalBytes += size;
+    if (m_declaredSizes.Add(size) < 0) return false;
 
-    if (m_blockPaths.Add(DeployPath("Product>Deploy>file_%02d", n), 0) < 0) return false;
+    const CQXF_String blockPath = DeployPath("Product>Deploy>file_%02d", n);
+    if (m_blockPaths.Add(blockPath, 0) < 0) return false;
+    CQXF_ZipReader block;
+    m_totalBytes += block.Open(storage, blockPath) ? block.GetUnpackedSize() : size;
 
     CQXF_String name;
     if (!storage.GetString(DeployPath("Product>Deploy>name_%02d", n), name)) return false;
@@ -41,11 +53,13 @@ bool CDeploymentPlan::ReadDeploymentPlan(CQXF_Storage& storage) {
     if (!storage.GetString(DeployPath("Product>Deploy>folder_%02d", n), folder)) return false;
     if (!HasNoInnerNul(folder) || !IsRelativeFolder(folder.GetBuffer())) return false;
     if (m_folders.Add(folder, 0) < 0) return false;
+    if (!targets.Add(folder.GetBuffer(), name.GetBuffer())) return false;
 
     CQXF_String caption;
     if (!storage.GetString(DeployPath("Product>Deploy>icon_%02d", n), caption)) return false;
     if (m_shortcutFlags.Add(caption.IsEmpty() ? 0 : 1) < 0) return false;
     if (m_shortcutNames.Add(caption, 0) < 0) return false;
   }
-  return true;
+  // Names that Windows takes as one would silently overwrite each other.
+  return targets.FindClash() < 0;
 }

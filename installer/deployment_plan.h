@@ -4,6 +4,7 @@
 #include "foundation/byte_array.h"
 #include "foundation/string_array.h"
 #include "foundation/string.h"
+#include "foundation/value_array.h"
 
 class CQXF_Storage;
 
@@ -14,15 +15,21 @@ class CDeploymentPlan {
 public:
   // Reads "TotalFiles" and, for each file, its size, name, sub-folder and
   // shortcut caption; the block paths are built but the blocks are not read.
-  // False when a value is missing or of another kind, and when a name or a
-  // sub-folder could lead out of the destination folder (such a package is
-  // treated as damaged). A failure leaves the arrays partly filled.
+  // False when a value is missing or of another kind, when a name, a
+  // sub-folder or the additional folder breaks the name rules (it could lead
+  // out of the destination folder, reach a device or be changed by Windows),
+  // and when two files would land on one name; such a package is treated as
+  // damaged. A failure leaves the arrays partly filled.
   bool ReadDeploymentPlan(CQXF_Storage& storage);
 
   uint32_t GetFileCount() const { return m_fileCount; }
-  // Sum of the unpacked sizes, modulo 2^32; only for the space estimate and
-  // the progress bar.
-  uint32_t GetTotalBytes() const { return m_totalBytes; }
+  // Sum of the unpacked sizes, for the space estimate and the progress bar.
+  // Each file counts with the size its block's header states, which is what
+  // the installation writes; the package's own size value only stands in for
+  // a block that cannot be read (the run refuses such a package anyway).
+  uint64_t GetTotalBytes() const { return m_totalBytes; }
+  // Each size_NN as the package declares it.
+  const qxf::ValueArray<uint32_t>& GetDeclaredSizes() const { return m_declaredSizes; }
   const CQXF_StringArray& GetBlockPaths() const { return m_blockPaths; }
   const CQXF_StringArray& GetFileNames() const { return m_fileNames; }
   const CQXF_ByteArray& GetShortcutFlags() const { return m_shortcutFlags; }
@@ -34,7 +41,8 @@ public:
 
 private:
   uint32_t m_fileCount = 0;
-  uint32_t m_totalBytes = 0;
+  uint64_t m_totalBytes = 0;
+  qxf::ValueArray<uint32_t> m_declaredSizes;
   CQXF_StringArray m_blockPaths;
   CQXF_StringArray m_fileNames;
   CQXF_ByteArray m_shortcutFlags;

@@ -14,7 +14,7 @@
 #include "shell/shortcut.h"
 #include "shell/win32_file_system.h"
 #include "storage/storage.h"
-#include "storage/zip_block.h"
+#include "storage/zip_reader.h"
 
 namespace {
 
@@ -97,6 +97,17 @@ const char* CInstallationRun::ResultText(uint8_t result) {
   }
 }
 
+bool CInstallationRun::CheckBlocks() {
+  if (!m_package) return false;
+  for (uint32_t i = 0; i < m_plan.GetFileCount(); ++i) {
+    CQXF_ZipReader block;
+    if (!block.Open(*m_package, m_plan.GetBlockPaths().GetString(i)) ||
+        block.GetUnpackedSize() != m_plan.GetDeclaredSizes().GetAt(i) || !block.Check())
+      return false;
+  }
+  return true;
+}
+
 uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addIcons,
                                           const CQXF_String& shortcutGroup) {
   const uint8_t result = RunSteps(destinationText, addIcons, shortcutGroup);
@@ -106,9 +117,8 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
 
 uint8_t CInstallationRun::RunSteps(const char* destinationText, bool addIcons,
                                    const CQXF_String& shortcutGroup) {
-  const uint32_t totalBytes = m_plan.GetTotalBytes();
-  m_stepBytes = totalBytes / 100 + 1;
-  if (m_stepBytes > kMaxStepBytes) m_stepBytes = kMaxStepBytes;
+  const uint64_t stepBytes = m_plan.GetTotalBytes() / 100 + 1;
+  m_stepBytes = stepBytes > kMaxStepBytes ? kMaxStepBytes : static_cast<uint32_t>(stepBytes);
   m_doneBytes = 0;
   m_folderLog[0] = '\0';
   m_folderLogLength = 0;
@@ -116,10 +126,17 @@ uint8_t CInstallationRun::RunSteps(const char* destinationText, bool addIcons,
   m_shortcutsMade = false;
   m_plan.GetInstalledFiles().Clear();
 
+  // A damaged package, or one whose sizes do not match its blocks, would
+  // otherwise show only after some of it is on disk.
+  if (!CheckBlocks()) {
+    ShowInternalError();
+    return kAborted;
+  }
+
   CQXF_String typed = CQXF_String(destinationText).Left(kMaxDestinationText);
   AppendBackslash(typed);
-  Log("Installing %u files, %u bytes, into %s", m_plan.GetFileCount(), totalBytes,
-      typed.GetBuffer());
+  Log("Installing %u files, %llu bytes, into %s", m_plan.GetFileCount(),
+      static_cast<unsigned long long>(m_plan.GetTotalBytes()), typed.GetBuffer());
   if (!CreateFolder(typed.GetBuffer(), m_destination)) {
     ShowError(kFolderError, typed.GetBuffer());
     return kError;
@@ -166,21 +183,11 @@ uint8_t CInstallationRun::RunSteps(const char* destinationText, bool addIcons,
 
 CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
                                                             CQXF_String& fullPath) {
-  CQXF_Mem packed;
-  CQXF_Mem decoded;
-  if (!m_package || !m_package->GetBlock(m_plan.GetBlockPaths().GetString(index), packed)) {
+  CQXF_ZipReader block;
+  if (!m_package || !block.Open(*m_package, m_plan.GetBlockPaths().GetString(index))) {
     ShowInternalError();
     return FileOutcome::kAborted;
   }
-  CQXF_ZipBlock zip;
-  zip.SetInput(packed);
-  zip.SetOutput(&decoded);
-  zip.SetMode(CQXF_ZipBlock::kUnpack);
-  if (!zip.Process()) {
-    ShowInternalError();
-    return FileOutcome::kAborted;
-  }
-  packed.Free();
 
   CQXF_String folder(m_destination);
   const CQXF_String subFolder = m_plan.GetFolders().GetString(index);
@@ -216,30 +223,37 @@ CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
     // Ignore leaves this file out and goes on with the next one. The file is
     // not listed for the uninstaller: what is at that path is not ours.
     Log("Left out %s", fullPath.GetBuffer());
-    m_doneBytes += decoded.GetSize();
+    m_doneBytes += block.GetUnpackedSize();
     ShowProgress();
     return FileOutcome::kSkipped;
   }
   m_plan.GetInstalledFiles().Add(fullPath, 0);
   if (CUninstallRecord::IsUninstallerName(name)) m_uninstallerDeployed = true;
-  if (!WriteChunks(file, decoded.GetData(), decoded.GetSize(), fullPath))
-    return FileOutcome::kAborted;
+  const FileOutcome written = WriteChunks(file, block, fullPath);
+  if (written != FileOutcome::kWritten) return written;
   if (!file.Close()) {
     ShowError(kWriteError, fullPath.GetBuffer());
     return FileOutcome::kAborted;
   }
-  Log("Wrote %s (%u bytes)", fullPath.GetBuffer(), decoded.GetSize());
+  Log("Wrote %s (%u bytes)", fullPath.GetBuffer(), block.GetUnpackedSize());
   return FileOutcome::kWritten;
 }
 
 void CInstallationRun::ShowProgress() {
-  const uint32_t totalBytes = m_plan.GetTotalBytes();
-  double percent = totalBytes == 0 ? 0.0 : static_cast<double>(m_doneBytes) * 98.0 / totalBytes;
+  const uint64_t totalBytes = m_plan.GetTotalBytes();
+  double percent = totalBytes == 0 ? 0.0 : static_cast<double>(m_doneBytes) * 98.0 / static_cast<double>(totalBytes);
   m_progress.SetProgress(percent);
 }
 
-bool CInstallationRun::WriteChunks(CQXF_StdFile& file, const uint8_t* data, uint32_t size,
-                                   const CQXF_String& fullPath) {
+CInstallationRun::FileOutcome CInstallationRun::WriteChunks(CQXF_StdFile& file,
+                                                            CQXF_ZipReader& block,
+                                                            const CQXF_String& fullPath) {
+  const uint32_t size = block.GetUnpackedSize();
+  const uint32_t chunk = size < m_stepBytes ? size : m_stepBytes;
+  if (m_chunk.GetSize() < chunk && !m_chunk.Alloc(chunk)) {
+    ShowInternalError();
+    return FileOutcome::kAborted;
+  }
   qxp::ISystem& system = qxp::System();
   uint32_t written = 0;
   // At least one chunk, also for an empty file.
@@ -247,11 +261,15 @@ bool CInstallationRun::WriteChunks(CQXF_StdFile& file, const uint8_t* data, uint
     const uint32_t start = system.Milliseconds();
     uint32_t n = size - written;
     if (n > m_stepBytes) n = m_stepBytes;
+    if (!block.Read(m_chunk.GetData(), n)) {
+      ShowInternalError();
+      return FileOutcome::kAborted;
+    }
     // Flushed chunk by chunk: a full disk shows at the chunk that meets it,
     // not later when the stream is closed.
-    if (file.Write(n, data + written) != static_cast<int32_t>(n) || !file.Flush()) {
+    if (file.Write(n, m_chunk.GetData()) != static_cast<int32_t>(n) || !file.Flush()) {
       ShowError(kWriteError, fullPath.GetBuffer());
-      return false;
+      return FileOutcome::kAborted;
     }
     written += n;
     m_doneBytes += n;
@@ -262,5 +280,5 @@ bool CInstallationRun::WriteChunks(CQXF_StdFile& file, const uint8_t* data, uint
          now = system.Milliseconds())
       system.Sleep(1);
   } while (written < size);
-  return true;
+  return FileOutcome::kWritten;
 }

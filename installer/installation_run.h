@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/mem.h"
 #include "foundation/string.h"
 #include "platform/handles.h"
 
@@ -8,6 +9,7 @@ class CDeploymentPlan;
 class CQXF_StdFile;
 class CQXF_Storage;
 class CQXF_TextLog;
+class CQXF_ZipReader;
 
 // Where the run shows how far it got: percent, 0 to 100.
 class IInstallProgress {
@@ -21,9 +23,12 @@ protected:
 // One installation run: the destination folder, every file of the plan
 // unpacked and written in paced chunks, the shortcuts and the uninstall
 // record. It runs synchronously and talks to the user only through message
-// boxes owned by the main window. A silent run shows no box (a question it
-// would ask is answered Abort) and writes as fast as the disk allows. Every
-// step and every message goes to the log when there is one.
+// boxes owned by the main window. Every block is checked before anything is
+// written, and each file is unpacked a chunk at a time as it is written, so
+// that the largest file does not bound the memory the run needs. A silent
+// run shows no box (a question it would ask is answered Abort) and writes as
+// fast as the disk allows. Every step and every message goes to the log
+// when there is one.
 class CInstallationRun {
 public:
   static constexpr uint8_t kAborted = 0;
@@ -62,9 +67,11 @@ private:
 
   uint8_t RunSteps(const char* destinationText, bool addIcons, const CQXF_String& shortcutGroup);
   bool CreateFolder(const char* path, CQXF_String& normalised);
+  // Every block is there, unpacks, and to the size the package declares.
+  bool CheckBlocks();
   FileOutcome InstallFile(uint32_t index, CQXF_String& fullPath);
-  bool WriteChunks(CQXF_StdFile& file, const uint8_t* data, uint32_t size,
-                   const CQXF_String& fullPath);
+  FileOutcome WriteChunks(CQXF_StdFile& file, CQXF_ZipReader& block,
+                          const CQXF_String& fullPath);
   void ShowProgress();
   void ShowError(const char* format, const char* path);
   void ShowInternalError();
@@ -79,6 +86,8 @@ private:
   bool m_silent = false;
   CQXF_TextLog* m_log = nullptr;
   CQXF_String m_destination;
+  // One chunk of unpacked bytes, reused for every chunk of every file.
+  CQXF_Mem m_chunk;
   char m_folderLog[kFolderLogSize];
   uint32_t m_folderLogLength = 0;
   uint32_t m_stepBytes = 1;

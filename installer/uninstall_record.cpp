@@ -60,8 +60,9 @@ bool WriteOptionalValue(CQXF_TextLog* log, CQXF_Storage* package, const char* pa
 
 // The list of installed programs counts sizes in kilobytes; a started one
 // counts whole.
-uint32_t Kilobytes(uint32_t bytes) {
-  return static_cast<uint32_t>((static_cast<uint64_t>(bytes) + 1023) / 1024);
+uint32_t Kilobytes(uint64_t bytes) {
+  const uint64_t kilobytes = (bytes + 1023) / 1024;
+  return kilobytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(kilobytes);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The byte layouts of the container and of packed blocks, shared by the
 // installer (reader) and qxpack (writer). Every multi-byte integer is
@@ -113,6 +114,16 @@ inline uint32_t GetU32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 inline uint64_t GetU64(const uint8_t* p) { return (uint64_t{GetU32(p)} << 32) | GetU32(p + 4); }
+// The sizes in a packed block's header; `stored` is the block's whole length,
+// of which at least the header must be at `block`. False when the block is
+// none or its sizes cannot be right (a stream beyond the block, more bytes
+// than deflate can give).
+inline bool ReadBlockHeader(const uint8_t* block, uint32_t stored, uint32_t& unpacked, uint32_t& packed) {
+  if (stored < kBlockHeaderSize || std::memcmp(block, kBlockMagic, kBlockMagicSize) != 0) return false;
+  unpacked = GetU32(block + kBlockUnpackedSizeOffset);
+  packed = GetU32(block + kBlockPackedSizeOffset);
+  return packed <= stored - kBlockHeaderSize && unpacked <= packed * kMaxInflateRatio + kInflateSlack;
+}
 inline void PutU16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v >> 8);
   p[1] = static_cast<uint8_t>(v);

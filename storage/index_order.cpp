@@ -116,3 +116,122 @@ bool CQXF_IndexOrder::Compute(const Key* keys, uint32_t count, uint32_t* order) 
   }
   return true;
 }
+
+// Why sorting siblings gives the order of the full paths. Every path below a
+// folder F starts with F's path and ">", and no name holds ">", so among the
+// paths of F's siblings and their subtrees F's subtree is one run that sorts
+// exactly where the string "name of F>" sorts among the siblings' names. Each
+// folder's children are therefore sorted on two kinds of key, a child's name
+// for the child itself and its name with ">" appended for its subtree, and
+// the order is read off depth first, a subtree key standing for the run of
+// its sorted children.
+namespace {
+
+// A sort key of one folder's children: the child itself, or its subtree.
+struct ChildKey {
+  uint32_t entry;
+  bool subtree;
+};
+
+int CompareChildKeys(const CQXF_IndexOrder::TreeEntry* entries, const ChildKey& a, const ChildKey& b) {
+  const CQXF_IndexOrder::TreeEntry& x = entries[a.entry];
+  const CQXF_IndexOrder::TreeEntry& y = entries[b.entry];
+  const uint32_t n = std::min(x.nameLength, y.nameLength);
+  const int c = std::memcmp(x.name, y.name, n);
+  if (c != 0) return c;
+  // One name is a prefix of the other (or they are equal): the next byte of
+  // each key is its own name's next byte, the separator of a subtree key or
+  // the end.
+  const int xNext = x.nameLength > n ? x.name[n] : (a.subtree ? '>' : -1);
+  const int yNext = y.nameLength > n ? y.name[n] : (b.subtree ? '>' : -1);
+  if (xNext != yNext) return xNext < yNext ? -1 : 1;
+  if (x.nameLength != y.nameLength || a.subtree != b.subtree) {
+    // Equal so far with one key longer: the shorter sorts first.
+    const uint32_t xLength = x.nameLength + (a.subtree ? 1 : 0);
+    const uint32_t yLength = y.nameLength + (b.subtree ? 1 : 0);
+    return xLength < yLength ? -1 : (xLength > yLength ? 1 : 0);
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool CQXF_IndexOrder::ComputeFromTree(const TreeEntry* entries, uint32_t count, uint32_t* order,
+                                      bool& applicable) {
+  ClearError();
+  applicable = false;
+  if (count == 0) {
+    applicable = true;
+    return true;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const TreeEntry& e = entries[i];
+    if (e.nameLength == 0 || (e.parent >= 0 && static_cast<uint32_t>(e.parent) >= i)) return true;
+    for (uint32_t k = 0; k < e.nameLength; ++k) {
+      if (e.name[k] == 0 || e.name[k] == '>') return true;
+    }
+  }
+  // Children grouped by parent (slot 0 for the top level, i + 1 for entry i),
+  // each group in walk order; then per group its keys.
+  CQXF_WorkArray<uint32_t> groupStart, fill, children, keyStart, hasChildren;
+  CQXF_WorkArray<ChildKey> keys;
+  struct Frame {
+    uint32_t next;
+    uint32_t end;
+  };
+  CQXF_WorkArray<Frame> stack;
+  if (!groupStart.Alloc(count + 2, true) || !fill.Alloc(count + 1) || !children.Alloc(count) ||
+      !keyStart.Alloc(count + 2) || !hasChildren.Alloc(count, true) || !keys.Alloc(2 * count) ||
+      !stack.Alloc(count + 1)) {
+    SetError(qxerr::kOutOfMemory);
+    return false;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    ++groupStart[static_cast<uint32_t>(entries[i].parent + 1) + 1];
+    if (entries[i].parent >= 0) hasChildren[static_cast<uint32_t>(entries[i].parent)] = 1;
+  }
+  for (uint32_t g = 0; g <= count; ++g) groupStart[g + 1] += groupStart[g];
+  for (uint32_t g = 0; g <= count; ++g) fill[g] = groupStart[g];
+  for (uint32_t i = 0; i < count; ++i) children[fill[static_cast<uint32_t>(entries[i].parent + 1)]++] = i;
+
+  uint32_t keyCount = 0;
+  for (uint32_t g = 0; g <= count; ++g) {
+    keyStart[g] = keyCount;
+    const uint32_t first = keyCount;
+    for (uint32_t c = groupStart[g]; c < groupStart[g + 1]; ++c) {
+      keys[keyCount++] = {children[c], false};
+      if (hasChildren[children[c]]) keys[keyCount++] = {children[c], true};
+    }
+    ChildKey* begin = keys.Get() + first;
+    ChildKey* end = keys.Get() + keyCount;
+    std::sort(begin, end, [entries](const ChildKey& a, const ChildKey& b) {
+      return CompareChildKeys(entries, a, b) < 0;
+    });
+    for (ChildKey* k = begin; k + 1 < end; ++k) {
+      // Two siblings of one name: their paths repeat, and only the exchange
+      // sort's rule can order them.
+      if (CompareChildKeys(entries, k[0], k[1]) == 0) return true;
+    }
+  }
+  keyStart[count + 1] = keyCount;
+
+  uint32_t out = 0;
+  uint32_t depth = 0;
+  stack[depth++] = {keyStart[0], keyStart[1]};
+  while (depth > 0) {
+    Frame& top = stack[depth - 1];
+    if (top.next == top.end) {
+      --depth;
+      continue;
+    }
+    const ChildKey key = keys[top.next++];
+    if (!key.subtree) {
+      order[out++] = key.entry;
+      continue;
+    }
+    const uint32_t g = key.entry + 1;
+    stack[depth++] = {keyStart[g], keyStart[g + 1]};
+  }
+  applicable = true;
+  return true;
+}

@@ -25,6 +25,22 @@ public:
   // when its working memory cannot be allocated.
   bool Compute(const Key* keys, uint32_t count, uint32_t* order);
 
+  // A record of a tree in walk order (depth first, a folder before its
+  // children): its parent's position among these, or -1 at the top level.
+  struct TreeEntry {
+    int32_t parent;
+    const uint8_t* name;
+    uint32_t nameLength;
+  };
+
+  // The same order as Compute over the full paths (names joined by ">"), but
+  // found by sorting each folder's children by name alone, so that no two
+  // paths are compared along the prefix they share. It holds only where every
+  // path is distinct and names carry neither ">" nor NUL and are not empty;
+  // elsewhere `applicable` is false, order is untouched and Compute over the
+  // full paths must answer. Fails with code 17 when memory runs out.
+  bool ComputeFromTree(const TreeEntry* entries, uint32_t count, uint32_t* order, bool& applicable);
+
   // The comparison of the path index: byte-wise, unsigned, a proper prefix first.
   static int CompareKeys(const Key& a, const Key& b);
 };

@@ -34,14 +34,24 @@ constexpr unsigned WordIndex(unsigned step) {
   }
 }
 
+// The four auxiliary functions, each written so that its longest chain through
+// b (the register just computed) is one operation: the rest of the step can
+// start while b is still being computed. G in particular is a sum of two
+// disjoint masks, so its halves are added separately.
 template <unsigned Step>
 inline void Round(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, const uint32_t* x) {
-  uint32_t f;
-  if constexpr (Step < 16) f = (b & c) | (~b & d);
-  else if constexpr (Step < 32) f = (b & d) | (c & ~d);
-  else if constexpr (Step < 48) f = b ^ c ^ d;
-  else f = c ^ (b | ~d);
-  a = b + Rotl(a + f + x[WordIndex(Step)] + kSine[Step], kShift[Step]);
+  a += x[WordIndex(Step)] + kSine[Step];
+  if constexpr (Step < 16) {
+    a += ((c ^ d) & b) ^ d;
+  } else if constexpr (Step < 32) {
+    a += ~d & c;
+    a += d & b;
+  } else if constexpr (Step < 48) {
+    a += (c ^ d) ^ b;
+  } else {
+    a += (~d | b) ^ c;
+  }
+  a = b + Rotl(a, kShift[Step]);
 }
 
 // Four steps with the registers renamed in turn, as RFC 1321 writes them.
@@ -80,10 +90,14 @@ CQXF_MD5Block::CQXF_MD5Block() {
 
 void CQXF_MD5Block::Transform(const uint8_t block[64]) {
   uint32_t x[16];
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(x, block, sizeof x);
+#else
   for (unsigned i = 0; i < 16; ++i) {
     x[i] = uint32_t{block[4 * i]} | (uint32_t{block[4 * i + 1]} << 8) |
            (uint32_t{block[4 * i + 2]} << 16) | (uint32_t{block[4 * i + 3]} << 24);
   }
+#endif
   uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
   AllSteps(a, b, c, d, x, std::make_integer_sequence<unsigned, 16>{});
   m_state[0] += a;

@@ -13,9 +13,12 @@ public:
   CQXF_MD5Block();
   bool Process() override;
 
-private:
+  // The digest of input given in pieces, for data too large to hold at once:
+  // Update for each piece in order, then Final once.
   void Update(const uint8_t* data, uint32_t size);
   void Final(uint8_t digest[kDigestSize]);
+
+private:
   void Transform(const uint8_t block[64]);
 
   uint32_t m_state[4];

@@ -43,6 +43,45 @@ uint32_t UpToNul(const uint8_t* p, uint32_t n) {
   return nul ? static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - p) : n;
 }
 
+// Fills the index in the order found from the tree, each path made from its
+// parent's; a failure leaves its code in `error` and the index empty.
+bool AddByTree(const CQXF_IndexOrder::TreeEntry* tree, const uint32_t* order, uint32_t count,
+               const Record* records, const Entry* entries, CQXF_StringArray& index, uint16_t& error) {
+  // A folder comes before everything below it in index order, so each path
+  // is its parent's indexed path, ">" and its name.
+  CQXF_WorkArray<const CQXF_String*> indexed;
+  if (!indexed.Alloc(count)) {
+    error = qxerr::kOutOfMemory;
+    return false;
+  }
+  CQXF_String path;
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint32_t e = order[k];
+    const CQXF_IndexOrder::TreeEntry& t = tree[e];
+    const CQXF_String* parent = t.parent >= 0 ? indexed[static_cast<uint32_t>(t.parent)] : nullptr;
+    const uint32_t prefix = parent ? parent->GetLength() + 1 : 0;
+    char* chars = path.SetLength(prefix + t.nameLength);
+    if (!chars) {
+      error = path.GetError();
+      index.Clear();
+      return false;
+    }
+    if (parent) {
+      std::memcpy(chars, parent->GetBuffer(), parent->GetLength());
+      chars[prefix - 1] = qxfmt::kPathSeparator;
+    }
+    std::memcpy(chars + prefix, t.name, t.nameLength);
+    const int32_t slot = index.Add(path, records[entries[e].record].offset);
+    if (slot < 0) {
+      error = index.GetError();
+      index.Clear();
+      return false;
+    }
+    indexed[e] = index.GetAt(static_cast<uint32_t>(slot));
+  }
+  return true;
+}
+
 }  // namespace
 
 uint32_t CQXF_RecordWalk::CheckRecord(const uint8_t* image, uint32_t offset, uint32_t end) {
@@ -106,9 +145,11 @@ bool CQXF_RecordWalk::Build(const uint8_t* image, uint32_t size, uint32_t record
     if (records[i].kind != qxfmt::kKindDeleted) byParent[live++] = i;
     offset += qxfmt::kRecLengthFieldSize + length;
   }
-  std::sort(byParent.Get(), byParent.Get() + live, [&records](uint32_t a, uint32_t b) {
-    return records[a].parent != records[b].parent ? records[a].parent < records[b].parent : a < b;
-  });
+  // byParent is in file order, so a stable sort by parent id alone keeps each
+  // run of children in file order; it also runs in near-linear time on the
+  // long sorted stretches that packages are made of.
+  std::stable_sort(byParent.Get(), byParent.Get() + live,
+                   [&records](uint32_t a, uint32_t b) { return records[a].parent < records[b].parent; });
   // The run of children of parent id p: [first, end) of byParent; its first
   // index names the run for the walking flags.
   auto run = [&](uint32_t p, uint32_t& first, uint32_t& last) {
@@ -178,10 +219,36 @@ bool CQXF_RecordWalk::Build(const uint8_t* image, uint32_t size, uint32_t record
     }
   }
 
+  CQXF_WorkArray<uint32_t> order;
+  CQXF_WorkArray<CQXF_IndexOrder::TreeEntry> tree;
+  if (!order.Alloc(count) || !tree.Alloc(count)) {
+    SetError(qxerr::kOutOfMemory);
+    return false;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const Record& rec = records[entries[i].record];
+    tree[i] = {entries[i].parentEntry, image + rec.offset + qxfmt::kRecNameOffset, rec.nameLength};
+  }
+  CQXF_IndexOrder sorter;
+  bool byTree = false;
+  if (!sorter.ComputeFromTree(tree.Get(), count, order.Get(), byTree)) {
+    CopyError(sorter);
+    return false;
+  }
+  if (!index.SetCapacity(recordCount)) {
+    CopyError(index);
+    return false;
+  }
+  if (byTree) {
+    uint16_t error = qxerr::kNone;
+    if (AddByTree(tree.Get(), order.Get(), count, records.Get(), entries.Get(), index, error)) return true;
+    SetError(error);
+    return false;
+  }
+
   CQXF_WorkArray<uint8_t> paths;
   CQXF_WorkArray<CQXF_IndexOrder::Key> keys;
-  CQXF_WorkArray<uint32_t> order;
-  if (!paths.Alloc(static_cast<uint32_t>(text)) || !keys.Alloc(count) || !order.Alloc(count)) {
+  if (!paths.Alloc(static_cast<uint32_t>(text)) || !keys.Alloc(count)) {
     SetError(qxerr::kOutOfMemory);
     return false;
   }
@@ -203,13 +270,8 @@ bool CQXF_RecordWalk::Build(const uint8_t* image, uint32_t size, uint32_t record
     at += e.pathLength;
     keys[i] = {paths.Get() + e.pathStart, e.pathLength};
   }
-  CQXF_IndexOrder sorter;
   if (!sorter.Compute(keys.Get(), count, order.Get())) {
     CopyError(sorter);
-    return false;
-  }
-  if (!index.SetCapacity(recordCount)) {
-    CopyError(index);
     return false;
   }
   for (uint32_t k = 0; k < count; ++k) {
@@ -229,3 +291,4 @@ bool CQXF_RecordWalk::Build(const uint8_t* image, uint32_t size, uint32_t record
   }
   return true;
 }
+

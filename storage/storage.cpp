@@ -64,6 +64,7 @@ bool CQXF_Storage::BuildIndexFromImage(const uint8_t* image, uint32_t size) {
     CopyError(walk);
     return false;
   }
+  NoteDistinctPaths();
   return true;
 }
 
@@ -211,22 +212,13 @@ bool CQXF_Storage::ReadStoredIndex(const uint8_t* image, uint32_t size) {
 
 bool CQXF_Storage::Close() {
   if (m_file && m_modified) {
-    CQXF_Mem image;
+    uint8_t digest[CQXF_MD5Block::kDigestSize];
     if (!m_file->Flush()) {
       CopyError(*m_file);
       return false;
     }
-    if (!ReadWholeFile(image)) return false;
-    CQXF_MD5Block md5;
-    CQXF_Mem digest;
-    md5.SetInput(image.GetData() + qxfmt::kDigestedFrom, image.GetSize() - qxfmt::kDigestedFrom);
-    md5.SetOutput(&digest);
-    if (!md5.Process()) {
-      CopyError(md5);
-      return false;
-    }
-    if (!WriteAt(0, qxfmt::kMagic, qxfmt::kMagicSize) ||
-        !WriteAt(qxfmt::kDigestOffset, digest.GetData(), qxfmt::kDigestSize)) {
+    if (!DigestFile(digest)) return false;
+    if (!WriteAt(0, qxfmt::kMagic, qxfmt::kMagicSize) || !WriteAt(qxfmt::kDigestOffset, digest, qxfmt::kDigestSize)) {
       return false;
     }
   }
@@ -243,8 +235,39 @@ bool CQXF_Storage::Close() {
   m_mode = 0;
   m_modified = false;
   m_indexed = false;
+  m_distinctPaths = true;
   m_open = false;
   m_index.Clear();
+  return true;
+}
+
+bool CQXF_Storage::DigestFile(uint8_t digest[CQXF_MD5Block::kDigestSize]) {
+  const int32_t size = m_file->GetSize();
+  if (size < 0) {
+    CopyError(*m_file);
+    return false;
+  }
+  if (static_cast<uint32_t>(size) <= qxfmt::kDigestedFrom) {
+    SetError(qxerr::kNotContainer);
+    return false;
+  }
+  // Read back in pieces: a package may be far larger than what the digest
+  // needs to hold at once.
+  constexpr uint32_t kPiece = 256u << 10;
+  CQXF_Mem piece;
+  if (!piece.Alloc(kPiece)) {
+    CopyError(piece);
+    return false;
+  }
+  CQXF_MD5Block md5;
+  if (!SeekFile(qxfmt::kDigestedFrom)) return false;
+  for (uint32_t left = static_cast<uint32_t>(size) - qxfmt::kDigestedFrom; left > 0;) {
+    const uint32_t n = left < kPiece ? left : kPiece;
+    if (!Transferred(m_file->Read(n, piece.GetData()), n, qxerr::kFileRead)) return false;
+    md5.Update(piece.GetData(), n);
+    left -= n;
+  }
+  md5.Final(digest);
   return true;
 }
 
@@ -408,6 +431,19 @@ bool CQXF_Storage::GetBlock(const CQXF_String& path, CQXF_Mem& value) {
   return ReadAt(where.valueOffset + qxfmt::kValueLengthFieldSize, value.GetData(), where.length);
 }
 
+bool CQXF_Storage::GetBlockPart(const CQXF_String& path, uint32_t offset, uint32_t size,
+                                uint8_t* data, uint32_t& stored) {
+  Located where;
+  if (!ReadKind(path, qxfmt::kKindBlock, where)) return false;
+  stored = where.length;
+  if (offset > where.length || size > where.length - offset) {
+    SetError(qxerr::kInvalidArgument);
+    return false;
+  }
+  if (size == 0) return true;
+  return ReadAt(where.valueOffset + qxfmt::kValueLengthFieldSize + offset, data, size);
+}
+
 bool CQXF_Storage::CanWrite() {
   if (!m_open) {
     SetError(qxerr::kInvalidArgument);
@@ -504,11 +540,15 @@ bool CQXF_Storage::AppendRecord(uint8_t kind, const CQXF_String& path, const Val
     return false;
   }
   const uint32_t position = static_cast<uint32_t>(fileSize) - qxfmt::kTailMagicSize;
-  CQXF_Mem record;
-  const uint32_t total = static_cast<uint32_t>(qxfmt::kRecLengthFieldSize + recordLength + qxfmt::kTailMagicSize);
-  uint8_t* p = record.AllocZero(total);
+  // Everything up to the variable bytes of the value is prepared here; those
+  // (a whole file's packed block, say) are written from where they are.
+  const bool variable = sized && size;
+  const uint32_t headLength =
+      static_cast<uint32_t>(qxfmt::kRecLengthFieldSize + recordLength - (variable ? size : 0));
+  CQXF_Mem head;
+  uint8_t* p = head.AllocZero(headLength + qxfmt::kTailMagicSize);
   if (!p) {
-    CopyError(record);
+    CopyError(head);
     return false;
   }
   const uint32_t id = m_lastId + 1;
@@ -530,14 +570,20 @@ bool CQXF_Storage::AppendRecord(uint8_t kind, const CQXF_String& path, const Val
       break;
     }
     case qxfmt::kKindString:
-    case qxfmt::kKindBlock:
-      qxfmt::PutU32(v, size);
-      if (size) std::memcpy(v + qxfmt::kValueLengthFieldSize, value.data, size);
-      break;
+    case qxfmt::kKindBlock: qxfmt::PutU32(v, size); break;
     default: break;
   }
-  std::memcpy(p + total - qxfmt::kTailMagicSize, qxfmt::kMagic, qxfmt::kMagicSize);
-  if (!WriteAt(position, p, total)) return false;
+  std::memcpy(p + headLength, qxfmt::kMagic, qxfmt::kMagicSize);
+  if (variable) {
+    if (!WriteAt(position, p, headLength) ||
+        !Transferred(m_file->Write(size, value.data), size, qxerr::kFileWrite) ||
+        !Transferred(m_file->Write(qxfmt::kTailMagicSize, p + headLength), qxfmt::kTailMagicSize,
+                     qxerr::kFileWrite)) {
+      return false;
+    }
+  } else if (!WriteAt(position, p, headLength + qxfmt::kTailMagicSize)) {
+    return false;
+  }
   m_lastId = id;
   ++m_recordCount;
   m_modified = true;
@@ -546,11 +592,55 @@ bool CQXF_Storage::AppendRecord(uint8_t kind, const CQXF_String& path, const Val
     CopyError(*m_file);
     return false;
   }
-  if (m_index.Add(path, position) < 0) {
+  return AddToIndex(path, position);
+}
+
+bool CQXF_Storage::AddToIndex(const CQXF_String& path, uint32_t offset) {
+  const uint32_t n = m_index.GetCount();
+  if (m_index.Add(path, offset) < 0) {
     CopyError(m_index);
     return false;
   }
-  return SortIndex();
+  // Where no two paths are equal (the new one was looked up and is missing),
+  // the index order is simply ascending, and the new entry slides into its
+  // place. Among equal paths only the whole order decides.
+  if (!m_distinctPaths) return SortIndex();
+  CQXF_String* added = m_index.GetAt(n);
+  const CQXF_IndexOrder::Key key{reinterpret_cast<const uint8_t*>(added->GetBuffer()), added->GetLength()};
+  uint32_t lo = 0, hi = n;
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    const CQXF_String* entry = m_index.GetAt(mid);
+    const CQXF_IndexOrder::Key at = entry ? CQXF_IndexOrder::Key{reinterpret_cast<const uint8_t*>(entry->GetBuffer()),
+                                                                 entry->GetLength()}
+                                          : CQXF_IndexOrder::Key{nullptr, 0};
+    if (CQXF_IndexOrder::CompareKeys(at, key) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo == n) return true;
+  CQXF_Array& slots = m_index;
+  std::memmove(slots.GetAt(lo + 1), slots.GetAt(lo), (n - lo) * sizeof(CQXF_String*));
+  std::memcpy(slots.GetAt(lo), &added, sizeof added);
+  return true;
+}
+
+void CQXF_Storage::NoteDistinctPaths() {
+  m_distinctPaths = true;
+  for (uint32_t i = 1; i < m_index.GetCount() && m_distinctPaths; ++i) {
+    const CQXF_String* a = m_index.GetAt(i - 1);
+    const CQXF_String* b = m_index.GetAt(i);
+    if (!a || !b) {
+      m_distinctPaths = false;
+    } else if (a->GetLength() == b->GetLength()) {
+      // Neighbours share their folder's path; they differ, if at all, at the end.
+      uint32_t k = a->GetLength();
+      while (k > 0 && a->GetBuffer()[k - 1] == b->GetBuffer()[k - 1]) --k;
+      if (k == 0) m_distinctPaths = false;
+    }
+  }
 }
 
 bool CQXF_Storage::CreateFolder(const CQXF_String& path) {

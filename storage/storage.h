@@ -52,6 +52,11 @@ public:
   bool GetString(const CQXF_String& path, CQXF_String& value);
   // The stored bytes exactly (for package blocks: the packed block, header included).
   bool GetBlock(const CQXF_String& path, CQXF_Mem& value);
+  // A piece of the stored bytes, [offset, offset + size), so that a large
+  // block can be read a piece at a time; `stored` receives the block's whole
+  // stored length. A range that runs past the block fails with code 1.
+  bool GetBlockPart(const CQXF_String& path, uint32_t offset, uint32_t size, uint8_t* data,
+                    uint32_t& stored);
 
   bool CreateFolder(const CQXF_String& path);
   bool SetValue(uint8_t kind, uint32_t size, const CQXF_String& path, const Value& value);
@@ -93,9 +98,14 @@ private:
   // A transfer of fewer bytes than asked fails with shortCode.
   bool Transferred(int32_t done, uint32_t size, uint16_t shortCode);
   bool ReadWholeFile(CQXF_Mem& image);
+  // The MD5 of the file's bytes [24, end), read in pieces.
+  bool DigestFile(uint8_t digest[16]);
   bool BuildIndexFromImage(const uint8_t* image, uint32_t size);
   bool ReadStoredIndex(const uint8_t* image, uint32_t size);
   bool SortIndex();
+  // Adds a path that is not in the index yet, keeping the index order.
+  bool AddToIndex(const CQXF_String& path, uint32_t offset);
+  void NoteDistinctPaths();
   bool CanWrite();
   bool SplitPath(const CQXF_String& path, CQXF_String& parent, CQXF_String& name);
   bool AppendRecord(uint8_t kind, const CQXF_String& path, const Value& value, uint32_t size);
@@ -110,6 +120,9 @@ private:
   uint32_t m_lastId = 0;
   bool m_modified = false;
   bool m_indexed = false;
+  // No two index entries hold one path: true for every container this class
+  // writes, false only for damaged or foreign ones.
+  bool m_distinctPaths = true;
   // Only a successful open makes the storage readable and writable; after a
   // failed one it holds at most the file to release on Close.
   bool m_open = false;

@@ -27,24 +27,28 @@ bool CQXF_ZipBlock::Process() {
 bool CQXF_ZipBlock::Unpack() {
   const uint8_t* in = Input();
   const uint32_t size = InputSize();
-  if (size < qxfmt::kBlockHeaderSize || std::memcmp(in, qxfmt::kBlockMagic, qxfmt::kBlockMagicSize) != 0) {
+  uint32_t unpacked = 0;
+  uint32_t packed = 0;
+  if (!qxfmt::ReadBlockHeader(in, size, unpacked, packed)) {
     SetError(qxerr::kBlockDamaged);
     return false;
   }
-  const uint32_t unpacked = qxfmt::GetU32(in + qxfmt::kBlockUnpackedSizeOffset);
-  const uint32_t packed = qxfmt::GetU32(in + qxfmt::kBlockPackedSizeOffset);
-  if (packed > size - qxfmt::kBlockHeaderSize ||
-      unpacked > packed * qxfmt::kMaxInflateRatio + qxfmt::kInflateSlack) {
-    SetError(qxerr::kBlockDamaged);
+  // inflate writes every byte, so the buffer is taken as it comes; one of the
+  // right size already attached is reused as it is.
+  if (unpacked && Output()->GetSize() != unpacked && !Output()->Alloc(unpacked)) {
+    CopyError(*Output());
     return false;
   }
-  if (!ResizeOutput(unpacked)) return false;
+  if (!unpacked) Output()->Free();
   uLongf capacity = unpacked;
   // zlib wants a non-null destination even for a zero capacity.
   Bytef dummy = 0;
   Bytef* dest = unpacked ? Output()->GetData() : &dummy;
   switch (uncompress(dest, &capacity, in + qxfmt::kBlockHeaderSize, packed)) {
-    case Z_OK: return true;
+    case Z_OK:
+      // A stream shorter than its stated size reads as zeros after its end.
+      if (capacity < unpacked) std::memset(dest + capacity, 0, unpacked - capacity);
+      return true;
     case Z_BUF_ERROR:
     case Z_DATA_ERROR: SetError(qxerr::kBlockDamaged); return false;
     case Z_MEM_ERROR: SetError(qxerr::kOutOfMemory); return false;
@@ -64,7 +68,10 @@ bool CQXF_ZipBlock::Pack(int level) {
     SetError(qxerr::kPackNoSpace);
     return false;
   }
-  if (!ResizeOutput(static_cast<uint32_t>(room + qxfmt::kBlockHeaderSize))) return false;
+  if (!Output()->Alloc(static_cast<uint32_t>(room + qxfmt::kBlockHeaderSize))) {
+    CopyError(*Output());
+    return false;
+  }
   uint8_t* out = Output()->GetData();
   std::memcpy(out, qxfmt::kBlockMagic, qxfmt::kBlockMagicSize);
   qxfmt::PutU32(out + qxfmt::kBlockUnpackedSizeOffset, n);

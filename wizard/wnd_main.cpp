@@ -7,6 +7,7 @@
 #include "controls/progress.h"
 #include "controls/static_text.h"
 #include "installer/app.h"
+#include "installer/space_text.h"
 #include "platform/platform.h"
 #include "platform/win_messages.h"
 
@@ -215,7 +216,7 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
   CApp* app = static_cast<CApp*>(QxApp());
   CApp::ProposeDestination(storage, m_defaults, m_destination, app ? &app->GetLog() : nullptr);
   CDeploymentPlan* plan = GetPlan();
-  m_requiredKB = plan ? plan->GetTotalBytes() / 1024 : 0;
+  m_requiredKB = plan ? RequiredKB(plan->GetTotalBytes()) : 0;
 
   // Every control takes part in some page; a package whose skin lacks one
   // cannot show the wizard, and the start-up is refused.

@@ -11,3 +11,13 @@ public:
   FailingAllocation(const FailingAllocation&) = delete;
   FailingAllocation& operator=(const FailingAllocation&) = delete;
 };
+
+// Makes every framework allocation above `largest` bytes fail for the lifetime
+// of the guard.
+class AllocationSizeLimit {
+public:
+  explicit AllocationSizeLimit(std::size_t largest) { qxf::LimitAllocationSize(largest); }
+  ~AllocationSizeLimit() { qxf::LimitAllocationSize(0); }
+  AllocationSizeLimit(const AllocationSizeLimit&) = delete;
+  AllocationSizeLimit& operator=(const AllocationSizeLimit&) = delete;
+};

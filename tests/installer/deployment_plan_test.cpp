@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "package_fixture.h"
@@ -62,11 +63,20 @@ TEST_F(DeploymentPlanTest, NumbersPastNinetyNineUseThreeDigits) {
   EXPECT_STREQ(plan.GetFileNames().GetString(99).GetBuffer(), "f99");
 }
 
-TEST_F(DeploymentPlanTest, TheTotalWrapsAroundLikeAnUnsignedNumber) {
+TEST_F(DeploymentPlanTest, TheTotalDoesNotWrapAround) {
   TestPackage package;
   package.files = {{"a", "", "", "", 0xFFFFFFF0u}, {"b", "", "", "", 0x20u}};
   ASSERT_TRUE(Read(package));
-  EXPECT_EQ(plan.GetTotalBytes(), 0x10u);
+  EXPECT_EQ(plan.GetTotalBytes(), 0x100000010u);
+}
+
+TEST_F(DeploymentPlanTest, TheTotalIsWhatTheBlocksHoldNotWhatTheSizesSay) {
+  TestPackage package;
+  package.files = {{"big.bin", "", "", std::string(2u << 20, 'b'), 1000u},
+                   {"small.txt", "", "", "small", 5u}};
+  ASSERT_TRUE(Read(package));
+  EXPECT_EQ(plan.GetTotalBytes(), (2u << 20) + 5u);
+  EXPECT_EQ(plan.GetDeclaredSizes().GetAt(0), 1000u);
 }
 
 TEST_F(DeploymentPlanTest, AMissingValueOrAValueOfAnotherKindFailsThePlan) {
@@ -98,7 +108,7 @@ TEST_F(DeploymentPlanTest, AMissingFileBlockIsNotNoticedHere) {
   EXPECT_TRUE(Read(package));
 }
 
-TEST_F(DeploymentPlanTest, NamesAndFoldersThatLeaveTheDestinationFailThePlan) {
+TEST_F(DeploymentPlanTest, NamesAndFoldersThatBreakTheNameRulesFailThePlan) {
   struct Case {
     const char* name;
     const char* folder;
@@ -115,11 +125,42 @@ TEST_F(DeploymentPlanTest, NamesAndFoldersThatLeaveTheDestinationFailThePlan) {
       {"..", "", false},
       {"", "", false},
       {"a/b", "", false},
+      {"NUL", "", false},
+      {"AUX.txt", "", false},
+      {"evil.dll", "Plug-Ins\\COM1", false},
+      {"name.", "", false},
+      {"name ", "", false},
+      {"evil.dll", "Sub.", false},
+      {"OK.TXT", "", false},
+      {"ok.txt", "Sub", true},
+      {"ok.txt", "\\\\", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " in " + c.folder);
     TestPackage package;
     package.files = {{"ok.txt", "", "", "ok"}, {c.name, c.folder, "", "bytes"}};
+    CDeploymentPlan fresh;
+    CQXF_Storage storage;
+    Open(storage, package);
+    EXPECT_EQ(fresh.ReadDeploymentPlan(storage), c.valid);
+  }
+}
+
+TEST_F(DeploymentPlanTest, TheAdditionalFolderFollowsTheRulesOfTheFilesFolders) {
+  struct Case {
+    std::optional<std::string> folder;
+    bool valid;
+  };
+  const Case cases[] = {
+      {std::nullopt, true},       {"Sample Glow", true},  {"Ornimo\\Glow", true},
+      {"", true},                 {"..\\..\\Evil1", false}, {"Glow\\..\\..", false},
+      {"C:\\Evil", false},        {"\\Evil", false},      {"NUL", false},
+      {"Glow.", false},           {"a/../b", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder.value_or("(none)"));
+    TestPackage package = ThreeFiles();
+    package.additionalFolder = c.folder;
     CDeploymentPlan fresh;
     CQXF_Storage storage;
     Open(storage, package);

@@ -1,6 +1,8 @@
 // Writes the packages that the stub's start-up tests embed, with the storage
 // on Windows' own file services: a complete one, one whose digest no longer
-// matches its bytes, and one without "Product>Deploy>TotalFiles".
+// matches its bytes, one without "Product>Deploy>TotalFiles", and a copy of
+// the sample package whose additional folder climbs out of the folder it is
+// appended to (the package tool refuses to build one).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "foundation/std_file.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_system.h"
+#include "storage/storage.h"
 #include "test_package.h"
 
 namespace {
@@ -31,8 +34,8 @@ bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_test_packages FOLDER\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_test_packages FOLDER SAMPLE-PACKAGE\n");
     return 2;
   }
   qxwin32::Win32System system;
@@ -50,5 +53,12 @@ int main(int argc, char** argv) {
   TestPackage noTotal = Complete();
   noTotal.writeTotalFiles = false;
   if (!WriteTestPackage((folder + "no-total.qxs").c_str(), noTotal)) return 1;
+
+  const std::string climbing = folder + "climbing-folder.qxs";
+  if (!Write(climbing, ReadWholeFile(argv[2]))) return 1;
+  CQXF_Storage storage;
+  if (!storage.OpenFile(climbing.c_str(), CQXF_Storage::kUpdate) ||
+      !storage.SetString("Product>DefaultAdditionalFolder", "..\\..\\Evil1") || !storage.Close())
+    return 1;
   return 0;
 }

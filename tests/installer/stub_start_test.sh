@@ -6,9 +6,11 @@
 #            ends with -1, which wine reports as 255;
 #   clean    no box appears: the wizard's window comes up instead (the test
 #            ends the prefix then), or the process ends with 0.
+# With a fifth argument NAME, nothing of that name may exist anywhere in the
+# prefix afterwards.
 # Needs an X display (scripts/test runs the Wine tests inside xvfb-run).
 set -u
-name=$1 exe=$2 expect=$3 shots=$4
+name=$1 exe=$2 expect=$3 shots=$4 forbidden=${5:-}
 root=${QX_WINE_ROOT:?QX_WINE_ROOT is not set (scripts/test sets it)}
 prefix=$root/run-$name
 rm -rf "$prefix"
@@ -64,5 +66,9 @@ case $expect in
 esac
 wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1
+if [ -n "$forbidden" ]; then
+  found=$(find "$prefix" -iname "$forbidden" 2>/dev/null | head -n 3)
+  [ -z "$found" ] || fail "written outside the proposed folder: $found"
+fi
 rm -rf "$prefix"
 echo "ok $name (exit $rc)"

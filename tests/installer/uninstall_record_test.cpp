@@ -157,7 +157,8 @@ TEST_F(UninstallRecordTest, TheEstimatedSizeCountsEveryStartedKilobyte) {
     SCOPED_TRACE(c.kilobytes);
     TestPackage package;
     package.fullProductName = "Sized";
-    for (uint32_t size : c.sizes) package.files.push_back({"File.bin", "", "", "", size});
+    for (uint32_t size : c.sizes)
+      package.files.push_back({"File" + std::to_string(package.files.size()) + ".bin", "", "", "", size});
     CQXF_Storage sized;
     Open(sized, package);
     ASSERT_TRUE(CUninstallRecord::WriteUninstallRegistry(&sized, kDest));

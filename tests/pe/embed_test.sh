@@ -56,6 +56,10 @@ check "the version resource names the product" grep -q "P.r.o.b.e. .F.i.l.t.e.r"
 check "the version resource names the publisher" grep -q "P.r.o.b.e. .P.l.u.g.-.i.n.s" <(tr -d '\n' < version.bin | tr '\0' '.')
 i686-w64-mingw32-objdump -p twice.exe > headers.txt 2>&1
 check "objdump reads the headers and the resource directory" grep -q "Resource Directory" headers.txt
+relocations() { i686-w64-mingw32-objdump -p "$1" | sed -n '/^PE File Base Relocations/,/Resource Directory section/p' | grep -v 'Resource Directory section'; }
+relocations "$probe" > stub-relocations.txt; relocations twice.exe > relocations.txt
+check "the program's relocations are the stub's" bash -c "grep -q HIGHLOW stub-relocations.txt && cmp stub-relocations.txt relocations.txt"
+check "no copy of the stub's old resources is left" test "$(grep -ao requestedExecutionLevel twice.exe | wc -l)" = 1
 
 check "a stub that is not a PE is refused" bash -c "! '$qxpack' embed --stub manifest.toml --package one.qxs -o bad.exe && test ! -e bad.exe"
 sed 's|icon = \[.*\]|icon = ["'"$work"'/manifest.toml"]|' manifest.toml > bad-icon.toml

@@ -1,9 +1,16 @@
 #include "tools/pe/embed.h"
 #include "tools/pe/pe_image.h"
+#include "tools/pe/program_kind.h"
 #include "tests/pe/pe_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -54,6 +61,99 @@ TEST(PeImage, RefusesWhatIsNotA32BitImage) {
   }
 }
 
+TEST(ProgramKind, OnlyA32BitGuiProgramIsOne) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* why;  // empty: it is one
+  };
+  pefixture::Options amd64;
+  amd64.machine = 0x8664;
+  pefixture::Options pe32plus;
+  pe32plus.magic = 0x20B;
+  std::vector<uint8_t> console = pefixture::Make();
+  pefixture::Put16(console, pefixture::kOpt + 68, 3);
+  std::vector<uint8_t> native = pefixture::Make();
+  pefixture::Put16(native, pefixture::kOpt + 68, 1);
+  std::vector<uint8_t> dll = pefixture::Make();
+  pefixture::Put16(dll, pefixture::kPe + 22, 0x2102);
+  std::vector<uint8_t> notExecutable = pefixture::Make();
+  pefixture::Put16(notExecutable, pefixture::kPe + 22, 0x0100);
+  std::vector<uint8_t> dosOnly = pefixture::Make();
+  dosOnly[pefixture::kPe] = 'X';
+  std::vector<uint8_t> lfanewFarAway = pefixture::Make();
+  pefixture::Put32(lfanewFarAway, 0x3C, 0xFFFFFFF0u);
+  std::vector<uint8_t> cutOptionalHeader = pefixture::Make();
+  cutOptionalHeader.resize(pefixture::kOpt + 60);
+  const Case cases[] = {
+      {"a GUI program", pefixture::Make(), ""},
+      {"empty", {}, "not a Windows program"},
+      {"text", Bytes("#!/bin/sh\necho this is a script, not a program\n"), "not a Windows program"},
+      {"an MS-DOS program", dosOnly, "MS-DOS"},
+      {"PE offset past the end", lfanewFarAway, "MS-DOS"},
+      {"optional header cut", cutOptionalHeader, "damaged"},
+      {"64-bit machine", pefixture::Make(amd64), "not a 32-bit Windows program"},
+      {"PE32+", pefixture::Make(pe32plus), "not a 32-bit Windows program"},
+      {"a console program", console, "a console program"},
+      {"a driver", native, "not a GUI program"},
+      {"a DLL", dll, "a DLL"},
+      {"an image that is not executable", notExecutable, "not an executable image"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_EQ(qxpe::IsWin32GuiProgram(c.bytes, &why), *c.why == 0) << c.what;
+    if (*c.why) {
+      EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+    }
+  }
+}
+
+// Written from a file while the program is written, the setup program is
+// the one made in memory: stubs whose resources are rebuilt in place or
+// appended, with an overlay, with a version resource after the package, and
+// packages of even and odd sizes.
+TEST(PeImage, APackageStreamedFromItsFileGivesTheSameProgram) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("qx-pe-stream-" + std::to_string(static_cast<long>(getpid())));
+  std::filesystem::create_directories(folder);
+  std::mt19937 rng(5);
+  for (bool trailing : {false, true}) {
+    for (size_t size : {size_t{1}, size_t{4096}, size_t{3 << 20} + 7}) {
+      for (bool version : {false, true}) {
+        pefixture::Options o;
+        o.trailingSection = trailing;
+        o.overlay = Bytes("OVERLAY-DATA");
+        const std::vector<uint8_t> stub = pefixture::Make(o);
+        std::vector<uint8_t> package(size);
+        for (uint8_t& b : package) b = static_cast<uint8_t>(rng());
+        qxpe::EmbedOptions options;
+        if (version) {
+          qxpe::VersionInfo info;
+          info.productName = "Probe";
+          info.productVersion = "2.5";
+          options.version = info;
+        }
+        const std::filesystem::path packageFile = folder / "package.qxs";
+        const std::filesystem::path programFile = folder / "setup.exe";
+        {
+          std::ofstream f(packageFile, std::ios::binary);
+          f.write(reinterpret_cast<const char*>(package.data()), static_cast<std::streamsize>(package.size()));
+        }
+        std::string error;
+        ASSERT_TRUE(qxpe::EmbedPackageFile(stub, packageFile.string(), options, programFile.string(), &error)) << error;
+        std::ifstream f(programFile, std::ios::binary);
+        const std::vector<uint8_t> streamed((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(streamed, Embed(stub, package, options)) << trailing << " " << size << " " << version;
+      }
+    }
+  }
+  std::string error;
+  EXPECT_FALSE(qxpe::EmbedPackageFile(pefixture::Make(), (folder / "none.qxs").string(), {},
+                                      (folder / "x.exe").string(), &error));
+  EXPECT_NE(error.find("cannot read the package"), std::string::npos) << error;
+  std::filesystem::remove_all(folder);
+}
+
 TEST(PeImage, EmbeddedPackageReadsBackAndTheRestIsKept) {
   for (bool trailing : {false, true}) {
     pefixture::Options o;
@@ -95,6 +195,74 @@ TEST(PeImage, EmbeddingTwiceLeavesOnePackage) {
   EXPECT_EQ(packages.begin()->second.begin()->second.bytes, Bytes("second, longer package"));
   // The resource section was the last one, so it was rebuilt in place.
   EXPECT_EQ(pefixture::Get32(twice, pefixture::kPe + 4) >> 16, 2u);
+}
+
+// The linker lays a program out with the base relocations after the
+// resources. Embedding moves the relocations down into the old resources'
+// place, so that no copy of the stub's resources stays behind, unless the
+// relocation section holds more than relocations.
+TEST(PeImage, RelocationsAfterTheResourcesMoveDown) {
+  struct Case {
+    const char* what;
+    uint32_t relocationDirSize;  // the section holds 0x40 bytes
+    uint32_t debugDirRva;        // 0: none
+    bool moves;
+  };
+  const Case cases[] = {
+      {"the linker's layout", 0x40, 0, true},
+      {"a section with more than the relocations", 0x20, 0, false},
+      {"another table inside the relocations' section", 0x40, 0x3010, false},
+  };
+  for (const Case& c : cases) {
+    pefixture::Options o;
+    o.overlay = Bytes("OVERLAY-DATA");
+    std::vector<uint8_t> stub = Embed(pefixture::Make(o), Bytes("the stub's own resources"));
+    // Resources at 0x2000; the relocations after them at 0x3000.
+    stub.resize(stub.size() - o.overlay.size());
+    const uint32_t relocationsRaw = static_cast<uint32_t>(stub.size());
+    pefixture::AddSection(stub, 2, ".reloc", 0x3000, relocationsRaw, 0x40);
+    const std::vector<uint8_t> relocations(stub.begin() + relocationsRaw, stub.begin() + relocationsRaw + 0x40);
+    stub.insert(stub.end(), o.overlay.begin(), o.overlay.end());
+    pefixture::Put16(stub, pefixture::kPe + 6, 3);
+    pefixture::Put32(stub, pefixture::kOpt + 56, 0x4000);
+    pefixture::Put32(stub, pefixture::kOpt + 96 + 40, 0x3000);
+    pefixture::Put32(stub, pefixture::kOpt + 96 + 44, c.relocationDirSize);
+    pefixture::Put32(stub, pefixture::kOpt + 96 + 48, c.debugDirRva);
+    pefixture::Put32(stub, pefixture::kOpt + 96 + 52, c.debugDirRva ? 0x1C : 0);
+
+    const std::vector<uint8_t> out = Embed(stub, Bytes("the vendor's package"));
+    std::vector<uint8_t> found;
+    std::string error;
+    ASSERT_TRUE(qxpe::FindPackage(out, &found, &error)) << c.what << ": " << error;
+    EXPECT_EQ(found, Bytes("the vendor's package")) << c.what;
+    ASSERT_GE(out.size(), o.overlay.size());
+    EXPECT_TRUE(std::equal(o.overlay.begin(), o.overlay.end(), out.end() - o.overlay.size())) << c.what;
+    const std::vector<uint8_t> old = Bytes("the stub's own resources");
+    const bool oldStays = std::search(out.begin(), out.end(), old.begin(), old.end()) != out.end();
+    const uint32_t sectionCount = pefixture::Get32(out, pefixture::kPe + 4) >> 16;
+    const uint32_t relocationRva = pefixture::Get32(out, pefixture::kOpt + 96 + 40);
+    if (!c.moves) {
+      EXPECT_EQ(sectionCount, 4u) << c.what;
+      EXPECT_EQ(relocationRva, 0x3000u) << c.what;
+      continue;
+    }
+    EXPECT_FALSE(oldStays) << c.what;
+    ASSERT_EQ(sectionCount, 3u) << c.what;
+    // In table order: the code, the relocations in the resources' old place,
+    // the new resources last, each section where the one before it ends.
+    const uint32_t second = pefixture::kSections + 40, third = pefixture::kSections + 80;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[second])), ".reloc") << c.what;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[third])), ".rsrc") << c.what;
+    EXPECT_EQ(pefixture::Get32(out, second + 12), 0x2000u) << c.what;
+    EXPECT_EQ(pefixture::Get32(out, third + 12), 0x3000u) << c.what;
+    EXPECT_EQ(relocationRva, 0x2000u) << c.what;
+    EXPECT_EQ(pefixture::Get32(out, pefixture::kOpt + 96 + 44), 0x40u) << c.what;
+    const uint32_t movedRaw = pefixture::Get32(out, second + 20);
+    EXPECT_TRUE(std::equal(relocations.begin(), relocations.end(), out.begin() + movedRaw)) << c.what;
+    EXPECT_EQ(pefixture::Get32(out, pefixture::kOpt + 96 + 16), 0x3000u) << c.what;
+    EXPECT_EQ(pefixture::Get32(out, pefixture::kOpt + 56),
+              0x3000u + (pefixture::Get32(out, third + 8) + 0xFFFu) / 0x1000u * 0x1000u) << c.what;
+  }
 }
 
 TEST(PeImage, KeepsEveryOtherResourceOfTheStub) {

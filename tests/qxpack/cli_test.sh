@@ -14,8 +14,13 @@ for command in build ls cat verify extract skin; do
   "$qxpack" "$command" --help >/dev/null || fail "$command --help"
 done
 "$qxpack" >/dev/null 2>&1; [ $? -eq 2 ] || fail "no command is a usage error"
+"$qxpack" --version | grep -qE '^qxpack [0-9]+\.[0-9]+\.[0-9]+ \(zlib [0-9.]+\)$' || fail "--version"
 
-"$qxpack" build "$data/manifest.toml" -o "$work/setup.qxs" >/dev/null || fail build
+"$qxpack" build "$data/manifest.toml" --no-cache -o "$work/setup.qxs" >/dev/null || fail build
+XDG_CACHE_HOME=$work/cache "$qxpack" build "$data/manifest.toml" -j 3 -o "$work/cold.qxs" >/dev/null || fail "build with a cache"
+XDG_CACHE_HOME=$work/cache "$qxpack" build "$data/manifest.toml" -j 1 -o "$work/warm.qxs" >/dev/null || fail "build with a warm cache"
+cmp -s "$work/setup.qxs" "$work/cold.qxs" && cmp -s "$work/setup.qxs" "$work/warm.qxs" || fail "a cached build differs"
+[ -n "$(find "$work/cache/qxpack" -type f)" ] || fail "nothing kept in the cache folder"
 "$qxpack" verify "$work/setup.qxs" >/dev/null || fail verify
 "$qxpack" ls "$work/setup.qxs" | grep -q '^dword  Product>Deploy>TotalFiles  2$' || fail ls
 [ "$("$qxpack" cat "$work/setup.qxs" 'Product>FullProductName')" = "Acme Filters 2" ] || fail cat

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/platform.h"
+#include "tests/pe/pe_fixture.h"
 #include "tests/qxpack/test_data.h"
 #include "tools/qxpack/lib/host_file.h"
 #include "tools/qxpack/lib/host_system.h"
@@ -270,6 +271,100 @@ TEST_F(CommandsTest, SkinSheetIsTheWindowWithItsControls) {
   std::ostringstream messages;
   EXPECT_EQ(RunSkinSheet(dir.Path(), dir.Path() / "none.png", out, messages), 1);
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "none.png"));
+}
+
+// A setup program built by qxpack reads as the package it carries.
+TEST_F(CommandsTest, ASetupProgramIsReadAsItsPackage) {
+  const std::vector<uint8_t> stubBytes = pefixture::Make();
+  const std::filesystem::path stub = dir.Path() / "stub.exe";
+  const std::filesystem::path setup = dir.Path() / "setup.exe";
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(stub, stubBytes.data(), stubBytes.size(), error));
+  ASSERT_EQ(RunBuild(test::DataDir() / "manifest.toml", setup, out, err, stub), 0) << err.str();
+
+  std::ostringstream packageList, setupList, messages;
+  ASSERT_EQ(RunList(package, packageList, messages), 0);
+  ASSERT_EQ(RunList(setup, setupList, messages), 0) << messages.str();
+  EXPECT_EQ(setupList.str(), packageList.str());
+  std::ostringstream text;
+  ASSERT_EQ(RunCat(setup, "Product>FullProductName", false, text, messages), 0) << messages.str();
+  EXPECT_EQ(text.str(), "Acme Filters 2\n");
+  std::ostringstream verified;
+  EXPECT_EQ(RunVerify(setup, verified, messages), 0) << verified.str();
+  EXPECT_NE(verified.str().find("verified"), std::string::npos);
+  ASSERT_EQ(RunExtract(setup, dir.Path() / "out", out, messages), 0) << messages.str();
+  std::vector<uint8_t> extracted, source;
+  ASSERT_TRUE(ReadWholeFile(dir.Path() / "out" / "files" / "Acme" / "acme.8bf", extracted, error));
+  ASSERT_TRUE(ReadWholeFile(test::DataDir() / "files" / "acme.8bf", source, error));
+  EXPECT_EQ(extracted, source);
+  // The setup's package embeds again as it is.
+  ASSERT_EQ(RunEmbed(stub, setup, {}, dir.Path() / "again.exe", out, messages), 0) << messages.str();
+
+  // A Windows program that carries no package says so, whatever is asked.
+  std::ostringstream refused;
+  EXPECT_EQ(RunList(stub, out, refused), 1);
+  EXPECT_NE(refused.str().find("a Windows program without a package"), std::string::npos) << refused.str();
+  std::ostringstream report;
+  EXPECT_EQ(RunVerify(stub, report, messages), 1);
+  EXPECT_NE(report.str().find("a Windows program without a package"), std::string::npos) << report.str();
+}
+
+// Each mistake names where the value came from: the command line or the
+// manifest's key.
+TEST_F(CommandsTest, TheUninstallerMustBeA32BitWindowsGuiProgram) {
+  std::vector<uint8_t> console = pefixture::Make();
+  pefixture::Put16(console, pefixture::kOpt + 68, 3);
+  const std::vector<uint8_t> gui = pefixture::Make();
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(dir.Path() / "console.exe", console.data(), console.size(), error));
+  ASSERT_TRUE(WriteWholeFile(dir.Path() / "gui.exe", gui.data(), gui.size(), error));
+  ASSERT_TRUE(WriteWholeFile(dir.Path() / "notes.txt", "notes", 5, error));
+  const std::string data = test::DataDir().string();
+  const std::string manifest = "skin = \"" + data + "/skin\"\n[product]\nFullProductName = \"P\"\n";
+  struct Case {
+    const char* name;
+    std::string setupTable;        // appended to the manifest
+    std::filesystem::path option;  // --uninstaller
+    std::string message;           // empty: the build succeeds
+  };
+  const Case cases[] = {
+      {"a GUI program on the command line", "", dir.Path() / "gui.exe", ""},
+      {"a GUI program in the manifest", "[setup]\nuninstaller = \"gui.exe\"\n", {}, ""},
+      {"text on the command line", "", dir.Path() / "notes.txt",
+       "qxpack: --uninstaller: " + (dir.Path() / "notes.txt").string() +
+           ": not a Windows program; the uninstaller must be a 32-bit Windows GUI program"},
+      {"a console program in the manifest", "[setup]\nuninstaller = \"console.exe\"\n", {},
+       "m.toml:5:15: setup.uninstaller.source: " + (dir.Path() / "console.exe").string() +
+           ": a console program, not a GUI program"},
+      {"a missing file on the command line", "[setup]\nuninstaller = \"gui.exe\"\n", dir.Path() / "none.exe",
+       "qxpack: --uninstaller: " + (dir.Path() / "none.exe").string() + ": no such file"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = manifest + c.setupTable;
+    ASSERT_TRUE(WriteWholeFile(dir.Path() / "m.toml", text.data(), text.size(), error));
+    const std::filesystem::path output = dir.Path() / "new.qxs";
+    std::filesystem::remove(output);
+    std::ostringstream messages;
+    const int code = RunBuild(dir.Path() / "m.toml", output, out, messages, {}, c.option);
+    if (c.message.empty()) {
+      EXPECT_EQ(code, 0) << c.name << ": " << messages.str();
+      continue;
+    }
+    EXPECT_EQ(code, 1) << c.name;
+    EXPECT_NE(messages.str().find(c.message), std::string::npos) << c.name << ": " << messages.str();
+    EXPECT_FALSE(std::filesystem::exists(output)) << c.name;
+  }
+}
+
+TEST_F(CommandsTest, AnOutputInAMissingFolderIsNamedSo) {
+  const std::filesystem::path missing = dir.Path() / "no" / "such";
+  std::ostringstream messages;
+  EXPECT_EQ(RunBuild(test::DataDir() / "manifest.toml", missing / "x.qxs", out, messages), 1);
+  EXPECT_EQ(messages.str(), "qxpack: " + (missing / "x.qxs").string() + ": no such folder (" + missing.string() + ")\n");
+  std::ostringstream sheet;
+  EXPECT_EQ(RunSkinSheet(test::DataDir() / "skin", missing / "s.png", out, sheet), 1);
+  EXPECT_NE(sheet.str().find("no such folder"), std::string::npos) << sheet.str();
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "no"));
 }
 
 }  // namespace

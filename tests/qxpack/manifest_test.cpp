@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/pe/pe_fixture.h"
 #include "tests/qxpack/test_data.h"
+#include "tools/qxpack/lib/host_file.h"
 
 namespace qxpack {
 namespace {
@@ -54,8 +56,12 @@ TEST(Manifest, ReadsTheFixture) {
 TEST(Manifest, TheUninstallerIsDeployedIntoTheDestinationFolderItself) {
   Manifest manifest;
   Problem problem;
-  // The fixture's plug-in file stands in for the program; what counts is its place.
-  const std::filesystem::path program = test::DataDir() / "files" / "acme.8bf";
+  // The smallest 32-bit GUI program stands in for the uninstaller; what counts is its place.
+  test::TempDir dir;
+  const std::filesystem::path program = dir.Path() / "QXU.exe";
+  const std::vector<uint8_t> image = pefixture::Make();
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(program, image.data(), image.size(), error)) << error;
   ASSERT_TRUE(manifest.Load(test::DataDir() / "manifest.toml", problem, program)) << problem.Format();
   ASSERT_EQ(manifest.Files().size(), 3u);
   EXPECT_EQ(manifest.Files().back().name, "QXUninstall.exe");
@@ -126,6 +132,16 @@ TEST(Manifest, EveryMistakeNamesTheFileTheKeyAndThePlace) {
        "[[file]]\nsource = \"files/acme.8bf\"\n[[file]]\nsource = \"files/docs/manual.txt\"\n"
        "name = \"ACME.8BF\"\n",
        "file[2]", "same place as file[1]", 6},
+      {"same target but for the case of accented letters",
+       "[[file]]\nsource = \"files/acme.8bf\"\nname = \"\xC3\xA9t\xC3\xA9\"\n[[file]]\n"
+       "source = \"files/docs/manual.txt\"\nname = \"\xC3\x89T\xC3\x89\"\n",
+       "file[2]", "same place as file[1]", 7},
+      {"a file where another's folder must be",
+       "[[file]]\nsource = \"files/acme.8bf\"\nname = \"Docs\"\n[[file]]\n"
+       "source = \"files/docs/manual.txt\"\nfolder = \"docs/sub\"\n",
+       "file[2]", "same place as file[1]", 7},
+      {"device name with an extension", "[[file]]\nsource = \"files/acme.8bf\"\nname = \"AUX.txt\"\n",
+       "file[1].name", "device name", 6},
       {"accelerator key", "[[accelerator]]\nkey = \"*\"\ncommand = 1\n", "accelerator[1].key",
        "must be a letter", 5},
       {"accelerator command", "[[accelerator]]\nkey = \"A\"\ncommand = 65535\n",

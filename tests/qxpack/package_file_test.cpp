@@ -93,7 +93,10 @@ TEST_F(PackageFileTest, EveryValueReadsBackAsWritten) {
           // Level 9: the zlib header of best compression.
           EXPECT_EQ(stored.GetData()[16], 0x78) << value.path;
           EXPECT_EQ(stored.GetData()[17], 0xDA) << value.path;
-          EXPECT_EQ(Unpack(stored), value.bytes) << value.path;
+          std::vector<uint8_t> payload;
+          std::string error;
+          ASSERT_TRUE(LoadPayload(value, payload, error)) << error;
+          EXPECT_EQ(Unpack(stored), payload) << value.path;
         } else {
           EXPECT_EQ(std::vector<uint8_t>(stored.GetData(), stored.GetData() + stored.GetSize()), value.bytes);
         }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -329,6 +331,35 @@ TEST_F(StorageFile, AddingARecordSortsTheIndexAsTheExchangeSortDoes) {
   ASSERT_TRUE(storage.SetDWord("A", 0));
   EXPECT_TRUE(storage.GetDWord("B", value));
   EXPECT_EQ(value, 2u);
+}
+
+// Paths added one by one in random order, with names that are prefixes of
+// each other and bytes on either side of ">", are found at once and leave the
+// index a reopening rebuilds from the records.
+TEST_F(StorageFile, PathsAddedOneByOneLeaveTheIndexThatReopeningBuilds) {
+  std::mt19937 rng(11);
+  const char* names[] = {"a", "ab", "a=", "a?", "b", "Item 1", "Item 10"};
+  std::vector<std::string> folders{""}, added;
+  CQXF_Storage storage;
+  Create(storage);
+  for (int i = 0; i < 300; ++i) {
+    const std::string& parent = folders[rng() % folders.size()];
+    const std::string path = (parent.empty() ? "" : parent + ">") + names[rng() % 7] + std::to_string(rng() % 3);
+    if (std::find(added.begin(), added.end(), path) != added.end()) continue;
+    added.push_back(path);
+    if (rng() % 3 == 0) {
+      ASSERT_TRUE(storage.CreateFolder(path.c_str())) << path;
+      folders.push_back(path);
+    } else {
+      ASSERT_TRUE(storage.SetDWord(path.c_str(), static_cast<uint32_t>(i))) << path;
+    }
+    ASSERT_NE(storage.GetType(path.c_str()), qxfmt::kKindMissing) << path;
+  }
+  const std::vector<std::string> written = Paths(storage);
+  ASSERT_TRUE(storage.Close());
+  ASSERT_TRUE(storage.OpenFile(Path("u.conf"), CQXF_Storage::kRead));
+  EXPECT_EQ(written, Paths(storage));
+  EXPECT_EQ(written.size(), added.size());
 }
 
 // The indexed variant: the file carries a packed list of (path, offset) that

@@ -115,6 +115,35 @@ TEST(StorageRead, LookupsAnswerMissingAndWrongKind) {
   }
 }
 
+TEST(StorageRead, ASuccessfulTypedReadClearsTheCodeOfAFailedLookup) {
+  const Bytes image = Sample();
+  CQXF_Storage storage;
+  ASSERT_TRUE(Open(storage, image));
+  uint8_t byte;
+  uint16_t word;
+  uint32_t dword;
+  double number;
+  CQXF_String text;
+  CQXF_Mem block;
+  struct Case {
+    const char* what;
+    std::function<bool()> read;
+  } cases[] = {
+      {"byte", [&] { return storage.GetByte("Product>Deploy>Flag", byte); }},
+      {"word", [&] { return storage.GetWord("Product>Deploy>Word", word); }},
+      {"dword", [&] { return storage.GetDWord("Product>Deploy>TotalFiles", dword); }},
+      {"double", [&] { return storage.GetDouble("Product>Deploy>Ratio", number); }},
+      {"string", [&] { return storage.GetString("Product>Defaults", text); }},
+      {"block", [&] { return storage.GetBlock("Product>Deploy>Blob", block); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(storage.GetType("Product>Nothing"), qxfmt::kKindMissing);
+    ASSERT_EQ(storage.GetError(), qxerr::kNoSuchPath);
+    EXPECT_TRUE(c.read()) << c.what;
+    EXPECT_EQ(storage.GetError(), qxerr::kNone) << c.what;
+  }
+}
+
 TEST(StorageRead, AClosedStorageFindsNothing) {
   const Bytes image = Sample();
   CQXF_Storage storage;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "foundation/string_array.h"
+#include "tests/foundation/failing_allocation.h"
 #include "tests/wizard/run_fixture.h"
 
 namespace qxtest {
@@ -168,14 +171,121 @@ TEST_F(RunTest, FailuresShowTheirBoxAndLeaveNoUninstallRecord) {
   }
 }
 
-TEST_F(RunTest, AMissingBlockIsAnInternalError) {
-  Load(ThreeFiles(), "Product>Deploy>file_02");
+// A block that cannot give what the plan says: the internal error, before
+// the destination folder or any file is written.
+struct BlockFault {
+  const char* name;
+  void (*change)(TestPackage& package, std::map<std::string, std::vector<uint8_t>>& blocks);
+  const char* dropBlock;
+};
+
+std::vector<uint8_t> ReadMeBlock(uint32_t stated, size_t cut = 0) {
+  std::vector<uint8_t> block = PackedZeros(9, stated);
+  block.resize(block.size() - cut);
+  return block;
+}
+
+const BlockFault kBlockFaults[] = {
+    {"missing", [](TestPackage&, std::map<std::string, std::vector<uint8_t>>&) {},
+     "Product>Deploy>file_02"},
+    {"declared size smaller than the block's",
+     [](TestPackage& p, std::map<std::string, std::vector<uint8_t>>&) { p.files[0].size = 1000; },
+     nullptr},
+    {"declared size larger than the block's",
+     [](TestPackage& p, std::map<std::string, std::vector<uint8_t>>&) { p.files[3].size = 15; },
+     nullptr},
+    {"header states more than the stream holds",
+     [](TestPackage& p, std::map<std::string, std::vector<uint8_t>>& b) {
+       p.files[1].size = 10;
+       b["Product>Deploy>file_02"] = ReadMeBlock(10);
+     },
+     nullptr},
+    {"header states less than the stream holds",
+     [](TestPackage& p, std::map<std::string, std::vector<uint8_t>>& b) {
+       p.files[1].size = 8;
+       b["Product>Deploy>file_02"] = ReadMeBlock(8);
+     },
+     nullptr},
+    {"stream cut short",
+     [](TestPackage& p, std::map<std::string, std::vector<uint8_t>>& b) {
+       p.files[1].size = 9;
+       std::vector<uint8_t> block = ReadMeBlock(9, 3);
+       qxfmt::PutU32(block.data() + qxfmt::kBlockPackedSizeOffset,
+                     static_cast<uint32_t>(block.size() - qxfmt::kBlockHeaderSize));
+       b["Product>Deploy>file_02"] = block;
+     },
+     nullptr},
+    {"no packed block",
+     [](TestPackage&, std::map<std::string, std::vector<uint8_t>>& b) {
+       b["Product>Deploy>file_03"] = {'p', 'r', 'e', 's', 'e', 't'};
+     },
+     nullptr},
+};
+
+class BlockFaults : public RunTest, public testing::WithParamInterface<BlockFault> {};
+
+TEST_P(BlockFaults, AreAnInternalErrorBeforeAnythingIsWritten) {
+  TestPackage package = ThreeFiles();
+  std::map<std::string, std::vector<uint8_t>> blocks;
+  GetParam().change(package, blocks);
+  Load(package, GetParam().dropBlock, blocks);
   EXPECT_EQ(Run("C:\\Dest"), CInstallationRun::kAborted);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{
                          "Internal Error|Internal Error. Please, report to Ornimo."}));
-  // The file before it stays on disk.
-  EXPECT_EQ(Contents("C:\\Dest\\Sharpen.8bf"), std::string(3000, 'S'));
-  EXPECT_FALSE(Exists("C:\\Dest\\Uninstall.conf"));
+  EXPECT_FALSE(Exists("C:\\Dest"));
+  EXPECT_TRUE(progress.values.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, BlockFaults, testing::ValuesIn(kBlockFaults),
+                         [](const testing::TestParamInfo<BlockFault>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
+
+TEST_F(RunTest, AFileLargerThanAnyBlockOfMemoryInstalls) {
+  // A fixed pattern that packs small but is no run of one byte.
+  std::string big(24u << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7) ^ (i >> 12));
+  TestPackage package;
+  package.files = {Deploy("Big.bin", "", "", big), Deploy("Small.txt", "", "", "small")};
+  Load(package);
+  {
+    // Neither the packed nor the unpacked file fits into one block of memory.
+    AllocationSizeLimit limit(8u << 20);
+    ASSERT_EQ(Run("C:\\Dest"), CInstallationRun::kComplete);
+  }
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(Contents("C:\\Dest\\Big.bin") == big);
+  EXPECT_EQ(Contents("C:\\Dest\\Small.txt"), "small");
+}
+
+TEST_F(RunTest, AChunkIsNeverLargerThanFiveMillionBytes) {
+  // 600 MB in all would make chunks of 6,000,001 bytes without the cap. The
+  // disk takes exactly one chunk.
+  const uint32_t kSize = 600000000;
+  TestPackage package;
+  package.files = {Deploy("Big.bin", "", "", "x")};
+  package.files[0].size = kSize;
+  Load(package, nullptr, {{"Product>Deploy>file_01", PackedZeros(kSize, kSize)}});
+  sim.Drives().FailWritesAfter("C:\\Dest\\Big.bin", CInstallationRun::kMaxStepBytes);
+  EXPECT_EQ(Run("C:\\Dest"), CInstallationRun::kAborted);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{
+                         "Error!|Error!\n\nError writing to file \"C:\\Dest\\Big.bin\""});
+  ASSERT_EQ(progress.values.size(), 1u);
+  EXPECT_DOUBLE_EQ(progress.values[0], 5000000.0 * 98 / kSize);
+  EXPECT_EQ(Contents("C:\\Dest\\Big.bin").size(), 5000000u);
+}
+
+TEST_F(RunTest, WithoutTheUninstallerTheRunLeavesNoEntry) {
+  TestPackage package = ThreeFiles();
+  package.files.pop_back();
+  Load(package);
+  ASSERT_EQ(Run("C:\\Dest"), CInstallationRun::kComplete);
+  EXPECT_EQ(ReadConf("C:\\Dest\\Uninstall.conf")["TotalFiles"], "4");
+  EXPECT_FALSE(sim.Registry().GetString(qxw::RegRoot::LocalMachine, kUninstallKey, "DisplayName"));
+  EXPECT_FALSE(sim.Registry().GetString(qxw::RegRoot::LocalMachine, kUninstallKey, "UninstallString"));
 }
 
 TEST_F(RunTest, AFileThatCannotBeCreatedAsksAbortRetryIgnore) {

@@ -32,8 +32,10 @@ class RunTest : public PackageTest {
 protected:
   // Opens the package and reads its plan. Files with empty contents get an
   // empty packed block (the test package writer leaves theirs out); the
-  // block at dropBlock is deleted.
-  void Load(const TestPackage& package, const char* dropBlock = nullptr) {
+  // block at dropBlock is deleted; the blocks of `blocks` are stored as they
+  // are, under their paths.
+  void Load(const TestPackage& package, const char* dropBlock = nullptr,
+            const std::map<std::string, std::vector<uint8_t>>& blocks = {}) {
     const char path[] = "C:\\run-package.qxs";
     ASSERT_TRUE(WriteTestPackage(path, package));
     {
@@ -57,6 +59,12 @@ protected:
       }
       if (dropBlock) {
         ASSERT_TRUE(update.Delete(dropBlock));
+      }
+      for (const auto& [blockPath, bytes] : blocks) {
+        if (update.GetType(blockPath.c_str()) != qxfmt::kKindMissing) {
+          ASSERT_TRUE(update.Delete(blockPath.c_str()));
+        }
+        ASSERT_TRUE(update.SetBlock(blockPath.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())));
       }
       ASSERT_TRUE(update.Close());
     }
@@ -91,6 +99,37 @@ protected:
 private:
   std::vector<uint8_t> m_image;
 };
+
+// A packed block of `size` zero bytes, deflated a piece at a time so that a
+// test never holds a large file whole; the header states `stated`.
+inline std::vector<uint8_t> PackedZeros(uint32_t size, uint32_t stated) {
+  std::vector<uint8_t> block(qxfmt::kBlockHeaderSize);
+  std::memcpy(block.data(), qxfmt::kBlockMagic, qxfmt::kBlockMagicSize);
+  z_stream z{};
+  if (deflateInit(&z, 1) != Z_OK) return {};
+  std::vector<uint8_t> zeros(1 << 20), out(1 << 16);
+  uint32_t left = size;
+  int flush = Z_NO_FLUSH;
+  do {
+    if (z.avail_in == 0 && flush == Z_NO_FLUSH) {
+      const uint32_t n = left < zeros.size() ? left : static_cast<uint32_t>(zeros.size());
+      z.next_in = zeros.data();
+      z.avail_in = n;
+      left -= n;
+      if (left == 0) flush = Z_FINISH;
+    }
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&z, flush);
+    block.insert(block.end(), out.data(), out.data() + (out.size() - z.avail_out));
+    if (result == Z_STREAM_END) break;
+  } while (true);
+  deflateEnd(&z);
+  qxfmt::PutU32(block.data() + qxfmt::kBlockUnpackedSizeOffset, stated);
+  qxfmt::PutU32(block.data() + qxfmt::kBlockPackedSizeOffset,
+                static_cast<uint32_t>(block.size() - qxfmt::kBlockHeaderSize));
+  return block;
+}
 
 // The values of an "Uninstall.conf" (or any container) by name; numbers as
 // decimal text.

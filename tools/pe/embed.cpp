@@ -1,23 +1,94 @@
 #include "tools/pe/embed.h"
 
-namespace qxpe {
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 
-bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
-                  const EmbedOptions& options, std::vector<uint8_t>* out, std::string* error) {
-  PeImage image;
+namespace qxpe {
+namespace {
+
+// The stub's tree with the package's resource, its data given by `set`.
+template <class SetData>
+bool Prepare(PeImage& image, const std::vector<uint8_t>& stub, const EmbedOptions& options, SetData set,
+             std::string* error) {
   if (!image.Load(stub, error)) return false;
   ResourceTree& tree = image.Resources();
   const ResourceKey type = ResourceKey::Name(kPackageResourceName);
   // One package per program: whatever an earlier embed left goes, in every language.
   tree.erase(type);
-  tree[type][ResourceKey::Name(kPackageResourceName)][ResourceKey::Id(kLanguageNeutral)].bytes = package;
+  set(tree[type][ResourceKey::Name(kPackageResourceName)][ResourceKey::Id(kLanguageNeutral)]);
   if (options.version) {
     tree.erase(ResourceKey::Id(kTypeVersion));
     tree[ResourceKey::Id(kTypeVersion)][ResourceKey::Id(1)][ResourceKey::Id(kVersionLanguage)].bytes =
         BuildVersionResource(*options.version);
   }
   if (options.icon) ReplaceIcons(tree, *options.icon);
-  return image.Save(out, error);
+  return true;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+bool WritePart(std::FILE* out, const uint8_t* data, size_t size, PeChecksum& sum) {
+  sum.Add(data, size);
+  return size == 0 || std::fwrite(data, 1, size, out) == size;
+}
+
+}  // namespace
+
+bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
+                  const EmbedOptions& options, std::vector<uint8_t>* out, std::string* error) {
+  PeImage image;
+  return Prepare(image, stub, options, [&package](ResourceData& data) { data.bytes = package; }, error) &&
+         image.Save(out, error);
+}
+
+bool EmbedPackageFile(const std::vector<uint8_t>& stub, const std::string& packageFile, const EmbedOptions& options,
+                      const std::string& output, std::string* error) {
+  File package(std::fopen(packageFile.c_str(), "rb"));
+  if (!package || std::fseek(package.get(), 0, SEEK_END) != 0) {
+    *error = packageFile + ": cannot read the package";
+    return false;
+  }
+  const long size = std::ftell(package.get());
+  if (size <= 0 || size > 0x7FFFFFFFL || std::fseek(package.get(), 0, SEEK_SET) != 0) {
+    *error = packageFile + ": cannot read the package";
+    return false;
+  }
+  PeImage image;
+  ImageParts parts;
+  const auto external = [size](ResourceData& data) { data.externalSize = static_cast<uint32_t>(size); };
+  if (!Prepare(image, stub, options, external, error) || !image.SaveParts(&parts, error)) return false;
+  File out(std::fopen(output.c_str(), "wb"));
+  if (!out) {
+    *error = output + ": cannot create the file";
+    return false;
+  }
+  PeChecksum sum(parts.checksumOffset);
+  bool written = WritePart(out.get(), parts.head.data(), parts.head.size(), sum);
+  std::vector<uint8_t> piece(1u << 20);
+  for (uint32_t left = parts.externalSize; written && left > 0;) {
+    const size_t n = std::min<size_t>(left, piece.size());
+    if (std::fread(piece.data(), 1, n, package.get()) != n) {
+      *error = packageFile + ": cannot read the package";
+      return false;
+    }
+    written = WritePart(out.get(), piece.data(), n, sum);
+    left -= static_cast<uint32_t>(n);
+  }
+  written = written && WritePart(out.get(), parts.tail.data(), parts.tail.size(), sum);
+  uint8_t checksum[4];
+  const uint32_t value = sum.Finish();
+  for (int i = 0; i < 4; ++i) checksum[i] = static_cast<uint8_t>(value >> (8 * i));
+  written = written && std::fseek(out.get(), static_cast<long>(parts.checksumOffset), SEEK_SET) == 0 &&
+            std::fwrite(checksum, 1, 4, out.get()) == 4;
+  if (std::fclose(out.release()) != 0 || !written) {
+    *error = output + ": cannot write the file";
+    return false;
+  }
+  return true;
 }
 
 bool FindPackage(const std::vector<uint8_t>& exe, std::vector<uint8_t>* package, std::string* error) {

@@ -24,6 +24,12 @@ struct EmbedOptions {
 bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
                   const EmbedOptions& options, std::vector<uint8_t>* out, std::string* error);
 
+// EmbedPackage for a package in a file, writing the program to `output`: the
+// same bytes, but the package is read in pieces as the program is written, so
+// that neither it nor the program is ever held in memory.
+bool EmbedPackageFile(const std::vector<uint8_t>& stub, const std::string& packageFile, const EmbedOptions& options,
+                      const std::string& output, std::string* error);
+
 // The package embedded in a setup program, or false when it carries none.
 bool FindPackage(const std::vector<uint8_t>& exe, std::vector<uint8_t>* package, std::string* error);
 

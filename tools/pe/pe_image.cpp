@@ -32,6 +32,7 @@ constexpr uint32_t kOptDirCount = 92;
 constexpr uint32_t kOptDirs = 96;
 constexpr uint32_t kDirResource = 2;
 constexpr uint32_t kDirSecurity = 4;
+constexpr uint32_t kDirBaseRelocation = 5;
 constexpr uint32_t kSectionHeaderSize = 40;
 constexpr uint32_t kSectionDataCharacteristics = 0x40000040;  // initialised data, readable
 
@@ -256,7 +257,10 @@ bool PeImage::ParseDirectory(uint32_t offset, int depth, std::vector<ResourceKey
   return true;
 }
 
-std::vector<uint8_t> PeImage::BuildResourceSection(uint32_t sectionRva) const {
+std::vector<uint8_t> PeImage::BuildResourceSection(uint32_t sectionRva, uint32_t* holeAt,
+                                                   uint32_t* holeSize) const {
+  *holeAt = 0;
+  *holeSize = 0;
   // Layout: every directory table (type level, then each name level, then
   // each language level), the data entries, the name strings, the data.
   uint32_t dirBytes = kDirTableSize + kDirEntrySize * static_cast<uint32_t>(m_resources.size());
@@ -326,17 +330,75 @@ std::vector<uint8_t> PeImage::BuildResourceSection(uint32_t sectionRva) const {
     }
   }
   for (const PendingLeaf& leaf : leaves) {
-    out.resize(AlignUp(static_cast<uint32_t>(out.size()), 8), 0);
-    const uint32_t at = static_cast<uint32_t>(out.size());
-    out.insert(out.end(), leaf.data->bytes.begin(), leaf.data->bytes.end());
+    // Offsets in the section count the external data, which `out` lacks.
+    const uint32_t at = AlignUp(static_cast<uint32_t>(out.size()) + *holeSize, 8);
+    out.resize(at - *holeSize, 0);
+    uint32_t size = static_cast<uint32_t>(leaf.data->bytes.size());
+    if (leaf.data->externalSize) {
+      *holeAt = static_cast<uint32_t>(out.size());
+      *holeSize = size = leaf.data->externalSize;
+    } else {
+      out.insert(out.end(), leaf.data->bytes.begin(), leaf.data->bytes.end());
+    }
     Put32(out, leaf.entryAt, sectionRva + at);
-    Put32(out, leaf.entryAt + 4, static_cast<uint32_t>(leaf.data->bytes.size()));
+    Put32(out, leaf.entryAt + 4, size);
     Put32(out, leaf.entryAt + 8, leaf.data->codePage);
   }
   return out;
 }
 
+int PeImage::MovableRelocations(int lastInMemory, int lastInFile) const {
+  const int next = m_resourceSection + 1;
+  if (next != lastInMemory || next != lastInFile || m_dataDirCount <= kDirBaseRelocation) return -1;
+  const Section& resources = m_sections[m_resourceSection];
+  const Section& relocations = m_sections[next];
+  const uint32_t rva = Get32(m_bytes, m_optOffset + kOptDirs + kDirBaseRelocation * 8);
+  const uint32_t size = Get32(m_bytes, m_optOffset + kOptDirs + kDirBaseRelocation * 8 + 4);
+  // Only a section that holds the relocation blocks and nothing else: code
+  // may point at anything else by its address.
+  if (rva != relocations.virtualAddress || size < relocations.virtualSize || relocations.rawSize == 0) return -1;
+  if (relocations.rawPointer < resources.rawPointer + resources.rawSize) return -1;
+  // Nothing else lies in the two sections' file or memory range, and no other
+  // table of the image points into them.
+  for (size_t i = 0; i < m_sections.size(); ++i) {
+    const Section& s = m_sections[i];
+    if (static_cast<int>(i) == m_resourceSection || static_cast<int>(i) == next) continue;
+    if (s.virtualAddress >= resources.virtualAddress) return -1;
+    if (s.rawSize && s.rawPointer + s.rawSize > resources.rawPointer) return -1;
+  }
+  for (uint32_t d = 0; d < m_dataDirCount; ++d) {
+    if (d == kDirResource || d == kDirSecurity || d == kDirBaseRelocation) continue;
+    const uint32_t at = Get32(m_bytes, m_optOffset + kOptDirs + d * 8);
+    if (at >= resources.virtualAddress && Get32(m_bytes, m_optOffset + kOptDirs + d * 8 + 4)) return -1;
+  }
+  return next;
+}
+
 bool PeImage::Save(std::vector<uint8_t>* out, std::string* error) const {
+  ImageParts parts;
+  if (!SaveParts(&parts, error)) return false;
+  if (parts.externalSize) {
+    *error = "a resource's data is not at hand";
+    return false;
+  }
+  std::vector<uint8_t> image = std::move(parts.head);
+  image.insert(image.end(), parts.tail.begin(), parts.tail.end());
+  Put32(image, parts.checksumOffset, ComputeChecksum(image, parts.checksumOffset));
+  *out = std::move(image);
+  return true;
+}
+
+bool PeImage::SaveParts(ImageParts* parts, std::string* error) const {
+  size_t externals = 0;
+  for (const auto& [type, names] : m_resources) {
+    for (const auto& [name, langs] : names) {
+      for (const auto& [lang, data] : langs) externals += data.externalSize != 0;
+    }
+  }
+  if (externals > 1) {
+    *error = "more than one resource with external data";
+    return false;
+  }
   // Where the sections end, in memory and in the file; what follows the last
   // section's raw data is the overlay.
   uint32_t imageEnd = 0, fileEnd = m_sizeOfHeaders;
@@ -366,16 +428,34 @@ bool PeImage::Save(std::vector<uint8_t>* out, std::string* error) const {
     overlay.resize(securityOffset - fileEnd);
   }
 
-  const bool replaceInPlace = m_resourceSection >= 0 && m_resourceSection == lastInMemory &&
-                              m_resourceSection == lastInFile &&
-                              m_sections[m_resourceSection].virtualAddress == m_resourceRva;
+  const bool resourcesAtStart =
+      m_resourceSection >= 0 && m_sections[m_resourceSection].virtualAddress == m_resourceRva;
+  const bool replaceInPlace =
+      resourcesAtStart && m_resourceSection == lastInMemory && m_resourceSection == lastInFile;
+  const int moved = resourcesAtStart && !replaceInPlace ? MovableRelocations(lastInMemory, lastInFile) : -1;
+  std::vector<Section> sections = m_sections;
   std::vector<uint8_t> image;
   Section section{};
   uint32_t sectionIndex;
-  if (replaceInPlace) {
+  if (replaceInPlace || moved >= 0) {
     sectionIndex = static_cast<uint32_t>(m_resourceSection);
     section = m_sections[sectionIndex];
     image.assign(m_bytes.begin(), m_bytes.begin() + section.rawPointer);
+    if (moved >= 0) {
+      // The relocations take the old resources' place and table entry, the
+      // new resources follow them in theirs.
+      const Section& from = m_sections[moved];
+      Section& relocations = sections[sectionIndex];
+      relocations = from;
+      relocations.virtualAddress = section.virtualAddress;
+      relocations.rawPointer = section.rawPointer;
+      image.insert(image.end(), m_bytes.begin() + from.rawPointer, m_bytes.begin() + from.rawPointer + from.rawSize);
+      section.virtualAddress = AlignUp(relocations.virtualAddress + std::max(from.virtualSize, from.rawSize),
+                                       m_sectionAlignment);
+      section.rawPointer = AlignUp(static_cast<uint32_t>(image.size()), m_fileAlignment);
+      image.resize(section.rawPointer, 0);
+      sectionIndex = static_cast<uint32_t>(moved);
+    }
   } else {
     sectionIndex = static_cast<uint32_t>(m_sections.size());
     const uint32_t headerEnd = m_sectionTableOffset + (sectionIndex + 1) * kSectionHeaderSize;
@@ -392,41 +472,52 @@ bool PeImage::Save(std::vector<uint8_t>* out, std::string* error) const {
     section.characteristics = kSectionDataCharacteristics;
     image.assign(m_bytes.begin(), m_bytes.begin() + fileEnd);
     image.resize(section.rawPointer, 0);
+    sections.push_back(section);
   }
-  const std::vector<uint8_t> rsrc = BuildResourceSection(section.virtualAddress);
-  section.virtualSize = static_cast<uint32_t>(rsrc.size());
+  uint32_t holeAt = 0, hole = 0;
+  const std::vector<uint8_t> rsrc = BuildResourceSection(section.virtualAddress, &holeAt, &hole);
+  if (uint64_t{section.rawPointer} + rsrc.size() + hole + m_fileAlignment > 0x7FFFFFFFu) {
+    *error = "the program would be larger than 2 GiB";
+    return false;
+  }
+  section.virtualSize = static_cast<uint32_t>(rsrc.size()) + hole;
   section.rawSize = AlignUp(section.virtualSize, m_fileAlignment);
+  sections[sectionIndex] = section;
+  const uint32_t holeInFile = section.rawPointer + holeAt;
   image.insert(image.end(), rsrc.begin(), rsrc.end());
-  image.resize(section.rawPointer + section.rawSize, 0);
-  const uint32_t overlayShift = static_cast<uint32_t>(image.size()) - fileEnd;
+  image.resize(section.rawPointer + section.rawSize - hole, 0);
+  const uint32_t overlayShift = static_cast<uint32_t>(image.size()) + hole - fileEnd;
   image.insert(image.end(), overlay.begin(), overlay.end());
 
+  const auto writeHeader = [&](uint32_t index) {
+    const Section& s = sections[index];
+    const uint32_t at = m_sectionTableOffset + index * kSectionHeaderSize;
+    std::memcpy(&image[at], s.name, 8);
+    Put32(image, at + 8, s.virtualSize);
+    Put32(image, at + 12, s.virtualAddress);
+    Put32(image, at + 16, s.rawSize);
+    Put32(image, at + 20, s.rawPointer);
+    Put32(image, at + 24, 0);
+    Put32(image, at + 28, 0);
+    Put32(image, at + 32, 0);
+    Put32(image, at + 36, s.characteristics);
+  };
+  writeHeader(sectionIndex);
   const uint32_t coff = m_peOffset + 4;
-  const uint32_t at = m_sectionTableOffset + sectionIndex * kSectionHeaderSize;
-  std::memcpy(&image[at], section.name, 8);
-  Put32(image, at + 8, section.virtualSize);
-  Put32(image, at + 12, section.virtualAddress);
-  Put32(image, at + 16, section.rawSize);
-  Put32(image, at + 20, section.rawPointer);
-  Put32(image, at + 24, 0);
-  Put32(image, at + 28, 0);
-  Put32(image, at + 32, 0);
-  Put32(image, at + 36, section.characteristics);
-  if (!replaceInPlace) Put16(image, coff + kCoffSections, static_cast<uint16_t>(sectionIndex + 1));
+  if (moved >= 0) {
+    writeHeader(static_cast<uint32_t>(m_resourceSection));
+    const uint32_t dir = m_optOffset + kOptDirs + kDirBaseRelocation * 8;
+    Put32(image, dir, Get32(image, dir) - m_sections[moved].virtualAddress +
+                          sections[m_resourceSection].virtualAddress);
+  }
+  if (sectionIndex == m_sections.size()) Put16(image, coff + kCoffSections, static_cast<uint16_t>(sectionIndex + 1));
   const uint32_t symbols = Get32(image, coff + kCoffSymbols);
   if (symbols >= fileEnd) Put32(image, coff + kCoffSymbols, symbols + overlayShift);
 
-  const uint32_t newImageEnd =
-      std::max(replaceInPlace ? 0u : imageEnd, section.virtualAddress + section.virtualSize);
-  uint32_t sizeOfImage = AlignUp(newImageEnd, m_sectionAlignment);
-  if (replaceInPlace) {
-    for (size_t i = 0; i < m_sections.size(); ++i) {
-      if (i == sectionIndex) continue;
-      const Section& s = m_sections[i];
-      sizeOfImage = std::max(sizeOfImage,
-                             AlignUp(s.virtualAddress + std::max(s.virtualSize, s.rawSize), m_sectionAlignment));
-    }
-  }
+  uint32_t sizeOfImage = 0;
+  for (const Section& s : sections)
+    sizeOfImage = std::max(sizeOfImage, AlignUp(s.virtualAddress + std::max(s.virtualSize, s.rawSize),
+                                                m_sectionAlignment));
   Put32(image, m_optOffset + kOptSizeOfImage, sizeOfImage);
   Put32(image, m_optOffset + kOptDirs + kDirResource * 8, section.virtualAddress);
   Put32(image, m_optOffset + kOptDirs + kDirResource * 8 + 4, section.virtualSize);
@@ -434,9 +525,27 @@ bool PeImage::Save(std::vector<uint8_t>* out, std::string* error) const {
     Put32(image, m_optOffset + kOptDirs + kDirSecurity * 8, 0);
     Put32(image, m_optOffset + kOptDirs + kDirSecurity * 8 + 4, 0);
   }
-  Put32(image, m_optOffset + kOptChecksum, ComputeChecksum(image, m_optOffset + kOptChecksum));
-  *out = std::move(image);
+  Put32(image, m_optOffset + kOptChecksum, 0);
+  parts->checksumOffset = m_optOffset + kOptChecksum;
+  parts->externalSize = hole;
+  parts->tail.assign(image.begin() + holeInFile, image.end());
+  image.resize(holeInFile);
+  parts->head = std::move(image);
   return true;
+}
+
+void PeChecksum::Add(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size; ++i, ++m_position) {
+    if (m_position >= m_checksumOffset && m_position < uint64_t{m_checksumOffset} + 4) continue;
+    // Words are little-endian: an even position is a word's low byte.
+    m_sum += (m_position & 1) ? uint32_t{data[i]} << 8 : data[i];
+  }
+}
+
+uint32_t PeChecksum::Finish() const {
+  uint64_t sum = m_sum;
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<uint32_t>(sum + m_position);
 }
 
 uint32_t ComputeChecksum(const std::vector<uint8_t>& image, uint32_t checksumOffset) {

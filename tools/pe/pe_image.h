@@ -30,6 +30,34 @@ struct ResourceKey {
 struct ResourceData {
   std::vector<uint8_t> bytes;
   uint32_t codePage = 0;
+  // Data too large to copy (a package) is written by the caller after the
+  // image is laid out: `bytes` stays empty and this gives its size.
+  uint32_t externalSize = 0;
+};
+
+// An image laid out around the one resource whose data the caller writes:
+// the file is `head`, then the resource's `externalSize` bytes, then `tail`.
+// The header checksum is not filled in; a PeChecksum over the whole file at
+// checksumOffset gives it.
+struct ImageParts {
+  std::vector<uint8_t> head;
+  uint32_t externalSize = 0;
+  std::vector<uint8_t> tail;
+  uint32_t checksumOffset = 0;
+};
+
+// The PE header checksum computed over the file's bytes as they are written,
+// in order, the checksum field itself counting as 0.
+class PeChecksum {
+public:
+  explicit PeChecksum(uint32_t checksumOffset) : m_checksumOffset(checksumOffset) {}
+  void Add(const uint8_t* data, size_t size);
+  uint32_t Finish() const;
+
+private:
+  uint32_t m_checksumOffset;
+  uint64_t m_position = 0;
+  uint64_t m_sum = 0;
 };
 
 // type -> name -> language -> data, the three fixed levels of the tree.
@@ -55,12 +83,16 @@ public:
   const ResourceTree& Resources() const { return m_resources; }
 
   // Writes the image with the current resource tree: the resource section is
-  // rebuilt in place when it is the last section, otherwise a new one is
-  // appended; the overlay is kept after it, SizeOfImage and the header
+  // rebuilt in place when it is the last section; when only the base
+  // relocations follow it (as the linker lays a program out) they move down
+  // into its place and the resources follow them; otherwise a new resource
+  // section is appended. The overlay is kept after it, SizeOfImage and the header
   // checksum are updated. An Authenticode signature cannot survive a change
   // of the image, so its directory entry is cleared and the certificate
   // (the overlay it covers) dropped.
   bool Save(std::vector<uint8_t>* out, std::string* error) const;
+  // Save for a tree with one resource of external data: the same file, in parts.
+  bool SaveParts(ImageParts* parts, std::string* error) const;
 
 private:
   struct Section {
@@ -74,7 +106,12 @@ private:
   bool ReadKey(uint32_t nameField, ResourceKey* key, std::string* error) const;
   // File offset of an RVA range inside one section's raw data, or false.
   bool RvaToOffset(uint32_t rva, uint32_t size, uint32_t* offset) const;
-  std::vector<uint8_t> BuildResourceSection(uint32_t sectionRva) const;
+  // The section's bytes; the data of a resource with external data is not
+  // among them but counted at holeAt (holeSize bytes, 0 when there is none).
+  std::vector<uint8_t> BuildResourceSection(uint32_t sectionRva, uint32_t* holeAt, uint32_t* holeSize) const;
+  // The section of base relocations that follows the resource section and
+  // can move into its place, or -1.
+  int MovableRelocations(int lastInMemory, int lastInFile) const;
 
   std::vector<uint8_t> m_bytes;
   uint32_t m_peOffset = 0;

@@ -2,6 +2,8 @@
 // looks inside any container (packages, "Uninstall.conf").
 #include <CLI/CLI.hpp>
 
+#include <zlib.h>
+
 #include <iostream>
 
 #include "platform/platform.h"
@@ -13,6 +15,8 @@ int main(int argc, char** argv) {
   CLI::App app{
       "qxpack - builds installer packages and looks inside containers.\n"
       "Manifests, skin.toml files and texts are UTF-8; package texts are Windows-1252."};
+  app.set_version_flag("--version", std::string("qxpack ") + QXPACK_VERSION + " (zlib " + zlibVersion() + ")",
+                       "print the version of qxpack and of the zlib it packs with, and exit");
   app.require_subcommand(1);
   app.footer(
       "Exit codes: 0 success; 1 a mistake in the input, a failed check or a file that cannot be\n"
@@ -20,6 +24,8 @@ int main(int argc, char** argv) {
 
   std::string manifest, output, package, path, folder, skin, stub, uninstaller;
   bool raw = false;
+  bool noCache = false;
+  unsigned jobs = 0;
 
   CLI::App* build = app.add_subcommand(
       "build",
@@ -36,6 +42,13 @@ int main(int argc, char** argv) {
   build->add_option("--uninstaller", uninstaller,
                     "deploy this program (QXUninstall.exe from the Windows build) as \"QXUninstall.exe\"\n"
                     "in the destination folder, in place of the manifest's [setup] uninstaller");
+  build->add_option("-j,--jobs", jobs,
+                    "threads that pack blocks (default: one per processor); the package is the same\n"
+                    "byte for byte whatever the number")
+      ->check(CLI::Range(1u, 1024u));
+  build->add_flag("--no-cache", noCache,
+                  "pack every block afresh and keep none; otherwise packed blocks are kept in\n"
+                  "$XDG_CACHE_HOME/qxpack (or ~/.cache/qxpack) and reused when their bytes recur");
 
   CLI::App* embed = app.add_subcommand(
       "embed",
@@ -103,7 +116,12 @@ int main(int argc, char** argv) {
 
   qxpack::HostSystem system;
   qxp::SetSystem(&system);
-  if (*build) return qxpack::RunBuild(manifest, output, std::cout, std::cerr, stub, uninstaller);
+  if (*build) {
+    qxpack::PackOptions pack;
+    pack.jobs = jobs;
+    if (!noCache) pack.cache = qxpack::BlockCache(qxpack::BlockCache::DefaultFolder());
+    return qxpack::RunBuild(manifest, output, std::cout, std::cerr, stub, uninstaller, pack);
+  }
   if (*embed) return qxpack::RunEmbed(stub, package, manifest, output, std::cout, std::cerr);
   if (*ls) return qxpack::RunList(package, std::cout, std::cerr);
   if (*cat) return qxpack::RunCat(package, path, raw, std::cout, std::cerr);

@@ -6,6 +6,7 @@
 #include "tools/qxpack/lib/manifest.h"
 #include "tools/qxpack/lib/package_builder.h"
 #include "tools/qxpack/lib/package_file.h"
+#include "tools/qxpack/lib/package_source.h"
 #include "tools/qxpack/lib/png_file.h"
 #include "tools/qxpack/lib/skin.h"
 #include "tools/qxpack/lib/skin_sheet.h"
@@ -37,25 +38,26 @@ bool LoadManifest(const std::filesystem::path& file, Manifest& manifest, std::os
   return false;
 }
 
-// Embeds and writes under a temporary name, renamed when complete.
-int WriteSetupProgram(const std::filesystem::path& stubFile, const std::vector<uint8_t>& package,
+// Embeds and writes under a temporary name, renamed when complete. The
+// package is read from its file while the program is written.
+int WriteSetupProgram(const std::filesystem::path& stubFile, const std::filesystem::path& packageFile,
                       const qxpe::EmbedOptions& options, const std::filesystem::path& output,
                       std::ostream& out, std::ostream& err) {
-  std::vector<uint8_t> stub, program;
+  std::vector<uint8_t> stub;
   std::string error;
-  if (!ReadWholeFile(stubFile, stub, error)) {
-    err << "qxpack: " << stubFile.string() << ": " << error << "\n";
+  if (!OutputFolderExists(output, error)) {
+    err << "qxpack: " << output.string() << ": " << error << "\n";
     return 1;
   }
-  if (!qxpe::EmbedPackage(stub, package, options, &program, &error)) {
+  if (!ReadWholeFile(stubFile, stub, error)) {
     err << "qxpack: " << stubFile.string() << ": " << error << "\n";
     return 1;
   }
   const std::filesystem::path temporary = TemporaryNameFor(output);
   std::error_code ec;
-  if (!WriteWholeFile(temporary, program.data(), program.size(), error)) {
+  if (!qxpe::EmbedPackageFile(stub, packageFile.string(), options, temporary.string(), &error)) {
     std::filesystem::remove(temporary, ec);
-    err << "qxpack: " << output.string() << ": " << error << "\n";
+    err << "qxpack: " << stubFile.string() << ": " << error << "\n";
     return 1;
   }
   std::filesystem::rename(temporary, output, ec);
@@ -64,8 +66,8 @@ int WriteSetupProgram(const std::filesystem::path& stubFile, const std::vector<u
     err << "qxpack: " << output.string() << ": cannot be written\n";
     return 1;
   }
-  out << output.string() << ": setup program, " << program.size() << " bytes, package of "
-      << package.size() << " bytes\n";
+  out << output.string() << ": setup program, " << std::filesystem::file_size(output, ec) << " bytes, package of "
+      << std::filesystem::file_size(packageFile, ec) << " bytes\n";
   return 0;
 }
 
@@ -73,7 +75,12 @@ int WriteSetupProgram(const std::filesystem::path& stubFile, const std::vector<u
 
 int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::path& output,
              std::ostream& out, std::ostream& err, const std::filesystem::path& stub,
-             const std::filesystem::path& uninstaller) {
+             const std::filesystem::path& uninstaller, const PackOptions& pack) {
+  std::string error;
+  if (!OutputFolderExists(output, error)) {
+    err << "qxpack: " << output.string() << ": " << error << "\n";
+    return 1;
+  }
   Manifest manifest;
   Skin skin;
   PackageContent content;
@@ -88,10 +95,9 @@ int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::p
     err << "qxpack: " << problem.Format() << "\n";
     return 1;
   }
-  std::string error;
   // A setup program gets the package from a temporary file beside it.
   const std::filesystem::path packageFile = stub.empty() ? output : TemporaryNameFor(output.string() + ".qxs");
-  if (!WritePackageFile(content, packageFile, error)) {
+  if (!WritePackageFile(content, packageFile, pack, error)) {
     err << "qxpack: " << output.string() << ": " << error << "\n";
     return 1;
   }
@@ -100,14 +106,9 @@ int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::p
         << manifest.Files().size() << " files\n";
     return 0;
   }
-  std::vector<uint8_t> package;
-  const bool read = ReadWholeFile(packageFile, package, error);
+  const int written = WriteSetupProgram(stub, packageFile, StubOptions(manifest, output), output, out, err);
   std::filesystem::remove(packageFile, ec);
-  if (!read) {
-    err << "qxpack: " << packageFile.string() << ": " << error << "\n";
-    return 1;
-  }
-  return WriteSetupProgram(stub, package, StubOptions(manifest, output), output, out, err);
+  return written;
 }
 
 int RunEmbed(const std::filesystem::path& stub, const std::filesystem::path& packageFile,
@@ -121,7 +122,8 @@ int RunEmbed(const std::filesystem::path& stub, const std::filesystem::path& pac
   }
   std::vector<uint8_t> package;
   std::string error;
-  if (!ReadWholeFile(packageFile, package, error)) {
+  bool inSetup = false;
+  if (!ReadPackageBytes(packageFile, package, inSetup, error)) {
     err << "qxpack: " << packageFile.string() << ": " << error << "\n";
     return 1;
   }
@@ -131,7 +133,19 @@ int RunEmbed(const std::filesystem::path& stub, const std::filesystem::path& pac
     if (!LoadManifest(manifestFile, manifest, err)) return 1;
     options = StubOptions(manifest, output);
   }
-  return WriteSetupProgram(stub, package, options, output, out, err);
+  if (!inSetup) return WriteSetupProgram(stub, packageFile, options, output, out, err);
+  // The package of another setup program gets a file of its own to be read from.
+  const std::filesystem::path own = TemporaryNameFor(output.string() + ".qxs");
+  std::error_code ec;
+  if (!OutputFolderExists(output, error) || !WriteWholeFile(own, package.data(), package.size(), error)) {
+    std::filesystem::remove(own, ec);
+    err << "qxpack: " << output.string() << ": " << error << "\n";
+    return 1;
+  }
+  package.clear();
+  const int written = WriteSetupProgram(stub, own, options, output, out, err);
+  std::filesystem::remove(own, ec);
+  return written;
 }
 
 int RunSkinSheet(const std::filesystem::path& skinFolder, const std::filesystem::path& output,
@@ -142,9 +156,13 @@ int RunSkinSheet(const std::filesystem::path& skinFolder, const std::filesystem:
     err << "qxpack: " << problem.Format() << "\n";
     return 1;
   }
+  std::string error;
+  if (!OutputFolderExists(output, error)) {
+    err << "qxpack: " << output.string() << ": " << error << "\n";
+    return 1;
+  }
   const RgbaImage sheet = ComposeSkinSheet(skin);
   const std::filesystem::path temporary = TemporaryNameFor(output);
-  std::string error;
   std::error_code ec;
   if (!WritePng(temporary, sheet, error)) {
     std::filesystem::remove(temporary, ec);

@@ -3,6 +3,8 @@
 #include <ostream>
 #include <string>
 
+#include "tools/qxpack/lib/block_packer.h"
+
 // The commands of qxpack, callable from tests. Each answers the process exit
 // code: 0 on success, 1 when the input is wrong or a check fails. Results go
 // to `out`, messages to `err`.
@@ -12,9 +14,11 @@ namespace qxpack {
 // copy of the stub with the manifest's version resource and icon.
 // An uninstaller program given here is deployed as "QXUninstall.exe" in the
 // destination folder, in place of the manifest's "[setup] uninstaller".
+// The blocks are packed as `pack` says (threads, cache); the package is the
+// same byte for byte whatever it says.
 int RunBuild(const std::filesystem::path& manifest, const std::filesystem::path& output,
              std::ostream& out, std::ostream& err, const std::filesystem::path& stub = {},
-             const std::filesystem::path& uninstaller = {});
+             const std::filesystem::path& uninstaller = {}, const PackOptions& pack = {});
 // Writes the package into a copy of the stub as the resource "QXS4". With a
 // manifest its version resource and icon replace the stub's; without one
 // the stub's own stay. The package must verify.

@@ -6,19 +6,24 @@
 #include "foundation/string.h"
 #include "storage/format.h"
 #include "storage/zip_block.h"
-#include "tools/qxpack/lib/host_file.h"
+#include "tools/qxpack/lib/package_source.h"
 #include "tools/qxpack/lib/storage_error.h"
 
 namespace qxpack {
 
 bool ContainerView::Open(const std::filesystem::path& file, std::string& error) {
-  if (!ReadWholeFile(file, m_bytes, error)) return false;
+  bool inSetup = false;
+  if (!ReadPackageBytes(file, m_bytes, inSetup, error)) return false;
   if (m_bytes.size() > 0x7FFFFFFFu) {
     error = "larger than a container can be";
     return false;
   }
   const bool indexed = m_bytes.size() > qxfmt::kMagicVariantPos &&
                        m_bytes[qxfmt::kMagicVariantPos] == static_cast<uint8_t>(qxfmt::kIndexedVariant);
+  if (indexed && inSetup) {
+    error = "the package inside is of the indexed kind, which is read only from a file of its own";
+    return false;
+  }
   const bool opened = indexed
       ? m_storage.OpenFile(CQXF_String(file.c_str()), CQXF_Storage::kRead)
       : m_storage.OpenMemory(m_bytes.data(), static_cast<uint32_t>(m_bytes.size()));

@@ -10,7 +10,8 @@ namespace qxpack {
 
 // A container file opened read-only for looking inside: its bytes and the
 // storage over them. Plain containers are read from memory; the indexed
-// variant, which only a file-backed storage reads, through the file.
+// variant, which only a file-backed storage reads, through the file. A setup
+// program opens as the package it carries.
 class ContainerView {
 public:
   bool Open(const std::filesystem::path& file, std::string& error);

@@ -9,6 +9,7 @@
 #include "tools/qxpack/lib/glyph_sheet.h"
 #include "tools/qxpack/lib/commands.h"
 #include "tools/qxpack/lib/host_file.h"
+#include "tools/qxpack/lib/package_source.h"
 #include "tools/qxpack/lib/image_block.h"
 #include "tools/qxpack/lib/package_builder.h"
 #include "tools/qxpack/lib/png_file.h"
@@ -279,7 +280,8 @@ VerifyReport VerifyContainer(const std::filesystem::path& file) {
   VerifyReport report;
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadWholeFile(file, bytes, error)) {
+  bool inSetup = false;
+  if (!ReadPackageBytes(file, bytes, inSetup, error)) {
     report.findings.push_back({"", error});
     return report;
   }

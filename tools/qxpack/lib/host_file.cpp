@@ -58,6 +58,15 @@ bool WriteWholeFile(const std::filesystem::path& file, const void* data, size_t 
   return true;
 }
 
+bool OutputFolderExists(const std::filesystem::path& output, std::string& error) {
+  const std::filesystem::path folder = output.parent_path();
+  std::error_code ec;
+  if (folder.empty() || std::filesystem::is_directory(folder, ec)) return true;
+  error = std::filesystem::exists(folder, ec) ? "not a folder (" + folder.string() + ")"
+                                              : "no such folder (" + folder.string() + ")";
+  return false;
+}
+
 std::filesystem::path TemporaryNameFor(const std::filesystem::path& target) {
   std::filesystem::path name = target;
   name += ".qxpack-" + std::to_string(static_cast<long>(getpid())) + ".tmp";

@@ -13,6 +13,10 @@ bool ReadTextFile(const std::filesystem::path& file, std::string& text, std::str
 bool WriteWholeFile(const std::filesystem::path& file, const void* data, size_t size,
                     std::string& error);
 
+// False with "no such folder (FOLDER)" when the folder that is to hold
+// `output` does not exist; nothing is created.
+bool OutputFolderExists(const std::filesystem::path& output, std::string& error);
+
 // A name beside `target` for writing before the final rename, so that a failed
 // run never leaves a half-written file under the target's name.
 std::filesystem::path TemporaryNameFor(const std::filesystem::path& target);

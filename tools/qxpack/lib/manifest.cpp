@@ -1,6 +1,7 @@
 #include "tools/qxpack/lib/manifest.h"
 
 #include "tools/pe/icon.h"
+#include "tools/pe/program_kind.h"
 #include "tools/pe/version_resource.h"
 
 #include <algorithm>
@@ -221,8 +222,7 @@ bool ReadDeployedFile(const TomlReader& toml, const toml::table& table, const st
 }
 
 bool SameTarget(const DeployedFile& a, const DeployedFile& b) {
-  // Windows compares names without regard to case.
-  return Lower(a.folder) == Lower(b.folder) && Lower(a.name) == Lower(b.name);
+  return SameWindowsTarget(a.folder, a.name, b.folder, b.name);
 }
 
 bool ReadAccelerator(const TomlReader& toml, const toml::table& table, const std::string& prefix,
@@ -277,12 +277,17 @@ bool Manifest::Load(const std::filesystem::path& file, Problem& problem,
   std::string text, error;
   if (!ReadTextFile(file, text, error)) return Fail(problem, file.string(), "", error);
   if (!Parse(text, file.string(), file.parent_path(), problem)) return false;
-  if (!uninstaller.empty()) m_setup.uninstaller = uninstaller;
-  return AddUninstaller(problem) && ReadReferencedFiles(problem);
+  if (!uninstaller.empty()) {
+    m_setup.uninstaller = uninstaller;
+    m_uninstallerFromCommandLine = true;
+  }
+  return AddUninstaller(problem) && ReadReferencedFiles(problem) && CheckUninstaller(problem);
 }
 
 bool Manifest::AddUninstaller(Problem& problem) {
   if (m_setup.uninstaller.empty()) return true;
+  // Where the value came from, as the user wrote it.
+  const std::string origin = m_uninstallerFromCommandLine ? kUninstallerOption : "setup.uninstaller";
   // The installer writes the entry in the list of installed programs only
   // when this very name is deployed into the destination folder itself.
   DeployedFile file;
@@ -291,14 +296,31 @@ bool Manifest::AddUninstaller(Problem& problem) {
   for (size_t i = 0; i < m_files.size(); ++i) {
     if (SameTarget(m_files[i], file)) {
       return FailSource(i, std::string("deploys to the place of the uninstaller (\"") + kUninstallerName +
-                               "\") named by setup.uninstaller", problem);
+                               "\") named by " + origin, problem);
     }
   }
   if (m_files.size() == kMaxFiles) {
-    return Fail(problem, m_fileName, "setup.uninstaller", "a package holds at most 999 files", 0, 0);
+    return Fail(problem, m_fileName, origin, "a package holds at most 999 files", 0, 0);
   }
   m_files.push_back(file);
-  m_sourcePlaces.push_back({"setup.uninstaller", m_setup.uninstallerLine, m_setup.uninstallerColumn});
+  m_sourcePlaces.push_back({origin, m_setup.uninstallerLine, m_setup.uninstallerColumn});
+  return true;
+}
+
+// The installer starts the uninstaller as a Windows program of its own, so
+// anything else would only fail on the user's machine, after installing.
+bool Manifest::CheckUninstaller(Problem& problem) const {
+  if (m_setup.uninstaller.empty()) return true;
+  std::vector<uint8_t> bytes;
+  std::string error, why;
+  if (!ReadWholeFile(m_setup.uninstaller, bytes, error)) {
+    return FailSource(m_files.size() - 1, m_setup.uninstaller.string() + ": " + error, problem);
+  }
+  if (!qxpe::IsWin32GuiProgram(bytes, &why)) {
+    return FailSource(m_files.size() - 1,
+                      m_setup.uninstaller.string() + ": " + why + "; the uninstaller must be a 32-bit Windows GUI program",
+                      problem);
+  }
   return true;
 }
 
@@ -388,6 +410,8 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
 
 bool Manifest::FailSource(size_t index, std::string message, Problem& problem) const {
   const KeyPlace& place = m_sourcePlaces[index];
+  // A command-line value has no place in the manifest.
+  if (place.key == kUninstallerOption) return Fail(problem, kUninstallerOption, "", std::move(message));
   return Fail(problem, m_fileName, place.key + ".source", std::move(message), place.line,
               place.column);
 }

@@ -41,6 +41,8 @@ struct SetupResources {
 
 // The name under which the uninstaller is deployed, in the destination folder.
 inline constexpr const char kUninstallerName[] = "QXUninstall.exe";
+// The command-line option that names the uninstaller in place of the manifest.
+inline constexpr const char kUninstallerOption[] = "--uninstaller";
 
 // The vendor's manifest (TOML): product texts, defaults, files to deploy, the
 // skin folder and accelerators. README.md beside the tool describes the keys.
@@ -86,6 +88,7 @@ private:
   };
   bool ReadIcon(Problem& problem);
   bool AddUninstaller(Problem& problem);
+  bool CheckUninstaller(Problem& problem) const;
 
   struct TextFile {
     std::string valueName;
@@ -99,6 +102,7 @@ private:
   std::optional<ProductDefaults> m_defaults;
   std::vector<DeployedFile> m_files;
   std::vector<KeyPlace> m_sourcePlaces;
+  bool m_uninstallerFromCommandLine = false;
   std::filesystem::path m_skinFolder;
   KeyPlace m_skinPlace;
   std::vector<Accelerator> m_accelerators;

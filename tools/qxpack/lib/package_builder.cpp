@@ -58,20 +58,23 @@ bool BuildPackageContent(const Manifest& manifest, const Skin& skin, PackageCont
   uint64_t total = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     const DeployedFile& file = files[i];
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!ReadWholeFile(file.source, bytes, error)) {
-      return manifest.FailSource(i, file.source.string() + ": " + error, problem);
+    std::error_code ec;
+    const bool folder = std::filesystem::is_directory(file.source, ec);
+    const uint64_t size = folder ? 0 : std::filesystem::file_size(file.source, ec);
+    if (folder || ec) {
+      const std::string why = folder ? "is a folder, not a file" : "cannot open the file (" + ec.message() + ")";
+      return manifest.FailSource(i, file.source.string() + ": " + why, problem);
     }
-    total += bytes.size();
+    total += size;
     // The container's offsets are 32-bit signed; packed data can be larger
     // than the files, so keep well clear of the limit.
-    if (bytes.size() > 0x7FFFFFFFu || total > 0x70000000u) {
+    if (size > 0x7FFFFFFFu || total > 0x70000000u) {
       return manifest.FailSource(i, "the files together are too large for one package", problem);
     }
     const size_t number = i + 1;
-    content.AddNumber(DeployPath("size", number), ValueKind::kDWord, static_cast<uint32_t>(bytes.size()));
-    content.AddBlock(DeployPath("file", number), std::move(bytes), true);
+    content.AddNumber(DeployPath("size", number), ValueKind::kDWord, static_cast<uint32_t>(size));
+    // Read only when packed, so that the files are never all in memory at once.
+    content.AddFileBlock(DeployPath("file", number), file.source, size);
     content.AddString(DeployPath("name", number), file.name);
     content.AddString(DeployPath("folder", number), file.folder);
     content.AddString(DeployPath("icon", number), file.shortcut);

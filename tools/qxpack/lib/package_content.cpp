@@ -1,5 +1,7 @@
 #include "tools/qxpack/lib/package_content.h"
 
+#include "tools/qxpack/lib/host_file.h"
+
 namespace qxpack {
 
 PackageValue& PackageContent::Add(const std::string& path, ValueKind kind) {
@@ -28,6 +30,26 @@ void PackageContent::AddBlock(const std::string& path, std::vector<uint8_t> byte
   PackageValue& value = Add(path, ValueKind::kBlock);
   value.bytes = std::move(bytes);
   value.packed = packed;
+}
+
+void PackageContent::AddFileBlock(const std::string& path, const std::filesystem::path& source, uint64_t size) {
+  PackageValue& value = Add(path, ValueKind::kBlock);
+  value.source = source;
+  value.sourceSize = size;
+  value.packed = true;
+}
+
+bool LoadPayload(const PackageValue& value, std::vector<uint8_t>& bytes, std::string& error) {
+  if (value.source.empty()) {
+    bytes = value.bytes;
+    return true;
+  }
+  if (!ReadWholeFile(value.source, bytes, error)) return false;
+  if (bytes.size() != value.sourceSize) {
+    error = "the file changed while the package was being built";
+    return false;
+  }
+  return true;
 }
 
 const PackageValue* PackageContent::Find(const std::string& path) const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,7 +24,14 @@ struct PackageValue {
   std::string text;             // kString, Windows-1252
   std::vector<uint8_t> bytes;   // kBlock: the payload before packing
   bool packed = false;          // kBlock: stored as a packed block (zlib level 9)
+  // kBlock: a payload left in its file until it is packed, of the size the
+  // file had when the content was made (bytes then stays empty).
+  std::filesystem::path source;
+  uint64_t sourceSize = 0;
 };
+
+// The payload of a block value, its file read when it has one.
+bool LoadPayload(const PackageValue& value, std::vector<uint8_t>& bytes, std::string& error);
 
 // Everything a package will hold, in writing order, before anything is
 // written: folders come before their children, and a package writer only has
@@ -33,6 +41,7 @@ public:
   void AddNumber(const std::string& path, ValueKind kind, uint32_t value);
   void AddString(const std::string& path, const std::string& text);
   void AddBlock(const std::string& path, std::vector<uint8_t> bytes, bool packed);
+  void AddFileBlock(const std::string& path, const std::filesystem::path& source, uint64_t size);
 
   const std::vector<PackageValue>& Values() const { return m_values; }
   const PackageValue* Find(const std::string& path) const;

@@ -1,7 +1,5 @@
 #include "tools/qxpack/lib/package_file.h"
 
-#include <zlib.h>
-
 #include <cstring>
 
 #include "foundation/mem.h"
@@ -9,6 +7,7 @@
 #include "storage/format.h"
 #include "storage/storage.h"
 #include "storage/zip_block.h"
+#include "tools/qxpack/lib/block_packer.h"
 #include "tools/qxpack/lib/host_file.h"
 #include "tools/qxpack/lib/package_sink.h"
 #include "tools/qxpack/lib/storage_error.h"
@@ -16,24 +15,10 @@
 namespace qxpack {
 namespace {
 
-// The block processor refuses to pack nothing, but an empty file must still
-// be deployable: its block is the header and zlib's stream of no data.
-bool EmptyPackedBlock(std::vector<uint8_t>& block) {
-  uLongf packed = compressBound(0);
-  block.assign(qxfmt::kBlockHeaderSize + packed, 0);
-  const Bytef nothing = 0;
-  if (compress2(&block[qxfmt::kBlockHeaderSize], &packed, &nothing, 0, Z_BEST_COMPRESSION) != Z_OK) {
-    return false;
-  }
-  std::memcpy(block.data(), qxfmt::kBlockMagic, qxfmt::kBlockMagicSize);
-  qxfmt::PutU32(&block[qxfmt::kBlockUnpackedSizeOffset], 0);
-  qxfmt::PutU32(&block[qxfmt::kBlockPackedSizeOffset], static_cast<uint32_t>(packed));
-  block.resize(qxfmt::kBlockHeaderSize + packed);
-  return true;
-}
-
 class StorageSink : public PackageSink {
 public:
+  explicit StorageSink(BlockPacker* packer) : m_packer(packer) {}
+
   bool Open(const std::filesystem::path& file) {
     return Check(m_storage.OpenFile(CQXF_String(file.c_str()), CQXF_Storage::kCreate), m_storage);
   }
@@ -57,21 +42,19 @@ public:
       return false;
     }
     if (!packed) return Store(path, payload.data(), static_cast<uint32_t>(payload.size()));
-    if (payload.empty()) {
-      std::vector<uint8_t> block;
-      if (!EmptyPackedBlock(block)) {
-        m_error = "cannot pack";
-        return false;
-      }
-      return Store(path, block.data(), static_cast<uint32_t>(block.size()));
+    BlockDeflater deflater;
+    std::vector<uint8_t> block;
+    if (!deflater.Add(payload.data(), payload.size()) || !deflater.Finish(payload.size(), block)) {
+      m_error = "cannot pack";
+      return false;
     }
-    CQXF_ZipBlock zip;
-    CQXF_Mem block;
-    zip.SetMode(CQXF_ZipBlock::kPackBest);
-    zip.SetInput(payload.data(), static_cast<uint32_t>(payload.size()));
-    zip.SetOutput(&block);
-    if (!Check(zip.Process(), zip)) return false;
-    return Store(path, block.GetData(), block.GetSize());
+    return Store(path, block.data(), static_cast<uint32_t>(block.size()));
+  }
+  bool SetBlockValue(size_t index, const PackageValue& value) override {
+    if (!value.packed || !m_packer) return PackageSink::SetBlockValue(index, value);
+    std::vector<uint8_t> block;
+    if (!m_packer->Take(index, block, m_error)) return false;
+    return Store(value.path, block.data(), static_cast<uint32_t>(block.size()));
   }
   std::string LastError() const override { return m_error; }
 
@@ -84,6 +67,7 @@ private:
     return ok;
   }
 
+  BlockPacker* m_packer;
   CQXF_Storage m_storage;
   std::string m_error;
 };
@@ -92,11 +76,18 @@ private:
 
 bool WritePackageFile(const PackageContent& content, const std::filesystem::path& output,
                       std::string& error) {
+  return WritePackageFile(content, output, PackOptions{}, error);
+}
+
+bool WritePackageFile(const PackageContent& content, const std::filesystem::path& output,
+                      const PackOptions& options, std::string& error) {
+  if (!OutputFolderExists(output, error)) return false;
   const std::filesystem::path temporary = TemporaryNameFor(output);
   std::error_code ec;
   bool written;
   {
-    StorageSink sink;
+    BlockPacker packer(content, options);
+    StorageSink sink(&packer);
     written = sink.Open(temporary) && WritePackageContent(content, sink, error);
     if (!written && error.empty()) error = sink.LastError();
     if (written && !sink.Commit()) {

@@ -1,42 +1,22 @@
 #include "tools/qxpack/lib/windows_name.h"
 
-#include <cctype>
+#include "shell/path_rules.h"
 
 namespace qxpack {
-namespace {
-
-bool IsReservedDeviceName(std::string_view name) {
-  const size_t dot = name.find('.');
-  std::string stem(name.substr(0, dot));
-  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  static const char* const kReserved[] = {"CON", "PRN", "AUX", "NUL"};
-  for (const char* reserved : kReserved) {
-    if (stem == reserved) return true;
-  }
-  return stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) &&
-         stem[3] >= '1' && stem[3] <= '9';
-}
-
-}  // namespace
 
 std::string WindowsNameProblem(std::string_view name) {
-  if (name.empty()) return "is empty";
-  if (name == "..") return "\"..\" leads to the parent folder";
-  if (name == ".") return "\".\" is the folder itself, not a name";
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\') return "holds a folder separator; give the folder separately";
-    if (c == ':') return "holds \":\" (a drive or stream name)";
-    if (byte < 0x20 || std::string_view("<>\"|?*").find(c) != std::string_view::npos) {
-      return "holds a character Windows does not allow in names";
-    }
-  }
-  if (name.back() == '.' || name.back() == ' ') {
-    return "ends with a dot or a blank, which Windows removes";
-  }
-  if (name.size() > 255) return "is longer than 255 characters";
-  if (IsReservedDeviceName(name)) return "is a reserved device name of Windows";
-  return {};
+  const char* why = ::WindowsNameProblem(name.data(), static_cast<uint32_t>(name.size()));
+  if (!why) return {};
+  std::string text = why;
+  if (name.find_first_of("/\\") != std::string_view::npos) text += "; give the folder separately";
+  return text;
+}
+
+bool SameWindowsTarget(const std::string& folderA, const std::string& nameA,
+                       const std::string& folderB, const std::string& nameB) {
+  CQXDeployedNames pair;
+  return !pair.Add(folderA.c_str(), nameA.c_str()) || !pair.Add(folderB.c_str(), nameB.c_str()) ||
+         pair.FindClash() >= 0;
 }
 
 bool NormaliseWindowsFolder(std::string_view folder, std::string& out, std::string& why) {

@@ -1,8 +1,6 @@
 #include "tools/qxpack/preview/wizard_preview.h"
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "platform/sim/sim_gui.h"
 #include "platform/sim/sim_system.h"
 #include "platform/win_messages.h"
+#include "tools/qxpack/lib/package_source.h"
 #include "wizard/wnd_main.h"
 
 namespace qxpack {
@@ -215,11 +214,11 @@ private:
 
 int RunPreview(const std::filesystem::path& package, const std::filesystem::path& folder,
                std::ostream& out, std::ostream& err) {
-  std::ifstream in(package, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) bytes.clear();
-  if (bytes.empty()) {
-    err << "qxpack preview: cannot read " << package.string() << "\n";
+  std::vector<uint8_t> bytes;
+  std::string error;
+  bool inSetup = false;
+  if (!ReadPackageBytes(package, bytes, inSetup, error) || bytes.empty()) {
+    err << "qxpack preview: cannot read " << package.string() << (error.empty() ? "" : ": " + error) << "\n";
     return 1;
   }
   std::error_code ec;

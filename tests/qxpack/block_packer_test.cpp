@@ -1,0 +1,216 @@
+#include "tools/qxpack/lib/block_packer.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+
+#include "platform/platform.h"
+#include "storage/format.h"
+#include "tests/qxpack/test_data.h"
+#include "tools/qxpack/lib/host_file.h"
+#include "tools/qxpack/lib/host_system.h"
+#include "tools/qxpack/lib/manifest.h"
+#include "tools/qxpack/lib/package_builder.h"
+#include "tools/qxpack/lib/package_file.h"
+#include "tools/qxpack/lib/skin.h"
+
+namespace qxpack {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Text-like bytes with runs and noise, so that the deflate matches reach
+// across the pieces the payload is fed in.
+Bytes Payload(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  Bytes out(n);
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(rng() % 5 == 0 ? rng() : 'a' + (i / 7) % 13);
+  return out;
+}
+
+Bytes Compress2Block(const Bytes& payload) {
+  uLongf packed = compressBound(static_cast<uLong>(payload.size()));
+  Bytes block(qxfmt::kBlockHeaderSize + packed);
+  const Bytef nothing = 0;
+  EXPECT_EQ(compress2(&block[qxfmt::kBlockHeaderSize], &packed, payload.empty() ? &nothing : payload.data(),
+                      static_cast<uLong>(payload.size()), Z_BEST_COMPRESSION),
+            Z_OK);
+  block.resize(qxfmt::kBlockHeaderSize + packed);
+  std::copy(qxfmt::kBlockMagic, qxfmt::kBlockMagic + qxfmt::kBlockMagicSize, block.begin());
+  qxfmt::PutU32(&block[qxfmt::kBlockUnpackedSizeOffset], static_cast<uint32_t>(payload.size()));
+  qxfmt::PutU32(&block[qxfmt::kBlockPackedSizeOffset], static_cast<uint32_t>(packed));
+  return block;
+}
+
+// Fed in pieces of any size, the stream is the one compress2 writes for the
+// whole payload at once.
+TEST(BlockDeflater, PiecesGiveTheStreamOfCompress2) {
+  const struct {
+    size_t size;
+    size_t piece;
+  } cases[] = {{0, 1}, {1, 1}, {100, 7}, {70000, 1}, {300000, 4093}, {300000, 65536}, {2u << 20, 1u << 20}, {1u << 20, 1u << 20}};
+  for (const auto& c : cases) {
+    const Bytes payload = Payload(c.size, static_cast<unsigned>(c.size));
+    BlockDeflater deflater;
+    for (size_t at = 0; at < payload.size(); at += c.piece) {
+      ASSERT_TRUE(deflater.Add(payload.data() + at, std::min(c.piece, payload.size() - at)));
+    }
+    Bytes block;
+    ASSERT_TRUE(deflater.Finish(payload.size(), block));
+    EXPECT_EQ(block, Compress2Block(payload)) << c.size << " bytes in pieces of " << c.piece;
+  }
+}
+
+TEST(BlockDeflater, AWrongTotalIsRefused) {
+  BlockDeflater deflater;
+  const uint8_t three[3] = {1, 2, 3};
+  ASSERT_TRUE(deflater.Add(three, 3));
+  Bytes block;
+  EXPECT_FALSE(deflater.Finish(4, block));
+}
+
+class PackerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    qxp::SetSystem(&m_system);
+    Problem problem;
+    ASSERT_TRUE(manifest.Load(test::DataDir() / "manifest.toml", problem)) << problem.Format();
+    ASSERT_TRUE(skin.Load(manifest.SkinFolder(), problem)) << problem.Format();
+    ASSERT_TRUE(BuildPackageContent(manifest, skin, content, problem)) << problem.Format();
+    // A few larger files beside the manifest's, so that many blocks are in
+    // flight at once.
+    for (int i = 0; i < 6; ++i) {
+      const Bytes bytes = Payload(150000 + 40000 * i, 100 + i);
+      const std::filesystem::path file = dir.Path() / ("extra" + std::to_string(i));
+      std::string error;
+      ASSERT_TRUE(WriteWholeFile(file, bytes.data(), bytes.size(), error));
+      content.AddFileBlock("Extra>file_" + std::to_string(i), file, bytes.size());
+    }
+  }
+  void TearDown() override { qxp::SetSystem(nullptr); }
+
+  Bytes Build(const PackOptions& options, const char* name) {
+    const std::filesystem::path file = dir.Path() / name;
+    std::string error;
+    EXPECT_TRUE(WritePackageFile(content, file, options, error)) << error;
+    Bytes bytes;
+    EXPECT_TRUE(ReadWholeFile(file, bytes, error)) << error;
+    return bytes;
+  }
+  // Takes every packed block as a writer would.
+  void TakeAll(BlockPacker& packer) {
+    Bytes block;
+    std::string error;
+    for (size_t i = 0; i < content.Values().size(); ++i) {
+      const PackageValue& v = content.Values()[i];
+      if (v.kind == ValueKind::kBlock && v.packed) {
+        ASSERT_TRUE(packer.Take(i, block, error)) << error;
+      }
+    }
+  }
+  std::vector<std::filesystem::path> CacheEntries() {
+    std::vector<std::filesystem::path> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path() / "cache")) {
+      if (e.is_regular_file()) out.push_back(e.path());
+    }
+    return out;
+  }
+
+  Manifest manifest;
+  Skin skin;
+  PackageContent content;
+  test::TempDir dir;
+
+private:
+  HostSystem m_system;
+};
+
+TEST_F(PackerTest, OneThreadAndEightWriteTheSamePackage) {
+  PackOptions one, eight;
+  one.jobs = 1;
+  eight.jobs = 8;
+  const Bytes single = Build(one, "one.qxs");
+  ASSERT_GT(single.size(), 100000u);
+  EXPECT_EQ(single, Build(eight, "eight.qxs"));
+  EXPECT_EQ(single, Build(eight, "eight-again.qxs"));
+}
+
+TEST_F(PackerTest, ACacheColdOrWarmWritesThePackageOfNoCache) {
+  PackOptions plain;
+  plain.jobs = 1;
+  const Bytes expected = Build(plain, "plain.qxs");
+
+  PackOptions cached;
+  cached.jobs = 4;
+  cached.cache = BlockCache(dir.Path() / "cache");
+  EXPECT_EQ(Build(cached, "cold.qxs"), expected);
+  const size_t entries = CacheEntries().size();
+  EXPECT_GT(entries, 6u);
+  EXPECT_EQ(Build(cached, "warm.qxs"), expected);
+  EXPECT_EQ(CacheEntries().size(), entries);
+
+  // A warm build packs nothing.
+  BlockPacker warm(content, cached);
+  TakeAll(warm);
+  EXPECT_EQ(warm.Packed(), 0u);
+  EXPECT_EQ(warm.Reused(), entries);
+}
+
+// Entries spoilt in every way a disk or another program can spoil them are
+// noticed, packed afresh and replaced.
+TEST_F(PackerTest, ADamagedCacheEntryIsRepackedAndReplaced) {
+  PackOptions plain;
+  plain.jobs = 2;
+  const Bytes expected = Build(plain, "plain.qxs");
+  PackOptions cached = plain;
+  cached.cache = BlockCache(dir.Path() / "cache");
+  ASSERT_EQ(Build(cached, "cold.qxs"), expected);
+  std::vector<std::filesystem::path> entries = CacheEntries();
+  ASSERT_GE(entries.size(), 5u);
+  std::sort(entries.begin(), entries.end());
+  const std::vector<std::function<void(Bytes&)>> damage = {
+      [](Bytes& b) { b[b.size() / 2] ^= 0x40; },                 // a flipped bit in the stream
+      [](Bytes& b) { b.resize(b.size() - 3); },                  // cut short
+      [](Bytes& b) { b.clear(); },                               // empty
+      [](Bytes& b) { b[0] = 'X'; },                              // another magic
+      [](Bytes& b) { b.push_back(0); },                          // a byte too many
+  };
+  std::vector<Bytes> good;
+  for (size_t i = 0; i < damage.size(); ++i) {
+    Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(ReadWholeFile(entries[i], bytes, error));
+    good.push_back(bytes);
+    damage[i](bytes);
+    ASSERT_TRUE(WriteWholeFile(entries[i], bytes.data(), bytes.size(), error));
+  }
+  {
+    BlockPacker packer(content, cached);
+    TakeAll(packer);
+    EXPECT_EQ(packer.Packed(), damage.size());
+  }
+  EXPECT_EQ(Build(cached, "repaired.qxs"), expected);
+  for (size_t i = 0; i < damage.size(); ++i) {
+    Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(ReadWholeFile(entries[i], bytes, error));
+    EXPECT_EQ(bytes, good[i]) << "entry " << i;
+  }
+}
+
+TEST_F(PackerTest, AFileThatChangedSizeOrVanishedFailsTheBuild) {
+  const std::filesystem::path file = dir.Path() / "extra0";
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(file, "short", 5, error));
+  PackOptions options;
+  EXPECT_FALSE(WritePackageFile(content, dir.Path() / "changed.qxs", options, error));
+  EXPECT_NE(error.find("extra0: the file changed while the package was being built"), std::string::npos) << error;
+  std::filesystem::remove(file);
+  EXPECT_FALSE(WritePackageFile(content, dir.Path() / "vanished.qxs", options, error));
+  EXPECT_NE(error.find("extra0: cannot open the file"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "vanished.qxs"));
+}
+
+}  // namespace
+}  // namespace qxpack

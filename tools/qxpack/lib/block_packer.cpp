@@ -1,0 +1,262 @@
+#include "tools/qxpack/lib/block_packer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include "storage/format.h"
+#include "storage/md5_block.h"
+
+namespace qxpack {
+namespace {
+
+constexpr size_t kPiece = 1u << 20;
+// Blocks are started while what they hold stays under this; a larger block
+// waits until it can run alone.
+constexpr uint64_t kMemoryBudget = 64u << 20;
+
+// The payload in pieces: a value's own bytes at once, a file a piece at a
+// time. A file whose size is no longer the one it had when the content was
+// made is refused: its size is already part of the package.
+bool ForEachPiece(const PackageValue& value, const std::function<void(const uint8_t*, size_t)>& use,
+                  std::string& error) {
+  if (value.source.empty()) {
+    use(value.bytes.data(), value.bytes.size());
+    return true;
+  }
+  FILE* stream = std::fopen(value.source.c_str(), "rb");
+  if (!stream) {
+    error = value.source.string() + ": cannot open the file";
+    return false;
+  }
+  std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(kPiece, value.sourceSize + 1)));
+  uint64_t total = 0;
+  size_t got;
+  while ((got = std::fread(piece.data(), 1, piece.size(), stream)) > 0) {
+    total += got;
+    if (total > value.sourceSize) break;
+    use(piece.data(), got);
+  }
+  const bool failed = std::ferror(stream) != 0;
+  std::fclose(stream);
+  if (failed) {
+    error = value.source.string() + ": cannot read the file";
+    return false;
+  }
+  if (total != value.sourceSize) {
+    error = value.source.string() + ": the file changed while the package was being built";
+    return false;
+  }
+  return true;
+}
+
+// True when the block's stream unpacks to exactly the value's bytes: a cache
+// entry is used only then, so a damaged or foreign one is packed afresh.
+bool UnpacksTo(const std::vector<uint8_t>& block, const PackageValue& value, uint64_t size) {
+  if (block.size() < qxfmt::kBlockHeaderSize ||
+      std::memcmp(block.data(), qxfmt::kBlockMagic, qxfmt::kBlockMagicSize) != 0 ||
+      qxfmt::GetU32(&block[qxfmt::kBlockUnpackedSizeOffset]) != size ||
+      qxfmt::GetU32(&block[qxfmt::kBlockPackedSizeOffset]) != block.size() - qxfmt::kBlockHeaderSize) {
+    return false;
+  }
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  z.next_in = const_cast<Bytef*>(block.data() + qxfmt::kBlockHeaderSize);
+  z.avail_in = static_cast<uInt>(block.size() - qxfmt::kBlockHeaderSize);
+  std::vector<uint8_t> out;
+  bool same = true;
+  int status = Z_OK;
+  std::string error;
+  const bool read = ForEachPiece(
+      value,
+      [&](const uint8_t* data, size_t n) {
+        if (!same) return;
+        out.resize(std::max(out.size(), n));
+        size_t done = 0;
+        // Inflate exactly as many bytes as this piece holds, then compare.
+        while (same && done < n) {
+          z.next_out = out.data();
+          z.avail_out = static_cast<uInt>(n - done);
+          status = inflate(&z, Z_NO_FLUSH);
+          const size_t made = (n - done) - z.avail_out;
+          if ((status != Z_OK && status != Z_STREAM_END) || made == 0 ||
+              std::memcmp(out.data(), data + done, made) != 0) {
+            same = false;
+          }
+          done += made;
+          if (status == Z_STREAM_END && done < n) same = false;
+        }
+      },
+      error);
+  if (same && read && status != Z_STREAM_END) {
+    // Everything matched; the stream must end here and now.
+    uint8_t spare;
+    z.next_out = &spare;
+    z.avail_out = 1;
+    status = inflate(&z, Z_FINISH);
+    same = status == Z_STREAM_END && z.avail_out == 1;
+  }
+  const bool whole = z.avail_in == 0;
+  inflateEnd(&z);
+  return read && same && status == Z_STREAM_END && whole;
+}
+
+}  // namespace
+
+BlockDeflater::BlockDeflater() : m_stream(new z_stream{}) {
+  m_ok = deflateInit(static_cast<z_stream*>(m_stream), Z_BEST_COMPRESSION) == Z_OK;
+  m_out.assign(qxfmt::kBlockHeaderSize, 0);
+}
+
+BlockDeflater::~BlockDeflater() {
+  auto* z = static_cast<z_stream*>(m_stream);
+  if (m_ok) deflateEnd(z);
+  delete z;
+}
+
+bool BlockDeflater::Run(const uint8_t* data, size_t size, int flush) {
+  auto* z = static_cast<z_stream*>(m_stream);
+  z->next_in = const_cast<Bytef*>(data);
+  z->avail_in = static_cast<uInt>(size);
+  for (;;) {
+    if (m_out.size() == m_out.capacity()) m_out.reserve(m_out.capacity() * 2 + 65536);
+    const size_t used = m_out.size();
+    m_out.resize(m_out.capacity());
+    z->next_out = m_out.data() + used;
+    z->avail_out = static_cast<uInt>(std::min<size_t>(m_out.size() - used, 1u << 30));
+    const int status = deflate(z, flush);
+    m_out.resize(m_out.size() - z->avail_out);
+    if (status == Z_STREAM_END) return true;
+    if (status != Z_OK && status != Z_BUF_ERROR) return false;
+    if (flush == Z_NO_FLUSH && z->avail_in == 0) return true;
+  }
+}
+
+bool BlockDeflater::Add(const uint8_t* data, size_t size) {
+  if (!m_ok || size == 0) return m_ok;
+  m_ok = Run(data, size, Z_NO_FLUSH);
+  return m_ok;
+}
+
+bool BlockDeflater::Finish(uint64_t total, std::vector<uint8_t>& block) {
+  const Bytef nothing = 0;
+  if (!m_ok || !Run(&nothing, 0, Z_FINISH)) return false;
+  auto* z = static_cast<z_stream*>(m_stream);
+  if (z->total_in != total || total > 0xFFFFFFFFu) return false;
+  std::memcpy(m_out.data(), qxfmt::kBlockMagic, qxfmt::kBlockMagicSize);
+  qxfmt::PutU32(&m_out[qxfmt::kBlockUnpackedSizeOffset], static_cast<uint32_t>(total));
+  qxfmt::PutU32(&m_out[qxfmt::kBlockPackedSizeOffset], static_cast<uint32_t>(m_out.size() - qxfmt::kBlockHeaderSize));
+  if (m_out.capacity() > m_out.size() + m_out.size() / 4 + 65536) m_out.shrink_to_fit();
+  block.swap(m_out);
+  m_out.clear();
+  return true;
+}
+
+BlockPacker::BlockPacker(const PackageContent& content, const PackOptions& options)
+    : m_content(content), m_options(options) {
+  const std::vector<PackageValue>& values = content.Values();
+  uint64_t largest = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const PackageValue& v = values[i];
+    if (v.kind != ValueKind::kBlock || !v.packed) continue;
+    const uint64_t size = v.source.empty() ? v.bytes.size() : v.sourceSize;
+    // The pieces read, and the packed stream growing to at most a little over the payload.
+    Job job;
+    job.value = i;
+    job.cost = size + size / 8 + (v.source.empty() ? 0 : kPiece) + 65536;
+    largest = std::max(largest, job.cost);
+    m_jobs.push_back(std::move(job));
+  }
+  m_budget = std::max(kMemoryBudget, largest);
+  unsigned threads = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  threads = static_cast<unsigned>(std::min<size_t>(threads, std::max<size_t>(1, m_jobs.size())));
+  for (unsigned t = 0; t < threads; ++t) m_threads.emplace_back([this] { Work(); });
+}
+
+BlockPacker::~BlockPacker() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = true;
+  }
+  m_changed.notify_all();
+  for (std::thread& t : m_threads) t.join();
+}
+
+void BlockPacker::Work() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  for (;;) {
+    m_changed.wait(lock, [this] {
+      return m_stopping ||
+             (m_next < m_jobs.size() && (m_held == 0 || m_held + m_jobs[m_next].cost <= m_budget));
+    });
+    if (m_stopping) return;
+    Job& job = m_jobs[m_next++];
+    job.started = true;
+    m_held += job.cost;
+    lock.unlock();
+    Run(job);
+    lock.lock();
+    job.done = true;
+    // From now on the job holds only its block.
+    m_held = m_held - job.cost + job.block.capacity();
+    if (job.reused) ++m_reused;
+    else if (job.ok) ++m_packed;
+    m_changed.notify_all();
+  }
+}
+
+void BlockPacker::Run(Job& job) {
+  const PackageValue& value = m_content.Values()[job.value];
+  const uint64_t size = value.source.empty() ? value.bytes.size() : value.sourceSize;
+  const BlockCache& cache = m_options.cache;
+  uint8_t digest[CQXF_MD5Block::kDigestSize] = {};
+  if (cache.Enabled()) {
+    CQXF_MD5Block md5;
+    if (!ForEachPiece(value, [&md5](const uint8_t* p, size_t n) { md5.Update(p, static_cast<uint32_t>(n)); },
+                      job.error)) {
+      return;
+    }
+    md5.Final(digest);
+    if (cache.Find(digest, size, job.block) && UnpacksTo(job.block, value, size)) {
+      job.ok = job.reused = true;
+      return;
+    }
+    job.block.clear();
+    job.block.shrink_to_fit();
+  }
+  BlockDeflater deflater;
+  bool packed = true;
+  if (!ForEachPiece(value, [&](const uint8_t* p, size_t n) { packed = deflater.Add(p, n) && packed; },
+                    job.error)) {
+    return;
+  }
+  if (!packed || !deflater.Finish(size, job.block)) {
+    job.error = "cannot pack";
+    return;
+  }
+  if (cache.Enabled()) cache.Keep(digest, size, job.block);
+  job.ok = true;
+}
+
+bool BlockPacker::Take(size_t index, std::vector<uint8_t>& block, std::string& error) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (m_taken >= m_jobs.size() || m_jobs[m_taken].value != index) {
+    error = "blocks taken out of order";
+    return false;
+  }
+  Job& job = m_jobs[m_taken];
+  m_changed.wait(lock, [&job] { return job.done; });
+  ++m_taken;
+  m_held -= job.block.capacity();
+  const bool ok = job.ok;
+  if (ok) block.swap(job.block);
+  else error = job.error;
+  job.block = std::vector<uint8_t>();
+  m_changed.notify_all();
+  return ok;
+}
+
+}  // namespace qxpack

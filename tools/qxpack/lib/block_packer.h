@@ -1,0 +1,93 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/qxpack/lib/block_cache.h"
+#include "tools/qxpack/lib/package_content.h"
+
+namespace qxpack {
+
+struct PackOptions {
+  // Threads that deflate; 0 takes one per processor.
+  unsigned jobs = 0;
+  BlockCache cache;
+};
+
+// Packs a content's packed blocks (zlib level 9, the container's block
+// header before each stream) on a pool of threads, ahead of the writer that
+// takes them one by one in content order. Every block is packed alone and
+// packing is deterministic, so the blocks are the same whatever the number
+// of threads. Files are read in pieces as they are packed, and blocks are
+// started only while the memory they hold (packed and waiting, or being
+// packed) stays under a budget, so a payload larger than memory still packs.
+class BlockPacker {
+public:
+  BlockPacker(const PackageContent& content, const PackOptions& options);
+  ~BlockPacker();
+  BlockPacker(const BlockPacker&) = delete;
+  BlockPacker& operator=(const BlockPacker&) = delete;
+
+  // The packed block of the content's value at `index`; values must be taken
+  // in content order. On failure `error` says why (a file that cannot be read).
+  bool Take(size_t index, std::vector<uint8_t>& block, std::string& error);
+
+  // What the cache did, for the build's summary.
+  size_t Reused() const { return m_reused; }
+  size_t Packed() const { return m_packed; }
+
+private:
+  struct Job {
+    size_t value;
+    uint64_t cost;
+    bool started = false;
+    bool done = false;
+    bool ok = false;
+    bool reused = false;
+    std::vector<uint8_t> block;
+    std::string error;
+  };
+
+  void Work();
+  void Run(Job& job);
+
+  const PackageContent& m_content;
+  const PackOptions& m_options;
+  std::vector<Job> m_jobs;
+  size_t m_next = 0;   // the next job to start
+  size_t m_taken = 0;  // jobs the writer has taken
+  uint64_t m_held = 0;
+  uint64_t m_budget = 0;
+  bool m_stopping = false;
+  size_t m_reused = 0;
+  size_t m_packed = 0;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<std::thread> m_threads;
+};
+
+// Packs one payload, given in pieces, as zlib's compress2 at level 9 packs it
+// whole, with the block header before it.
+class BlockDeflater {
+public:
+  BlockDeflater();
+  ~BlockDeflater();
+  BlockDeflater(const BlockDeflater&) = delete;
+  BlockDeflater& operator=(const BlockDeflater&) = delete;
+
+  bool Add(const uint8_t* data, size_t size);
+  // The finished block; `total` is the payload size, which must be what was added.
+  bool Finish(uint64_t total, std::vector<uint8_t>& block);
+
+private:
+  bool Run(const uint8_t* data, size_t size, int flush);
+
+  void* m_stream;
+  bool m_ok = false;
+  std::vector<uint8_t> m_out;
+};
+
+}  // namespace qxpack
