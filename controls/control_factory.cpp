@@ -13,24 +13,40 @@
 #include "controls/static_image.h"
 #include "controls/static_text.h"
 
+// A program that creates only some kinds builds this table again with
+// QX_CONTROL_KINDS, the mask of those kinds (bit n for kind code n): the
+// other kinds then have no maker there, and their classes stay out of it.
+#ifndef QX_CONTROL_KINDS
+#define QX_CONTROL_KINDS 0xFFFFFFFFu
+#endif
+
 namespace qxctl {
 
 namespace {
 
+template <uint8_t kind, class Kind>
+constexpr ControlMaker MakerOf() {
+  if constexpr (((QX_CONTROL_KINDS) >> kind & 1u) != 0) {
+    return MakeControl<Kind>;
+  } else {
+    return nullptr;
+  }
+}
+
 // One line per kind; a kind's class joins the factory by naming its maker
-// here (MakeControl<CQXF_CtrlButton>).
+// here (MakerOf<kButton, CQXF_CtrlButton>).
 KindEntry g_kinds[] = {
-    {kSlider, "UIResources>Sliders>%s", MakeControl<CQXF_CtrlSlider>},
-    {kStaticImage, "UIResources>Static Images>%s", MakeControl<CQXF_CtrlStaticImage>},
-    {kStaticText, "UIResources>Static Texts>%s", MakeControl<CQXF_CtrlStaticText>},
-    {kProgress, "UIResources>Progresses>%s", MakeControl<CQXF_CtrlProgress>},
-    {kButton, "UIResources>Buttons>%s", MakeControl<CQXF_CtrlButton>},
-    {kRadioButton, "UIResources>Radio Buttons>%s", MakeControl<CQXF_CtrlRadioButton>},
-    {kCheckBox, "UIResources>Check Boxes>%s", MakeControl<CQXF_CtrlCheckBox>},
-    {kEditLine, "UIResources>Edits>%s", MakeControl<CQXF_CtrlEditLine>},
-    {kScrollBar, "UIResources>Scroll Bars>%s", MakeControl<CQXF_CtrlScrollBar>},
-    {kList, "UIResources>Lists>%s", MakeControl<CQXF_CtrlList>},
-    {kRuler, "UIResources>Static Images>%s", MakeControl<CQXF_CtrlRuler>},
+    {kSlider, "UIResources>Sliders>%s", MakerOf<kSlider, CQXF_CtrlSlider>()},
+    {kStaticImage, "UIResources>Static Images>%s", MakerOf<kStaticImage, CQXF_CtrlStaticImage>()},
+    {kStaticText, "UIResources>Static Texts>%s", MakerOf<kStaticText, CQXF_CtrlStaticText>()},
+    {kProgress, "UIResources>Progresses>%s", MakerOf<kProgress, CQXF_CtrlProgress>()},
+    {kButton, "UIResources>Buttons>%s", MakerOf<kButton, CQXF_CtrlButton>()},
+    {kRadioButton, "UIResources>Radio Buttons>%s", MakerOf<kRadioButton, CQXF_CtrlRadioButton>()},
+    {kCheckBox, "UIResources>Check Boxes>%s", MakerOf<kCheckBox, CQXF_CtrlCheckBox>()},
+    {kEditLine, "UIResources>Edits>%s", MakerOf<kEditLine, CQXF_CtrlEditLine>()},
+    {kScrollBar, "UIResources>Scroll Bars>%s", MakerOf<kScrollBar, CQXF_CtrlScrollBar>()},
+    {kList, "UIResources>Lists>%s", MakerOf<kList, CQXF_CtrlList>()},
+    {kRuler, "UIResources>Static Images>%s", MakerOf<kRuler, CQXF_CtrlRuler>()},
 };
 
 KindEntry* Find(uint8_t kind) {

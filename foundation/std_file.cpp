@@ -41,12 +41,18 @@ bool CQXF_StdFile::Open(const CQXF_String& path, int mode) {
   return true;
 }
 
+// fclose writes out what the stream still buffers: a full disk can show
+// here first. The stream is gone either way.
 bool CQXF_StdFile::Close() {
-  if (m_stream) std::fclose(m_stream);
+  bool closed = true;
+  if (m_stream && std::fclose(m_stream) != 0) {
+    SetError(qxerr::kFileWrite);
+    closed = false;
+  }
   m_stream = nullptr;
   m_canRead = m_canWrite = false;
   m_last = Direction::kNone;
-  return true;
+  return closed;
 }
 
 bool CQXF_StdFile::Ready(bool allowed) {

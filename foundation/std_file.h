@@ -24,6 +24,8 @@ public:
 
   // Closes any open stream first, also when the new open fails.
   bool Open(const CQXF_String& path, int mode);
+  // False (code 33) when the stream's last bytes could not be written; the
+  // stream is closed all the same.
   bool Close();
   bool IsOpen() const { return m_stream != nullptr; }
 

@@ -97,6 +97,12 @@ const char* CInstallationRun::ResultText(uint8_t result) {
   }
 }
 
+CQXF_String CInstallationRun::PartPath(const CQXF_String& path) {
+  CQXF_String part(path);
+  part.Append(kPartEnding);
+  return part;
+}
+
 bool CInstallationRun::CheckBlocks() {
   if (!m_package) return false;
   for (uint32_t i = 0; i < m_plan.GetFileCount(); ++i) {
@@ -125,6 +131,7 @@ uint8_t CInstallationRun::RunSteps(const char* destinationText, bool addIcons,
   m_uninstallerDeployed = false;
   m_shortcutsMade = false;
   m_plan.GetInstalledFiles().Clear();
+  m_written.Clear();
 
   // A damaged package, or one whose sizes do not match its blocks, would
   // otherwise show only after some of it is on disk.
@@ -171,14 +178,41 @@ uint8_t CInstallationRun::RunSteps(const char* destinationText, bool addIcons,
     Log("No Start-menu shortcuts");
   }
   m_progress.SetProgress(99);
+  if (!CheckWrittenFiles()) return kAborted;
+  // The entry in the list of installed programs promises an uninstaller that
+  // can work, so it follows the record, and only a record that is there.
+  if (!CUninstallRecord::WriteUninstallConf(m_package, m_destination, m_folderLog,
+                                            m_plan.GetInstalledFiles(), m_shortcutsMade, shortcutGroup)) {
+    CQXF_String conf(m_destination);
+    conf.Append(CUninstallRecord::kConfName);
+    ShowError(kWriteError, conf.GetBuffer());
+    return kAborted;
+  }
+  Log("Wrote %s%s", m_destination.GetBuffer(), CUninstallRecord::kConfName);
   if (m_uninstallerDeployed)
     CUninstallRecord::WriteUninstallRegistry(m_package, m_destination, m_folderLog, m_log);
-  const bool confWritten = CUninstallRecord::WriteUninstallConf(
-      m_package, m_destination, m_folderLog, m_plan.GetInstalledFiles(), m_shortcutsMade,
-      shortcutGroup);
-  Log("%s %sUninstall.conf", confWritten ? "Wrote" : "Could not write", m_destination.GetBuffer());
   m_progress.SetProgress(100);
   return kComplete;
+}
+
+// What the run wrote is still there, whole: nothing else may have taken a
+// file or its folder away before the user is told that all went well.
+bool CInstallationRun::CheckWrittenFiles() {
+  for (uint32_t i = 0; i < m_written.GetCount(); ++i) {
+    const CQXF_String* path = m_written.GetAt(i);
+    CQXF_StdFile file;
+    if (!file.Open(*path, CQXF_StdFile::kModeRead) || file.GetSize() != static_cast<int32_t>(path->GetTag())) {
+      ShowError(kWriteError, path->GetBuffer());
+      return false;
+    }
+  }
+  return true;
+}
+
+int CInstallationRun::AskCannotCreate(const CQXF_String& fullPath) {
+  CQXF_String text;
+  text.Format(kCreateError, fullPath.GetBuffer());
+  return Tell(text.GetBuffer(), kErrorCaption, qxw::kMbAbortRetryIgnore | qxw::kMbIconWarning);
 }
 
 CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
@@ -205,19 +239,18 @@ CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
   const CQXF_String name = m_plan.GetFileNames().GetString(index);
   fullPath = folder;
   fullPath.Append(name);
-  // A longer path cannot be opened; a shorter destination is the remedy, so
-  // the page comes back for another try.
-  if (fullPath.GetLength() > kMaxPathLength) {
+  // A longer path cannot be opened (nor its part written); a shorter
+  // destination is the remedy, so the page comes back for another try.
+  const CQXF_String part = PartPath(fullPath);
+  if (part.GetLength() > kMaxPathLength) {
     ShowError(kCreateError, fullPath.GetBuffer());
     return FileOutcome::kError;
   }
 
+  qxp::ISystem& system = qxp::System();
   CQXF_StdFile file;
-  while (!file.Open(fullPath, CQXF_StdFile::kModeWrite)) {
-    CQXF_String text;
-    text.Format(kCreateError, fullPath.GetBuffer());
-    int answer =
-        Tell(text.GetBuffer(), kErrorCaption, qxw::kMbAbortRetryIgnore | qxw::kMbIconWarning);
+  while (!file.Open(part, CQXF_StdFile::kModeWrite)) {
+    int answer = AskCannotCreate(fullPath);
     if (answer == qxw::kIdRetry) continue;
     if (answer != qxw::kIdIgnore) return FileOutcome::kAborted;
     // Ignore leaves this file out and goes on with the next one. The file is
@@ -227,14 +260,27 @@ CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
     ShowProgress();
     return FileOutcome::kSkipped;
   }
-  m_plan.GetInstalledFiles().Add(fullPath, 0);
-  if (CUninstallRecord::IsUninstallerName(name)) m_uninstallerDeployed = true;
-  const FileOutcome written = WriteChunks(file, block, fullPath);
-  if (written != FileOutcome::kWritten) return written;
-  if (!file.Close()) {
+  FileOutcome written = WriteChunks(file, block, fullPath);
+  if (!file.Close() && written == FileOutcome::kWritten) {
     ShowError(kWriteError, fullPath.GetBuffer());
-    return FileOutcome::kAborted;
+    written = FileOutcome::kAborted;
   }
+  if (written != FileOutcome::kWritten) {
+    system.RemoveFile(part.GetBuffer());
+    return written;
+  }
+  // The file at its name may be held open by another program.
+  while (!system.MoveFileReplacing(part.GetBuffer(), fullPath.GetBuffer())) {
+    int answer = AskCannotCreate(fullPath);
+    if (answer == qxw::kIdRetry) continue;
+    system.RemoveFile(part.GetBuffer());
+    if (answer != qxw::kIdIgnore) return FileOutcome::kAborted;
+    Log("Left out %s", fullPath.GetBuffer());
+    return FileOutcome::kSkipped;
+  }
+  m_plan.GetInstalledFiles().Add(fullPath, 0);
+  m_written.Add(fullPath, block.GetUnpackedSize());
+  if (CUninstallRecord::IsUninstallerName(name)) m_uninstallerDeployed = true;
   Log("Wrote %s (%u bytes)", fullPath.GetBuffer(), block.GetUnpackedSize());
   return FileOutcome::kWritten;
 }

@@ -3,6 +3,7 @@
 
 #include "foundation/mem.h"
 #include "foundation/string.h"
+#include "foundation/string_array.h"
 #include "platform/handles.h"
 
 class CDeploymentPlan;
@@ -45,6 +46,12 @@ public:
   // however fast the disk is.
   static constexpr uint32_t kChunkMs = 50;
 
+  // Where a file is written before it gets its name: beside it, with this
+  // ending. A run that is killed leaves no file cut short under the name of
+  // an installed one, and an earlier version stays whole until replaced.
+  static constexpr char kPartEnding[] = "~";
+  static CQXF_String PartPath(const CQXF_String& path);
+
   CInstallationRun(CQXF_Storage* package, CDeploymentPlan& plan, IInstallProgress& progress,
                    qxp::WindowHandle owner);
 
@@ -70,6 +77,8 @@ private:
   // Every block is there, unpacks, and to the size the package declares.
   bool CheckBlocks();
   FileOutcome InstallFile(uint32_t index, CQXF_String& fullPath);
+  int AskCannotCreate(const CQXF_String& fullPath);
+  bool CheckWrittenFiles();
   FileOutcome WriteChunks(CQXF_StdFile& file, CQXF_ZipReader& block,
                           const CQXF_String& fullPath);
   void ShowProgress();
@@ -92,6 +101,8 @@ private:
   uint32_t m_folderLogLength = 0;
   uint32_t m_stepBytes = 1;
   uint64_t m_doneBytes = 0;
+  // Every file written, tagged with its size, for the check at the end.
+  CQXF_StringArray m_written;
   bool m_uninstallerDeployed = false;
   bool m_shortcutsMade = false;
 };

@@ -63,8 +63,9 @@ void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
-// The programs only unpack. zlib's one-call packing is what links its whole
-// packer; here packing reports the error that a packer without memory would.
+// The programs only unpack: zlib's one-call packing, which alone links its
+// whole packer, fails here as for an invalid level (the block processor's
+// "packing failed"); no path of the programs packs.
 extern "C" int compress2(Bytef*, uLongf*, const Bytef*, uLong, int) { return Z_STREAM_ERROR; }
 
 // The C++ runtime routes every printf through MinGW's own formatter, which

@@ -3,6 +3,9 @@
 #include "foundation/string_array.h"
 #include "foundation/text_log.h"
 #include "installer/deployment_plan.h"
+#include "installer/installation_run.h"
+#include "platform/platform.h"
+#include "platform/system.h"
 #include "shell/registry.h"
 #include "storage/storage.h"
 
@@ -10,7 +13,6 @@ namespace {
 
 const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char kUninstaller[] = "QXUninstall.exe";
-const char kConfName[] = "Uninstall.conf";
 const char kCreatedFolders[] = "CreatedFolders";
 
 void LogValue(CQXF_TextLog* log, const CQXF_String& path, const char* shown, bool written) {
@@ -71,18 +73,21 @@ bool CUninstallRecord::IsUninstallerName(const CQXF_String& name) {
   return name.CompareNoCase(kUninstaller) == 0;
 }
 
-void CUninstallRecord::WriteUninstallRecord(CQXF_Storage* package, const CQXF_String& destination,
+bool CUninstallRecord::WriteUninstallRecord(CQXF_Storage* package, const CQXF_String& destination,
                                             const char* folderLog, const CDeploymentPlan& plan,
                                             bool shortcutsMade, const CQXF_String& shortcutGroup) {
+  if (!WriteUninstallConf(package, destination, folderLog, plan.GetInstalledFiles(), shortcutsMade,
+                          shortcutGroup)) {
+    return false;
+  }
   const CQXF_StringArray& names = plan.GetFileNames();
   for (uint32_t i = 0; i < names.GetCount(); ++i) {
     if (IsUninstallerName(names.GetString(i))) {
-      WriteUninstallRegistry(package, destination);
+      WriteUninstallRegistry(package, destination, folderLog);
       break;
     }
   }
-  WriteUninstallConf(package, destination, folderLog, plan.GetInstalledFiles(), shortcutsMade,
-                     shortcutGroup);
+  return true;
 }
 
 CQXF_String CUninstallRecord::GetProductName(CQXF_Storage* package) {
@@ -163,8 +168,21 @@ bool CUninstallRecord::WriteUninstallConf(CQXF_Storage* package, const CQXF_Stri
                                           bool shortcutsMade, const CQXF_String& shortcutGroup) {
   CQXF_String confPath(destination);
   confPath.Append(kConfName);
+  // Written whole under another name first: a record rewritten in place
+  // would be lost, or left cut short, when the disk fills half way.
+  const CQXF_String part = CInstallationRun::PartPath(confPath);
+  bool ok = WriteConfValues(part, package, confPath, folderLog, installedFiles, shortcutsMade, shortcutGroup) &&
+            qxp::System().MoveFileReplacing(part.GetBuffer(), confPath.GetBuffer());
+  if (!ok) qxp::System().RemoveFile(part.GetBuffer());
+  return ok && qxp::System().PathExists(confPath.GetBuffer());
+}
+
+bool CUninstallRecord::WriteConfValues(const CQXF_String& path, CQXF_Storage* package,
+                                       const CQXF_String& confPath, const char* folderLog,
+                                       const CQXF_StringArray& installedFiles, bool shortcutsMade,
+                                       const CQXF_String& shortcutGroup) {
   CQXF_Storage conf;
-  if (!conf.OpenFile(confPath, CQXF_Storage::kCreate)) return false;
+  if (!conf.OpenFile(path, CQXF_Storage::kCreate)) return false;
 
   bool ok = conf.SetString(CQXF_String("Product"), GetProductName(package));
   ok = conf.SetString(CQXF_String("PathLog"), CQXF_String(folderLog ? folderLog : "")) && ok;

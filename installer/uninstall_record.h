@@ -16,9 +16,12 @@ public:
   // Whether name is the uninstaller's ("QXUninstall.exe", in any case).
   static bool IsUninstallerName(const CQXF_String& name);
 
-  // The end of a complete run: the registry entry when the plan deploys the
-  // uninstaller, then "Uninstall.conf" with the plan's installed files.
-  static void WriteUninstallRecord(CQXF_Storage* package, const CQXF_String& destination,
+  static constexpr char kConfName[] = "Uninstall.conf";
+
+  // The end of a complete run: "Uninstall.conf" with the plan's installed
+  // files, then, once that is there, the registry entry when the plan
+  // deploys the uninstaller. False when the record could not be written.
+  static bool WriteUninstallRecord(CQXF_Storage* package, const CQXF_String& destination,
                                    const char* folderLog, const CDeploymentPlan& plan,
                                    bool shortcutsMade, const CQXF_String& shortcutGroup);
 
@@ -46,8 +49,15 @@ public:
 
   // Creates destination + "Uninstall.conf" anew (a container) with the product
   // name, the folder log, every installed file and the file itself, their
-  // count, and the shortcut group when shortcuts were made.
+  // count, and the shortcut group when shortcuts were made. The container is
+  // written and committed under its part name and then takes the place of an
+  // earlier record, which stays as it was when anything fails.
   static bool WriteUninstallConf(CQXF_Storage* package, const CQXF_String& destination,
                                  const char* folderLog, const CQXF_StringArray& installedFiles,
                                  bool shortcutsMade, const CQXF_String& shortcutGroup);
+
+private:
+  static bool WriteConfValues(const CQXF_String& path, CQXF_Storage* package, const CQXF_String& confPath,
+                              const char* folderLog, const CQXF_StringArray& installedFiles,
+                              bool shortcutsMade, const CQXF_String& shortcutGroup);
 };

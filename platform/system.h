@@ -156,6 +156,11 @@ public:
   // Renames a file (the C runtime's rename: the new name must not exist and
   // must be on the same drive).
   virtual bool RenameFile(const char* from, const char* to) = 0;
+  // Gives a file its final name on the same drive, replacing a file of that
+  // name (MoveFileExA with MOVEFILE_REPLACE_EXISTING and
+  // MOVEFILE_WRITE_THROUGH); fails when to is a folder or a file that cannot
+  // be replaced (held open, read-only).
+  virtual bool MoveFileReplacing(const char* from, const char* to) = 0;
   // Copies a file with its contents (CopyFileA); fails when to exists.
   virtual bool CopyFileTo(const char* from, const char* to) = 0;
   // The files and folders directly inside folder, without "." and "..", in

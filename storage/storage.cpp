@@ -222,9 +222,17 @@ bool CQXF_Storage::Close() {
       return false;
     }
   }
+  // The digest is on disk only once the stream has let go of it.
+  if (m_file && m_modified && !m_file->Flush()) {
+    CopyError(*m_file);
+    return false;
+  }
+  bool closed = true;
   if (m_file) {
-    m_file->Flush();
-    m_file->Close();
+    if (!m_file->Close()) {
+      CopyError(*m_file);
+      closed = false;
+    }
     delete m_file;
     m_file = nullptr;
   }
@@ -238,7 +246,7 @@ bool CQXF_Storage::Close() {
   m_distinctPaths = true;
   m_open = false;
   m_index.Clear();
-  return true;
+  return closed;
 }
 
 bool CQXF_Storage::DigestFile(uint8_t digest[CQXF_MD5Block::kDigestSize]) {

@@ -39,7 +39,9 @@ public:
   bool OpenMemory(const uint8_t* image, uint32_t size);
   bool OpenFile(const CQXF_String& path, uint16_t mode);
   // Commits a modified file (magic and digest), then forgets everything. On a
-  // failed commit the file stays open and the answer is false.
+  // failed commit (the digest not written, or not flushed to the file) the
+  // file stays open and the answer is false; a file whose close fails is
+  // forgotten, and the answer is false too.
   bool Close();
 
   // The record's kind, or 199 (code 114) when the path does not exist. Does

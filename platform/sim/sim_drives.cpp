@@ -494,6 +494,25 @@ bool SimDrives::RenameFile(const char* from, const char* to) {
   return !ec;
 }
 
+bool SimDrives::MoveFileReplacing(const char* from, const char* to) {
+  Resolved a = Resolve(from ? from : "");
+  Resolved b = Resolve(to ? to : "");
+  if (a.error || b.error || a.parts.empty() || b.parts.empty() || a.trailingSeparator || b.trailingSeparator) {
+    return false;
+  }
+  if (a.drive != b.drive || a.mapping->readOnly || !IsRegularFile(a.host)) return false;
+  if (m_shared->heldOpen.count(a.key) || m_shared->openStreams.count(a.key)) return false;
+  if (m_shared->heldOpen.count(b.key) || m_shared->openStreams.count(b.key) || m_shared->deniedFiles.count(b.key)) {
+    return false;
+  }
+  if (IsDirectory(b.host) || !IsDirectory(b.host.parent_path())) return false;
+  // A file already there keeps the name it has on disk.
+  fs::path target = IsRegularFile(b.host) ? b.host : b.host.parent_path() / b.parts.back();
+  std::error_code ec;
+  fs::rename(a.host, target, ec);
+  return !ec;
+}
+
 bool SimDrives::CopyFileTo(const char* from, const char* to) {
   Resolved a = Resolve(from ? from : "");
   Resolved b = Resolve(to ? to : "");

@@ -74,6 +74,7 @@ public:
   std::FILE* OpenFile(const char* path, const char* mode);
   bool RemoveFile(const char* path);
   bool RenameFile(const char* from, const char* to);
+  bool MoveFileReplacing(const char* from, const char* to);
   bool CopyFileTo(const char* from, const char* to);
   // Names as they are on disk, sorted without regard to case.
   bool ListFolder(const char* folder, std::vector<std::pair<std::string, bool>>* entries) const;

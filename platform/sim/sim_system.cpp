@@ -222,6 +222,10 @@ uint32_t SimSystem::LogicalDrives() { return m_drives.LogicalDrives(); }
 std::FILE* SimSystem::OpenFile(const char* path, const char* mode) { return m_drives.OpenFile(path, mode); }
 bool SimSystem::RemoveFile(const char* path) { return m_drives.RemoveFile(path); }
 bool SimSystem::RenameFile(const char* from, const char* to) { return m_drives.RenameFile(from, to); }
+
+bool SimSystem::MoveFileReplacing(const char* from, const char* to) {
+  return m_drives.MoveFileReplacing(from, to);
+}
 bool SimSystem::CopyFileTo(const char* from, const char* to) { return m_drives.CopyFileTo(from, to); }
 
 bool SimSystem::ListFolder(const char* folder, std::vector<qxp::FolderEntry>* entries) {

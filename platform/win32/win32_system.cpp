@@ -263,6 +263,10 @@ bool Win32System::RemoveFile(const char* path) { return std::remove(path) == 0; 
 
 bool Win32System::RenameFile(const char* from, const char* to) { return std::rename(from, to) == 0; }
 
+bool Win32System::MoveFileReplacing(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 bool Win32System::CopyFileTo(const char* from, const char* to) { return CopyFileA(from, to, TRUE) != 0; }
 
 bool Win32System::ListFolder(const char* folder, std::vector<qxp::FolderEntry>* entries) {

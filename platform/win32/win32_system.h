@@ -41,6 +41,7 @@ public:
   std::FILE* OpenFile(const char* path, const char* mode) override;
   bool RemoveFile(const char* path) override;
   bool RenameFile(const char* from, const char* to) override;
+  bool MoveFileReplacing(const char* from, const char* to) override;
   bool CopyFileTo(const char* from, const char* to) override;
   bool ListFolder(const char* folder, std::vector<qxp::FolderEntry>* entries) override;
   bool DeleteAtRestart(const char* path) override;

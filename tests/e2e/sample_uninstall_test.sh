@@ -20,35 +20,6 @@ export WINEDLLOVERRIDES=winemenubuilder.exe=d
 
 . "$src/tests/e2e/checks.sh"
 
-# box CAPTION: the id of a window with that caption, polled for up to 30 s;
-# empty when none came. Wine may give a later box the X window of an earlier
-# one, so a caller waits for the process of one box to end before it looks
-# for the next.
-box() {
-  local id _
-  for _ in $(seq 1 150); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return; }
-    sleep 0.2
-  done
-}
-# press ID KEY DONE...: KEY for box ID, again every half second until the
-# command DONE succeeds, for up to 15 s. The pointer goes over the box first:
-# without a window manager the keyboard belongs to the window under the
-# pointer, and the wizard's clicks left it elsewhere.
-press() {
-  local id=$1 key=$2 X=0 Y=0 WIDTH=0 HEIGHT=0 SCREEN WINDOW _; shift 2
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-  for _ in $(seq 1 30); do
-    xdotool key --window "$id" "$key" 2>/dev/null
-    sleep 0.5
-    "$@" && return 0
-  done
-  return 1
-}
-ended() { ! kill -0 "$1" 2>/dev/null; }
-no_box() { [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
 # The box is found as soon as X maps it; its text is painted a moment later.
 shot() { sleep 0.5; qx_wizard_shot "$shots/$1.png"; }
 

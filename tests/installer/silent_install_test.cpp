@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "installer/app.h"
+#include "installer/installation_run.h"
 #include "package_fixture.h"
 #include "storage/storage.h"
 
@@ -154,7 +155,8 @@ const Failure kFailures[] = {
      "cannot be created."},
     {"a write that fails",
      [](qxsim::SimSystem& s) {
-       s.Drives().FailWritesAfter("C:\\Silent Place\\Sample\\Sharpen.8bf", 1000);
+       s.Drives().FailWritesAfter(
+           CInstallationRun::PartPath("C:\\Silent Place\\Sample\\Sharpen.8bf").GetBuffer(), 1000);
      },
      "/D=C:\\Silent Place\\Sample",
      "Message \"Error!\": Error!\r\n    Error writing to file "

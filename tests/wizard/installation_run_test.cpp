@@ -5,6 +5,7 @@
 #include <cctype>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/string_array.h"
@@ -140,7 +141,9 @@ const FailureCase kFailures[] = {
      [](qxsim::SimSystem& s) { s.Drives().DenyFolderCreation("C:\\Dest\\Presets\\"); },
      CInstallationRun::kError, "Error!|Error!\n\nError creating folder \"C:\\Dest\\Presets\\\""},
     {"disk full", "C:\\Dest",
-     [](qxsim::SimSystem& s) { s.Drives().FailWritesAfter("C:\\Dest\\Sharpen.8bf", 100); },
+     [](qxsim::SimSystem& s) {
+       s.Drives().FailWritesAfter(CInstallationRun::PartPath("C:\\Dest\\Sharpen.8bf").GetBuffer(), 100);
+     },
      CInstallationRun::kAborted, "Error!|Error!\n\nError writing to file \"C:\\Dest\\Sharpen.8bf\""},
 };
 
@@ -269,13 +272,17 @@ TEST_F(RunTest, AChunkIsNeverLargerThanFiveMillionBytes) {
   package.files = {Deploy("Big.bin", "", "", "x")};
   package.files[0].size = kSize;
   Load(package, nullptr, {{"Product>Deploy>file_01", PackedZeros(kSize, kSize)}});
-  sim.Drives().FailWritesAfter("C:\\Dest\\Big.bin", CInstallationRun::kMaxStepBytes);
+  sim.Drives().FailWritesAfter(CInstallationRun::PartPath("C:\\Dest\\Big.bin").GetBuffer(),
+                               CInstallationRun::kMaxStepBytes);
   EXPECT_EQ(Run("C:\\Dest"), CInstallationRun::kAborted);
   EXPECT_EQ(Boxes(), std::vector<std::string>{
                          "Error!|Error!\n\nError writing to file \"C:\\Dest\\Big.bin\""});
+  // The first chunk went to disk whole, the second met the full disk.
   ASSERT_EQ(progress.values.size(), 1u);
   EXPECT_DOUBLE_EQ(progress.values[0], 5000000.0 * 98 / kSize);
-  EXPECT_EQ(Contents("C:\\Dest\\Big.bin").size(), 5000000u);
+  // Nothing cut short is left, under the file's name or its part's.
+  EXPECT_FALSE(Exists("C:\\Dest\\Big.bin"));
+  EXPECT_FALSE(Exists(CInstallationRun::PartPath("C:\\Dest\\Big.bin").GetBuffer()));
 }
 
 TEST_F(RunTest, WithoutTheUninstallerTheRunLeavesNoEntry) {
@@ -346,6 +353,77 @@ TEST_F(RunTest, PathsLongerThanWindowsTakesGiveThePageBack) {
   ASSERT_EQ(sim.MessageBoxes().size(), 2u);
   EXPECT_EQ(sim.MessageBoxes()[1].text.rfind("Error!\n\nError creating folder", 0), 0u);
   EXPECT_FALSE(Exists(tooLong.substr(0, 250).c_str()));
+}
+
+// The files of ThreeFiles with their contents.
+const std::vector<std::pair<std::string, std::string>> kThreeFilesOnDisk = {
+    {"C:\\Dest\\Sharpen.8bf", std::string(3000, 'S')},
+    {"C:\\Dest\\ReadMe.txt", "read me\r\n"},
+    {"C:\\Dest\\Presets\\Soft.txt", "preset"},
+    {"C:\\Dest\\QXUninstall.exe", "MZ uninstaller"},
+};
+
+TEST_F(RunTest, AFileHasItsNameOnlyOnceItIsWhole) {
+  Load(ThreeFiles());
+  // A run killed at any of its pauses would leave what is on disk then.
+  std::vector<std::string> cut;
+  sim.OnSleep([&] {
+    for (const auto& [path, contents] : kThreeFilesOnDisk) {
+      std::string now = Contents(path.c_str());
+      if (now != "<missing>" && now != contents) cut.push_back(path + ": " + std::to_string(now.size()));
+    }
+  });
+  ASSERT_EQ(Run("C:\\Dest"), CInstallationRun::kComplete);
+  sim.OnSleep({});
+  EXPECT_EQ(cut, std::vector<std::string>{});
+  for (const auto& [path, contents] : kThreeFilesOnDisk) {
+    EXPECT_EQ(Contents(path.c_str()), contents);
+    EXPECT_FALSE(Exists(CInstallationRun::PartPath(path.c_str()).GetBuffer())) << path;
+  }
+  EXPECT_FALSE(Exists("C:\\Dest\\Uninstall.conf~"));
+}
+
+TEST_F(RunTest, FilesTakenAwayDuringTheRunEndItAsAborted) {
+  Load(ThreeFiles());
+  // While the last file is written, another program deletes the others
+  // and their folder.
+  sim.OnSleep([&] {
+    if (!Exists(CInstallationRun::PartPath("C:\\Dest\\QXUninstall.exe").GetBuffer())) return;
+    sim.RemoveFile("C:\\Dest\\Presets\\Soft.txt");
+    sim.DeleteDirectory("C:\\Dest\\Presets");
+    sim.RemoveFile("C:\\Dest\\Sharpen.8bf");
+  });
+  EXPECT_EQ(Run("C:\\Dest"), CInstallationRun::kAborted);
+  sim.OnSleep({});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"Error!|Error!\n\nError writing to file \"C:\\Dest\\Sharpen.8bf\""});
+  EXPECT_FALSE(Exists("C:\\Dest\\Uninstall.conf"));
+  EXPECT_FALSE(sim.Registry().GetString(qxw::RegRoot::LocalMachine, kUninstallKey, "DisplayName"));
+}
+
+TEST_F(RunTest, ADiskThatFillsAtTheRecordFailsTheRunAndLeavesNoEntry) {
+  Load(ThreeFiles());
+  const std::string kBox = "Error!|Error!\n\nError writing to file \"C:\\Dest\\Uninstall.conf\"";
+  // Room for the files and not a byte more.
+  sim.Drives().SetFreeBytes('C', plan.GetTotalBytes());
+  EXPECT_EQ(Run("C:\\Dest"), CInstallationRun::kAborted);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{kBox});
+  for (const auto& [path, contents] : kThreeFilesOnDisk) EXPECT_EQ(Contents(path.c_str()), contents);
+  EXPECT_FALSE(Exists("C:\\Dest\\Uninstall.conf"));
+  EXPECT_FALSE(Exists("C:\\Dest\\Uninstall.conf~"));
+  EXPECT_FALSE(sim.Registry().KeyExists(qxw::RegRoot::LocalMachine, kUninstallKey));
+  EXPECT_EQ(sim.Drives().OpenStreamCount(), 0);
+
+  // The record of an earlier run stays whole when the next one meets a full
+  // disk at that moment.
+  sim.Drives().SetFreeBytes('C', 1u << 30);
+  ASSERT_EQ(Run("C:\\Dest"), CInstallationRun::kComplete);
+  const std::map<std::string, std::string> earlier = ReadConf("C:\\Dest\\Uninstall.conf");
+  ASSERT_EQ(earlier.at("TotalFiles"), "5");
+  sim.Drives().SetFreeBytes('C', plan.GetTotalBytes());
+  EXPECT_EQ(Run("C:\\Dest"), CInstallationRun::kAborted);
+  EXPECT_EQ(Boxes().back(), kBox);
+  EXPECT_EQ(ReadConf("C:\\Dest\\Uninstall.conf"), earlier);
+  EXPECT_FALSE(Exists("C:\\Dest\\Uninstall.conf~"));
 }
 
 TEST_F(RunTest, TheFolderLogStopsAtItsSizeButEveryFolderIsMade) {

@@ -187,7 +187,10 @@ struct AbortCase {
 
 const AbortCase kAborts[] = {
     {"a write fails",
-     [](PacedSystem& s) { s.Drives().FailWritesAfter("C:\\Filters\\Sharpen\\Sharpen.8bf", 5000); },
+     [](PacedSystem& s) {
+       s.Drives().FailWritesAfter(CInstallationRun::PartPath("C:\\Filters\\Sharpen\\Sharpen.8bf").GetBuffer(),
+                                  5000);
+     },
      "Error!\n\nError writing to file \"C:\\Filters\\Sharpen\\Sharpen.8bf\""},
     {"a file cannot be created, Abort",
      [](PacedSystem& s) {

@@ -182,6 +182,24 @@ TEST_F(SystemContract, RenameFileNeverReplacesAnExistingFile) {
   EXPECT_TRUE(sys().FileAttributes(At("renamed").c_str()) & qxw::kFileAttributeDirectory);
 }
 
+TEST_F(SystemContract, MoveFileReplacingGivesAFileItsFinalName) {
+  WriteFile(At("part"), "new");
+  WriteFile(At("final.txt"), "old");
+  EXPECT_TRUE(sys().MoveFileReplacing(At("part").c_str(), At("final.txt").c_str()));
+  EXPECT_FALSE(sys().PathExists(At("part").c_str()));
+  EXPECT_EQ(ReadFile(At("final.txt")), "new");
+  WriteFile(At("part"), "fresh");
+  EXPECT_TRUE(sys().MoveFileReplacing(At("part").c_str(), At("fresh.txt").c_str()));
+  EXPECT_EQ(ReadFile(At("fresh.txt")), "fresh");
+  EXPECT_FALSE(sys().MoveFileReplacing(At("part").c_str(), At("other.txt").c_str()));
+  // A folder in the way is never replaced.
+  WriteFile(At("part"), "x");
+  ASSERT_EQ(sys().MakeDirectory(At("folder").c_str()), qxw::kErrorSuccess);
+  EXPECT_FALSE(sys().MoveFileReplacing(At("part").c_str(), At("folder").c_str()));
+  EXPECT_TRUE(sys().FileAttributes(At("folder").c_str()) & qxw::kFileAttributeDirectory);
+  EXPECT_EQ(ReadFile(At("part")), "x");
+}
+
 class RegistryContract : public SystemContract {
 protected:
   void SetUp() override {
