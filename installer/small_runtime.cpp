@@ -14,6 +14,8 @@
 
 #include <zlib.h>
 
+#include "installer/bitwise_crc32.h"
+
 namespace {
 
 [[noreturn]] void End() { std::abort(); }
@@ -67,6 +69,10 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(
 // whole packer, fails here as for an invalid level (the block processor's
 // "packing failed"); no path of the programs packs.
 extern "C" int compress2(Bytef*, uLongf*, const Bytef*, uLong, int) { return Z_STREAM_ERROR; }
+
+extern "C" uLong crc32(uLong crc, const Bytef* data, uInt size) {
+  return qxsetup::BitwiseCrc32(static_cast<uint32_t>(crc), data, size);
+}
 
 // The C++ runtime routes every printf through MinGW's own formatter, which
 // brings its own number conversion along: 40 KB for the few integers, names

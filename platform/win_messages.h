@@ -34,6 +34,9 @@ inline constexpr uint32_t WM_GETFONT = 0x0031;
 inline constexpr uint32_t WM_WINDOWPOSCHANGING = 0x0046;
 inline constexpr uint32_t WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr uint32_t WM_NCCREATE = 0x0081;
+// Edit field messages.
+inline constexpr uint32_t EM_SETSEL = 0x00B1;
+inline constexpr uint32_t EM_SCROLLCARET = 0x00B7;
 inline constexpr uint32_t WM_NCDESTROY = 0x0082;
 inline constexpr uint32_t WM_NCHITTEST = 0x0084;
 inline constexpr uint32_t WM_NCACTIVATE = 0x0086;

@@ -54,9 +54,10 @@ inline constexpr size_t kGlyphHeightOffset = 4;
 inline constexpr size_t kGlyphHeaderSize = 5;
 inline constexpr size_t kGlyphCoverageOffset = 5;
 
-// Fonts in the package cover these codes.
+// The codes the package tool renders into a font unless the skin asks for
+// another range: every printable character of Windows-1252.
 inline constexpr uint8_t kFontPackageFirst = 32;
-inline constexpr uint8_t kFontPackageLast = 191;
+inline constexpr uint8_t kFontPackageLast = 255;
 
 // Package path of a font; %s is the font's name.
 inline constexpr const char kFontPathFormat[] = "UIResources>Fonts>%s";

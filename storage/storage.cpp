@@ -30,6 +30,7 @@ bool IsHeadMagic(const uint8_t* p, bool& indexed) {
 
 CQXF_Storage::~CQXF_Storage() {
   Close();
+  DropPlan();
   // A commit that failed leaves the file open; it is released unwritten.
   if (m_file) {
     m_file->Close();
@@ -217,7 +218,13 @@ bool CQXF_Storage::Close() {
       CopyError(*m_file);
       return false;
     }
-    if (!DigestFile(digest)) return false;
+    if (m_plannedDigest && m_recordCount == m_plannedRecords && m_lastId == m_plannedRecords) {
+      m_plannedDigest->Update(reinterpret_cast<const uint8_t*>(qxfmt::kMagic), qxfmt::kTailMagicSize);
+      m_plannedDigest->Final(digest);
+      DropPlan();
+    } else if (!DigestFile(digest)) {
+      return false;
+    }
     if (!WriteAt(0, qxfmt::kMagic, qxfmt::kMagicSize) || !WriteAt(qxfmt::kDigestOffset, digest, qxfmt::kDigestSize)) {
       return false;
     }
@@ -246,7 +253,35 @@ bool CQXF_Storage::Close() {
   m_distinctPaths = true;
   m_open = false;
   m_index.Clear();
+  DropPlan();
   return closed;
+}
+
+bool CQXF_Storage::PlanAppends(uint32_t records) {
+  DropPlan();
+  if (!m_open || !m_file || m_mode != kCreate || m_recordCount != 0 || m_lastId != 0 || records == 0 ||
+      records >= kLastUsableId) {
+    SetError(qxerr::kInvalidArgument);
+    return false;
+  }
+  m_plannedDigest = new CQXF_MD5Block;
+  if (!m_plannedDigest) {
+    SetError(qxerr::kOutOfMemory);
+    return false;
+  }
+  // The digest starts with the counters as they will stand when the plan is done.
+  uint8_t counters[8];
+  qxfmt::PutU32(counters, records);
+  qxfmt::PutU32(counters + 4, records);
+  m_plannedDigest->Update(counters, sizeof counters);
+  m_plannedRecords = records;
+  return true;
+}
+
+void CQXF_Storage::DropPlan() {
+  delete m_plannedDigest;
+  m_plannedDigest = nullptr;
+  m_plannedRecords = 0;
 }
 
 bool CQXF_Storage::DigestFile(uint8_t digest[CQXF_MD5Block::kDigestSize]) {
@@ -582,20 +617,26 @@ bool CQXF_Storage::AppendRecord(uint8_t kind, const CQXF_String& path, const Val
     default: break;
   }
   std::memcpy(p + headLength, qxfmt::kMagic, qxfmt::kMagicSize);
-  if (variable) {
-    if (!WriteAt(position, p, headLength) ||
-        !Transferred(m_file->Write(size, value.data), size, qxerr::kFileWrite) ||
-        !Transferred(m_file->Write(qxfmt::kTailMagicSize, p + headLength), qxfmt::kTailMagicSize,
-                     qxerr::kFileWrite)) {
-      return false;
-    }
-  } else if (!WriteAt(position, p, headLength + qxfmt::kTailMagicSize)) {
-    return false;
+  const bool written =
+      variable ? WriteAt(position, p, headLength) &&
+                     Transferred(m_file->Write(size, value.data), size, qxerr::kFileWrite) &&
+                     Transferred(m_file->Write(qxfmt::kTailMagicSize, p + headLength), qxfmt::kTailMagicSize,
+                                 qxerr::kFileWrite)
+               : WriteAt(position, p, headLength + qxfmt::kTailMagicSize);
+  // A plan holds only while every record lands whole right after the last.
+  if (!written || (m_plannedDigest && m_recordCount >= m_plannedRecords)) DropPlan();
+  if (!written) return false;
+  if (m_plannedDigest) {
+    m_plannedDigest->Update(p, headLength);
+    if (variable) m_plannedDigest->Update(static_cast<const uint8_t*>(value.data), size);
   }
   m_lastId = id;
   ++m_recordCount;
   m_modified = true;
-  if (!WriteCounters()) return false;
+  if (!WriteCounters()) {
+    DropPlan();
+    return false;
+  }
   if (!m_file->Flush()) {
     CopyError(*m_file);
     return false;
@@ -713,11 +754,13 @@ bool CQXF_Storage::SetValue(uint8_t kind, uint32_t size, const CQXF_String& path
         return false;
       }
       m_modified = true;
+      DropPlan();
       return true;
     default: return true;
   }
   if (!WriteAt(where.valueOffset, bytes, count)) return false;
   m_modified = true;
+  DropPlan();
   return true;
 }
 
@@ -770,6 +813,7 @@ bool CQXF_Storage::Delete(const CQXF_String& path) {
     }
   }
   m_modified = true;
+  DropPlan();
   if (!m_file->Flush()) {
     CopyError(*m_file);
     return false;

@@ -6,6 +6,7 @@
 #include "foundation/string.h"
 #include "foundation/string_array.h"
 
+class CQXF_MD5Block;
 class CQXF_StdFile;
 
 // A container: a tree of named, typed values found by path ("A>B>C"). Opens
@@ -38,6 +39,12 @@ public:
   bool VerifyDigest(const uint8_t* image, uint32_t size);
   bool OpenMemory(const uint8_t* image, uint32_t size);
   bool OpenFile(const CQXF_String& path, uint16_t mode);
+  // For a container just created, about to receive exactly `records` new
+  // records and nothing else (no value rewritten, nothing deleted): the
+  // digest is then computed as the records are written, not by reading the
+  // file back at Close. Whatever happens instead, Close reads the file back,
+  // so the container is the same either way.
+  bool PlanAppends(uint32_t records);
   // Commits a modified file (magic and digest), then forgets everything. On a
   // failed commit (the digest not written, or not flushed to the file) the
   // file stays open and the answer is false; a file whose close fails is
@@ -112,6 +119,7 @@ private:
   bool SplitPath(const CQXF_String& path, CQXF_String& parent, CQXF_String& name);
   bool AppendRecord(uint8_t kind, const CQXF_String& path, const Value& value, uint32_t size);
   bool WriteCounters();
+  void DropPlan();
 
   const uint8_t* m_image = nullptr;
   uint32_t m_imageSize = 0;
@@ -125,6 +133,10 @@ private:
   // No two index entries hold one path: true for every container this class
   // writes, false only for damaged or foreign ones.
   bool m_distinctPaths = true;
+  // The digest of what PlanAppends announced, fed as records are appended;
+  // null when there is no plan or it no longer holds.
+  CQXF_MD5Block* m_plannedDigest = nullptr;
+  uint32_t m_plannedRecords = 0;
   // Only a successful open makes the storage readable and writable; after a
   // failed one it holds at most the file to release on Close.
   bool m_open = false;

@@ -466,6 +466,11 @@ bool CQXF_Window::ComposeLayer(uint32_t index) {
   return true;
 }
 
+void CQXF_Window::SetTitle(const CQXF_String& title) {
+  m_title = title;
+  if (m_native) qxp::Gui().SetText(m_native, m_title.GetBuffer());
+}
+
 bool CQXF_Window::Redraw(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (m_closing || !m_native) return true;
   qxp::IGui& gui = qxp::Gui();

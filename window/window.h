@@ -126,6 +126,8 @@ public:
   bool IsClosing() const { return m_closing; }
   CQXF_Window* GetParentWindow() const { return m_parent; }
   const CQXF_String& GetTitle() const { return m_title; }
+  // The native window's text, as the taskbar shows it.
+  void SetTitle(const CQXF_String& title);
   CQXF_LayerSet& GetLayerSet() { return m_layers; }
   CQXF_Layer& GetBackground() { return m_background; }
 

@@ -10,6 +10,7 @@
 #include "installer/space_text.h"
 #include "platform/platform.h"
 #include "platform/win_messages.h"
+#include "wizard/page_texts.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ constexpr uint32_t kDisabledText = Rgb(123, 126, 96);
 
 // The three fonts of the static texts, loaded after "Logo".
 enum FontSlot : int8_t { kNoFont = -1, kFontHeader = 0, kFontRegular = 1, kFontBold = 2 };
-const char* const kFontNames[] = {"FG_14", "Vdn_10_Regular", "Vdn_10_Bold"};
+const char* const kFontNames[] = {qxwiz::kFontHeader, qxwiz::kFontRegular, qxwiz::kFontBold};
 
 struct PartSpec {
   const char* name;
@@ -53,8 +54,10 @@ const PartSpec kParts[CWndMain::kPartCount] = {
     {"TestingMsg", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
     {"StartingMsg", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
     {"Logo", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
-    {"Header", qxctl::kStaticText, kFontHeader, "Product>FullSetupName", 20, 8, 10},
-    {"BigText", qxctl::kStaticText, kFontRegular, nullptr, 14, 0, 0},
+    {qxwiz::kHeaderPlace.part, qxctl::kStaticText, kFontHeader, "Product>FullSetupName",
+     qxwiz::kHeaderPlace.lineSpacing, qxwiz::kHeaderPlace.startX, qxwiz::kHeaderPlace.startY},
+    {qxwiz::kBodyPlace.part, qxctl::kStaticText, kFontRegular, nullptr, qxwiz::kBodyPlace.lineSpacing,
+     qxwiz::kBodyPlace.startX, qxwiz::kBodyPlace.startY},
     {"Cancel", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
     {"Agree", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
     {"Install", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
@@ -68,7 +71,8 @@ const PartSpec kParts[CWndMain::kPartCount] = {
     {"SetupTxtDest", qxctl::kStaticText, kFontBold, "Destination Folder:", 20, 5, 15},
     {"SetupTxtSpace", qxctl::kStaticText, kFontBold, nullptr, 0, 0, 0},
     {"SetupTxtAddIcons", qxctl::kStaticText, kFontBold, "Add Start Menu Icons", 20, 4, 6},
-    {"SetupTxtNotes", qxctl::kStaticText, kFontRegular, "Product>Notes", 14, 5, 15},
+    {qxwiz::kNotesPlace.part, qxctl::kStaticText, kFontRegular, "Product>Notes",
+     qxwiz::kNotesPlace.lineSpacing, qxwiz::kNotesPlace.startX, qxwiz::kNotesPlace.startY},
     {"AddIcons", qxctl::kCheckBox, kNoFont, nullptr, 0, 0, 0},
     {"Browse", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
     {"Finish", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
@@ -218,6 +222,12 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
   CDeploymentPlan* plan = GetPlan();
   m_requiredKB = plan ? RequiredKB(plan->GetTotalBytes()) : 0;
 
+  // The taskbar and Alt+Tab show what is being installed; without a setup
+  // name the window keeps its resource name.
+  CQXF_String setupName;
+  if (storage && storage->GetString("Product>FullSetupName", setupName) && setupName.GetLength() > 0)
+    SetTitle(setupName);
+
   // Every control takes part in some page; a package whose skin lacks one
   // cannot show the wizard, and the start-up is refused.
   bool complete = CreateParts();
@@ -252,8 +262,17 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
 
 void CWndMain::ShowEdit(bool show) {
   if (!m_editWindow || show == m_editShown) return;
-  qxp::Gui().ShowWindow(m_editWindow, show ? qxw::SW_SHOW : qxw::SW_HIDE);
+  // The state changes first, so that a repaint Windows sends while the field
+  // comes or goes already paints (or spares) its rectangle accordingly.
   m_editShown = show;
+  qxp::Gui().ShowWindow(m_editWindow, show ? qxw::SW_SHOW : qxw::SW_HIDE);
+  if (show) return;
+  // The skinned drawing left the field's rectangle alone while it was shown;
+  // the page's own refreshes only reach their controls, and the repaint that
+  // hiding asks for does not come in time everywhere (Wine), so the window
+  // covers the rectangle itself.
+  Compose(kEditX, kEditY, kEditX + kEditWidth, kEditY + kEditHeight);
+  Redraw(kEditX, kEditY, kEditX + kEditWidth, kEditY + kEditHeight);
 }
 
 void CWndMain::EnableEdit(bool enable) {
@@ -271,7 +290,14 @@ CQXF_String CWndMain::GetEditText() const {
 }
 
 void CWndMain::SetEditText(const char* text) {
-  if (m_editWindow) qxp::Gui().SetText(m_editWindow, text);
+  if (!m_editWindow) return;
+  qxp::IGui& gui = qxp::Gui();
+  gui.SetText(m_editWindow, text);
+  // A folder the installer proposes or the user chose ends in the product's
+  // own folder: the caret goes to the end and the field scrolls to show it.
+  const uintptr_t end = text ? std::strlen(text) : 0;
+  gui.SendWindowMessage(m_editWindow, qxw::EM_SETSEL, end, static_cast<intptr_t>(end));
+  gui.SendWindowMessage(m_editWindow, qxw::EM_SCROLLCARET, 0, 0);
 }
 
 intptr_t CWndMain::Hook::OnMessage(qxp::WindowHandle window, uint32_t message, uintptr_t wParam,

@@ -6,14 +6,8 @@
 #include "controls/static_text.h"
 #include "window/window_app.h"
 #include "storage/storage.h"
+#include "wizard/page_texts.h"
 #include "wizard/wnd_main.h"
-
-namespace {
-
-// Line spacing and start of the text area's lines.
-constexpr uint16_t kTextSpacing = 14;
-
-}  // namespace
 
 void CWndMain::ReadText(const char* path) {
   CQXF_String& text = m_lines.GetText();
@@ -25,7 +19,8 @@ void CWndMain::ReadText(const char* path) {
 void CWndMain::LoadText() { m_lines.LoadText(); }
 
 void CWndMain::ShowTextFrom(uint32_t line) {
-  SetPartText(kBigText, m_lines.TextFrom(line), kTextSpacing, 0, 0);
+  SetPartText(kBigText, m_lines.TextFrom(line), qxwiz::kBodyPlace.lineSpacing,
+              qxwiz::kBodyPlace.startX, qxwiz::kBodyPlace.startY);
   RefreshPart(kBigText);
 }
 

@@ -181,6 +181,8 @@ public:
   // The window's own pixels (0xRRGGBB), what its DCs drew.
   uint32_t SurfacePixel(qxp::WindowHandle window, int32_t x, int32_t y) const;
   qxp::FontHandle EditFont(qxp::WindowHandle edit) const;
+  // Pixels of the edit field's text scrolled out at its left edge.
+  int32_t EditScroll(qxp::WindowHandle edit) const;
   // GDI objects (regions, brushes, fonts, sections, DCs) not yet freed.
   size_t LiveGdiObjects() const;
   const std::vector<std::string>& Misuses() const { return m_misuses; }
@@ -211,6 +213,8 @@ private:
     bool needsErase = false;
     bool destroying = false;
     uintptr_t editFont = 0;
+    size_t caret = 0;         // edit field: the caret's character index
+    int32_t editScroll = 0;   // edit field: pixels of its text scrolled out at the left
   };
   struct Timer {
     uint32_t window;
@@ -298,6 +302,8 @@ private:
   intptr_t EditMessage(Window& edit, uint32_t message, uintptr_t wParam, intptr_t lParam);
   void PaintEdit(Window& edit);
   void EditChanged(Window& edit);
+  void ScrollToCaret(Window& edit);
+  SimFont* LoadedEditFont();
 
   VirtualClock& m_clock;
   SimScreen m_desktop;

@@ -1,6 +1,7 @@
-// The system class "EDIT" of the simulated Windows: a single-line field whose
-// caret stays at the end of its text. It keeps its text, font and enabled
-// state, tells its parent of every change with EN_CHANGE, asks the parent for
+// The system class "EDIT" of the simulated Windows: a single-line field that
+// types at the end of its text. It keeps its text, font, enabled state and
+// caret, scrolls its text sideways to show the caret (EM_SCROLLCARET, typing)
+// as a field with ES_AUTOHSCROLL does, tells its parent of every change with EN_CHANGE, asks the parent for
 // its colours with WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC while disabled or
 // read-only) and draws itself at once whenever it changes while shown.
 #include <algorithm>
@@ -54,6 +55,9 @@ intptr_t SimGui::EditMessage(Window& edit, uint32_t message, uintptr_t wParam, i
     case qxw::WM_SETTEXT: {
       const char* text = lParam ? reinterpret_cast<const char*>(lParam) : "";
       edit.text.assign(text, std::min(std::char_traits<char>::length(text), kEditLimit));
+      // As on Windows: a new text shows from its start, the caret before it.
+      edit.caret = 0;
+      edit.editScroll = 0;
       PaintEdit(edit);
       if (Window* e = Find(handle)) EditChanged(*e);
       return 1;
@@ -63,6 +67,16 @@ intptr_t SimGui::EditMessage(Window& edit, uint32_t message, uintptr_t wParam, i
       if (qxw::LowWord(static_cast<uintptr_t>(lParam))) PaintEdit(edit);
       return 0;
     case qxw::WM_GETFONT: return static_cast<intptr_t>(edit.editFont);
+    case qxw::EM_SETSEL: {
+      // The selection ends at the caret; -1 stands for the end of the text.
+      const intptr_t end = lParam;
+      edit.caret = end < 0 ? edit.text.size() : std::min(static_cast<size_t>(end), edit.text.size());
+      return 0;
+    }
+    case qxw::EM_SCROLLCARET:
+      ScrollToCaret(edit);
+      PaintEdit(edit);
+      return 1;
     case qxw::WM_CHAR: {
       if (!edit.enabled || (edit.style & qxw::ES_READONLY)) return 0;
       const unsigned char c = static_cast<unsigned char>(wParam);
@@ -77,6 +91,8 @@ intptr_t SimGui::EditMessage(Window& edit, uint32_t message, uintptr_t wParam, i
         changed = true;
       }
       if (changed) {
+        edit.caret = edit.text.size();
+        ScrollToCaret(edit);
         PaintEdit(edit);
         if (Window* e = Find(handle)) EditChanged(*e);
       }
@@ -95,6 +111,32 @@ void SimGui::EditChanged(Window& edit) {
          qxw::MakeLong(static_cast<int32_t>(edit.childId), qxw::EN_CHANGE),
          qxp::ValueOf(HandleOf(edit)));
   }
+}
+
+SimFont* SimGui::LoadedEditFont() {
+  if (!m_editFontTried) {
+    m_editFontTried = true;
+    if (!m_editFont->Load(m_editFontFile)) Record("edit field: no font file " + m_editFontFile);
+  }
+  return m_editFont->IsLoaded() ? m_editFont.get() : nullptr;
+}
+
+void SimGui::ScrollToCaret(Window& edit) {
+  SimFont* font = LoadedEditFont();
+  if (!font) return;
+  int32_t fontHeight = 0;
+  if (auto f = m_fonts.find(static_cast<uint32_t>(edit.editFont)); f != m_fonts.end()) {
+    fontHeight = f->second->desc.height;
+  }
+  const int32_t caretX = font->TextWidth(edit.text.substr(0, edit.caret).c_str(), fontHeight);
+  const int32_t room = std::max(0, edit.rect.right - edit.rect.left - 2 * kLeftMargin);
+  if (caretX - edit.editScroll > room) edit.editScroll = caretX - room;
+  if (caretX < edit.editScroll) edit.editScroll = caretX;
+}
+
+int32_t SimGui::EditScroll(qxp::WindowHandle handle) const {
+  const Window* edit = Find(handle);
+  return edit ? edit->editScroll : 0;
 }
 
 void SimGui::PaintEdit(Window& edit) {
@@ -130,11 +172,7 @@ void SimGui::PaintEdit(Window& edit) {
 
   const int32_t width = e->rect.right - e->rect.left, height = e->rect.bottom - e->rect.top;
   FillRect(e->surface, width, height, 0, 0, width, height, fill);
-  if (!m_editFontTried) {
-    m_editFontTried = true;
-    if (!m_editFont->Load(m_editFontFile)) Record("edit field: no font file " + m_editFontFile);
-  }
-  if (m_editFont->IsLoaded() && !e->text.empty()) {
+  if (LoadedEditFont() && !e->text.empty()) {
     int32_t fontHeight = 0;
     if (auto f = m_fonts.find(static_cast<uint32_t>(e->editFont)); f != m_fonts.end()) {
       fontHeight = f->second->desc.height;
@@ -142,11 +180,11 @@ void SimGui::PaintEdit(Window& edit) {
     const int32_t lineHeight = m_editFont->LineHeight(fontHeight);
     const int32_t top = std::max(0, (height - lineHeight) / 2);
     const int32_t textWidth = m_editFont->TextWidth(e->text.c_str(), fontHeight);
+    const int32_t x = kLeftMargin - e->editScroll;
     // Text is drawn opaque: its cell takes the DC's background colour.
-    FillRect(e->surface, width, height, kLeftMargin, top, kLeftMargin + textWidth, top + lineHeight,
-             colours.background);
-    m_editFont->Draw(e->surface.data(), width, height, kLeftMargin, top, e->text.c_str(),
-                     fontHeight, RgbOf(colours.text), 0, 0, width, height);
+    FillRect(e->surface, width, height, x, top, x + textWidth, top + lineHeight, colours.background);
+    m_editFont->Draw(e->surface.data(), width, height, x, top, e->text.c_str(), fontHeight,
+                     RgbOf(colours.text), 0, 0, width, height);
   }
   m_screenDirty = true;
 }

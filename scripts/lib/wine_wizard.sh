@@ -20,16 +20,22 @@ qx_wizard_prefix() {
   fi
 }
 
-# qx_wizard_start SETUP LOG: starts the setup program and waits for its
-# window; sets qx_pid, qx_win and the window's place qx_wx, qx_wy. False
-# when no window appeared within 30 s.
+# The wizard's window is titled with the package's setup name
+# ("Product>FullSetupName"), or "Main" when the package names none.
+QX_SAMPLE_TITLE='^Sample Glow 1\.0 Setup$'
+
+# qx_wizard_start SETUP LOG TITLE: starts the setup program and waits for its
+# window, whose title matches the regular expression TITLE; sets qx_pid,
+# qx_win and the window's place qx_wx, qx_wy. False when no window appeared
+# within 30 s.
 qx_wizard_start() {
+  local title=${3:?qx_wizard_start: give the pattern of the window title}
   wine "$1" >"$2" 2>&1 &
   qx_pid=$!
   qx_win=""
   local _
   for _ in $(seq 1 150); do
-    qx_win=$(xdotool search --name '^Main$' 2>/dev/null | head -n 1)
+    qx_win=$(xdotool search --name "$title" 2>/dev/null | head -n 1)
     [ -n "$qx_win" ] && break
     kill -0 "$qx_pid" 2>/dev/null || break
     sleep 0.2

@@ -16,6 +16,15 @@ finish() {
   [ "$fails" -eq 0 ]
   exit
 }
+# beside_field SHOT: the pixels of screenshot SHOT.png (in $shots) between the
+# text area and its scroll bar, in the rows of the native destination field
+# (window coordinates (410, 106)-(414, 125), the window at $wx, $wy). Only
+# the display shows there on every page; a page that left the hidden field's
+# pixels behind shows them there.
+beside_field() {
+  convert "$shots/$1.png" -crop "4x19+$((wx + 410))+$((wy + 106))" +repage -depth 8 txt:- |
+    tail -n +2 | sed 's/^[^:]*: *//'
+}
 
 # Message boxes of the Windows programs, found by caption and answered with
 # keys.

@@ -66,7 +66,7 @@ wineserver -w
 dest=$drive/Plug-Ins/Full\ Glow
 key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Full Drive Glow'
 
-if ! qx_wizard_start "$setup" "$work/setup.out"; then bad "the wizard's window appears"; finish; fi
+if ! qx_wizard_start "$setup" "$work/setup.out" '^Full Drive Glow Setup$'; then bad "the wizard's window appears"; finish; fi
 # The opening animation lasts about 4.4 s.
 sleep 5.5
 qx_wizard_key Return

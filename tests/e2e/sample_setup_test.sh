@@ -33,8 +33,10 @@ check "wine reg add registers the host" \
   wine reg add 'HKLM\SOFTWARE\Adobe\Photoshop\8.0\PluginPath' /ve /t REG_SZ /d "$host" /f
 dest="$hostdir/Sample Glow"
 
-if ! qx_wizard_start "$setup" "$work/setup.out"; then bad "the wizard's window appears"; finish; fi
-ok "the wizard's window appears"
+if ! qx_wizard_start "$setup" "$work/setup.out" "$QX_SAMPLE_TITLE"; then
+  bad "the wizard's window appears, titled with the setup name"; finish
+fi
+ok "the wizard's window appears, titled with the setup name"
 wx=$qx_wx wy=$qx_wy
 # The opening animation lasts about 4.4 s.
 sleep 1.5; shot opening
@@ -46,6 +48,8 @@ qx_wizard_key Return
 sleep 1; shot destination
 qx_wizard_click $QX_WIZARD_README
 sleep 1; shot readme
+check "the read-me page keeps no pixel of the hidden destination field" \
+  test "$(beside_field readme)" = "$(beside_field agreement)"
 qx_wizard_key BackSpace
 sleep 0.5
 

@@ -177,7 +177,7 @@ check "the entry is removed" no_entry
 # --- the wizard's paced run of the same package, for comparison; the watch
 # that saw no window above sees the wizard's.
 wineserver -w
-if ! qx_wizard_start "$setup" "$work/wizard.out"; then bad "the wizard's window appears"; finish; fi
+if ! qx_wizard_start "$setup" "$work/wizard.out" "$QX_SAMPLE_TITLE"; then bad "the wizard's window appears"; finish; fi
 watch "$qx_pid" "$work/windows-wizard.txt" &
 watcher=$!
 sleep 5.5
@@ -198,7 +198,7 @@ check "Finish ends the wizard with 0 (got $qx_status)" test "$qx_status" = 0
 wait "$watcher"
 check "the window watch sees the wizard's window" test -s "$work/windows-wizard.txt"
 
-if ! qx_wizard_start "$setup" "$work/wizard-cancel.out"; then bad "the wizard's window appears again"; finish; fi
+if ! qx_wizard_start "$setup" "$work/wizard-cancel.out" "$QX_SAMPLE_TITLE"; then bad "the wizard's window appears again"; finish; fi
 sleep 5.5
 qx_wizard_key Return
 sleep 1

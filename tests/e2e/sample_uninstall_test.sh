@@ -39,7 +39,7 @@ key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Sample Glow 1.0'
 caption='^Uninstall Sample Glow 1\.0$'
 
 # --- installation, as the end-to-end test of the wizard walks it
-if ! qx_wizard_start "$setup" "$work/setup.out"; then bad "the wizard's window appears"; finish; fi
+if ! qx_wizard_start "$setup" "$work/setup.out" "$QX_SAMPLE_TITLE"; then bad "the wizard's window appears"; finish; fi
 # The opening animation lasts about 4.4 s.
 sleep 5.5
 qx_wizard_key Return

@@ -49,7 +49,7 @@ TEST(QxpackAgreementTest, RenderedFontsLoadMeasureAndDraw) {
   CQXF_Font font;
   ASSERT_TRUE(font.LoadFromMemory(payload.data(), static_cast<uint32_t>(payload.size())));
   EXPECT_EQ(font.GetFirstChar(), 32);
-  EXPECT_EQ(font.GetLastChar(), 191);
+  EXPECT_EQ(font.GetLastChar(), 255);
   int16_t ascent = 0, descent = 0;
   font.GetMetrics(ascent, descent);
   EXPECT_GT(ascent, 8);

@@ -28,6 +28,13 @@ std::vector<uint8_t> Embed(const std::vector<uint8_t>& stub, const std::vector<u
   return out;
 }
 
+std::vector<uint8_t> Aligned(uint32_t section, uint32_t file) {
+  std::vector<uint8_t> bytes = pefixture::Make();
+  pefixture::Put32(bytes, pefixture::kOpt + 32, section);
+  pefixture::Put32(bytes, pefixture::kOpt + 36, file);
+  return bytes;
+}
+
 TEST(PeImage, RefusesWhatIsNotA32BitImage) {
   struct Case {
     const char* what;
@@ -52,12 +59,28 @@ TEST(PeImage, RefusesWhatIsNotA32BitImage) {
       {"64-bit machine", pefixture::Make(amd64), "32-bit x86"},
       {"PE32+", pefixture::Make(pe32plus), "PE32"},
       {"section table cut", cutSectionTable, "section table"},
+      {"file alignment no power of two", Aligned(0x1000, 0x7C000200), "alignment"},
+      {"file alignment above 64 KiB", Aligned(0x40000, 0x20000), "alignment"},
+      {"section alignment below the file's", Aligned(0x200, 0x1000), "alignment"},
+      {"section alignment no power of two", Aligned(0x1800, 0x200), "alignment"},
+      {"small file alignment of its own", Aligned(0x1000, 0x100), "alignment"},
   };
   for (const Case& c : cases) {
     PeImage image;
     std::string error;
     EXPECT_FALSE(image.Load(c.bytes, &error)) << c.what;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+TEST(PeImage, AcceptsTheAlignmentsWindowsLoads) {
+  struct Case {
+    uint32_t section, file;
+  } cases[] = {{0x1000, 0x200}, {0x1000, 0x1000}, {0x10000, 0x10000}, {0x200, 0x200}, {0x20, 0x20}};
+  for (const Case& c : cases) {
+    PeImage image;
+    std::string error;
+    EXPECT_TRUE(image.Load(Aligned(c.section, c.file), &error)) << c.section << "/" << c.file << ": " << error;
   }
 }
 

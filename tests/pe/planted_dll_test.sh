@@ -49,7 +49,8 @@ run() {
   rm -f "$work/Downloads/"*.loaded
 }
 
-run setup.exe '^Main$'
+# The wizard's window is titled with the sample's setup name.
+run setup.exe '^Sample Glow 1\.0 Setup$'
 # Without "Uninstall.conf" beside it the uninstaller says so in a box.
 run QXUninstall.exe '^Uninstall$'
 echo "$fails failed"

@@ -39,4 +39,20 @@ message=$("$qxpack" build "$work/m.toml" -o "$work/new.qxs" 2>&1); code=$?
 case "$message" in *"m.toml:4:1: product.Colour: unknown key"*) ;; *) fail "message: $message" ;; esac
 [ ! -e "$work/new.qxs" ] || fail "a package was left behind"
 ls "$work" | grep -q tmp && fail "a temporary file was left behind"
+
+# A skin whose body font stops at code 191 has no "é" for the read-me: the
+# build names the place of the first one.
+mkdir -p "$work/narrow"
+cp -r "$data/skin/." "$work/narrow/"
+printf '\n[[font]]\nname = "Vdn_10_Regular"\nfile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"\nsize = 13\nlast = 191\n' \
+  >>"$work/narrow/skin.toml"
+printf 'Read me\nCaf\xc3\xa9 first\n' >"$work/readme.txt"
+printf 'skin = "narrow"\n[product]\nFullProductName = "P"\nReadMe = "readme.txt"\n' >"$work/m.toml"
+message=$("$qxpack" build "$work/m.toml" -o "$work/new.qxs" 2>&1); code=$?
+[ $code -eq 1 ] || fail "a character the font lacks exits with $code"
+case "$message" in
+  *"readme.txt:2:4: product.ReadMe: character U+00E9 '"*"' is not in the skin's font \"Vdn_10_Regular\" (codes 32 to 191)"*) ;;
+  *) fail "message: $message" ;;
+esac
+[ ! -e "$work/new.qxs" ] || fail "a package was left behind"
 echo "qxpack command line: ok"

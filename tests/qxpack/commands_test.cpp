@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 
 #include "platform/platform.h"
@@ -10,6 +12,7 @@
 #include "tools/qxpack/lib/host_file.h"
 #include "tools/qxpack/lib/host_system.h"
 #include "tools/qxpack/lib/examine.h"
+#include "tools/qxpack/lib/package_builder.h"
 #include "tools/qxpack/lib/package_file.h"
 #include "tools/qxpack/lib/png_file.h"
 
@@ -101,6 +104,15 @@ TEST_F(CommandsTest, VerifyFailsOnAnyFlippedByte) {
   }
 }
 
+// A complete file of a plan: three bytes with the given name and folder.
+void Deploy(PackageContent& c, uint32_t n, const std::string& name, const std::string& folder) {
+  c.AddNumber(DeployPath("size", n), ValueKind::kDWord, 3);
+  c.AddBlock(DeployPath("file", n), {1, 2, 3}, true);
+  c.AddString(DeployPath("name", n), name);
+  c.AddString(DeployPath("folder", n), folder);
+  c.AddString(DeployPath("icon", n), "");
+}
+
 TEST_F(CommandsTest, VerifyChecksBlocksAndThePlan) {
   struct Case {
     const char* name;
@@ -109,6 +121,38 @@ TEST_F(CommandsTest, VerifyChecksBlocksAndThePlan) {
     const char* message;
   };
   const Case cases[] = {
+      {"no file count", [](PackageContent&) {}, "Product>Deploy>TotalFiles", "is missing"},
+      {"a file count beyond the files",
+       [](PackageContent& c) {
+         c.AddNumber("Product>Deploy>TotalFiles", ValueKind::kDWord, 0xFFFFFFFFu);
+         Deploy(c, 1, "a", "");
+       },
+       "Product>Deploy>TotalFiles", "there is no file 2"},
+      {"a device name",
+       [](PackageContent& c) {
+         c.AddNumber("Product>Deploy>TotalFiles", ValueKind::kDWord, 1);
+         Deploy(c, 1, "COM1.txt", "");
+       },
+       "Product>Deploy>name_01", "device name"},
+      {"a folder with a trailing dot",
+       [](PackageContent& c) {
+         c.AddNumber("Product>Deploy>TotalFiles", ValueKind::kDWord, 1);
+         Deploy(c, 1, "a", "Docs.");
+       },
+       "Product>Deploy>folder_01", "ends with a dot"},
+      {"names that differ only in case",
+       [](PackageContent& c) {
+         c.AddNumber("Product>Deploy>TotalFiles", ValueKind::kDWord, 2);
+         Deploy(c, 1, "ReadMe.txt", "");
+         Deploy(c, 2, "README.TXT", "");
+       },
+       "Product>Deploy>name_02", "same file"},
+      {"a climbing additional folder",
+       [](PackageContent& c) {
+         c.AddNumber("Product>Deploy>TotalFiles", ValueKind::kDWord, 0);
+         c.AddString("Product>DefaultAdditionalFolder", "..\\..\\Evil1");
+       },
+       "Product>DefaultAdditionalFolder", "parent folder"},
       {"image block of the wrong size",
        [](PackageContent& c) { c.AddBlock("UIResources>Buttons>B>Normal", {0, 0, 0, 0, 0, 2, 0, 2, 1, 2, 3}, true); },
        "UIResources>Buttons>B>Normal", "does not match its rectangle"},
@@ -154,6 +198,10 @@ TEST_F(CommandsTest, VerifyChecksBlocksAndThePlan) {
   };
   for (const Case& c : cases) {
     PackageContent content;
+    // A plan of no files, where the case brings none of its own.
+    if (std::string(c.path).rfind("UIResources", 0) == 0) {
+      content.AddNumber("Product>Deploy>TotalFiles", ValueKind::kDWord, 0);
+    }
     c.fill(content);
     const VerifyReport report = VerifyContainer(Write(content, "case.qxs"));
     EXPECT_FALSE(report.Ok()) << c.name;
@@ -214,20 +262,96 @@ TEST_F(CommandsTest, ExtractRefusesNamesThatLeaveTheFolder) {
     const std::filesystem::path target = dir.Path() / "deep" / "out";
     std::ostringstream messages;
     EXPECT_EQ(RunExtract(Write(content, "evil.qxs"), target, out, messages), 1) << name;
-    EXPECT_NE(messages.str().find("unsafe"), std::string::npos) << messages.str();
+    EXPECT_NE(messages.str().find("Product>Deploy>"), std::string::npos) << messages.str();
+    EXPECT_NE(messages.str().find("nothing extracted"), std::string::npos) << messages.str();
+    EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "evil.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "deep" / "evil.txt"));
   }
+}
+
+TEST_F(CommandsTest, EmbedRefusesWhatTheSetupRefuses) {
+  const std::vector<uint8_t> stubBytes = pefixture::Make();
+  const std::filesystem::path stub = dir.Path() / "stub.exe";
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(stub, stubBytes.data(), stubBytes.size(), error));
+  struct Case {
+    const char* what;
+    void (*fill)(PackageContent&);
+  };
+  const Case cases[] = {
+      {"no file count", [](PackageContent& c) { c.AddString("Product>FullProductName", "P"); }},
+      {"a file count beyond the files",
+       [](PackageContent& c) {
+         c.AddNumber("Product>Deploy>TotalFiles", ValueKind::kDWord, 0xFFFFFFFFu);
+         Deploy(c, 1, "a", "");
+       }},
+      {"a device name",
+       [](PackageContent& c) {
+         c.AddNumber("Product>Deploy>TotalFiles", ValueKind::kDWord, 1);
+         Deploy(c, 1, "NUL", "");
+       }},
+      {"an uninstall record", [](PackageContent& c) { c.AddString("Product", "P"); }},
+  };
+  for (const Case& c : cases) {
+    PackageContent content;
+    c.fill(content);
+    const std::filesystem::path output = dir.Path() / "refused.exe";
+    std::ostringstream messages;
+    EXPECT_EQ(RunEmbed(stub, Write(content, "case.qxs"), {}, output, out, messages), 1) << c.what;
+    EXPECT_NE(messages.str().find("does not verify"), std::string::npos) << c.what << ": " << messages.str();
+    EXPECT_FALSE(std::filesystem::exists(output)) << c.what;
+  }
+}
+
+TEST_F(CommandsTest, AFailedExtractLeavesNothing) {
+  // The first picture extracts, the second does not unpack.
+  PackageContent content;
+  content.AddNumber("Product>Deploy>TotalFiles", ValueKind::kDWord, 0);
+  content.AddBlock("UIResources>Buttons>A>Normal", {0, 0, 0, 0, 0, 1, 0, 1, 1, 2, 3, 255}, true);
+  const std::vector<uint8_t> broken = {'Q', 'X', 'C', 'V', '2', '-', '0', '1', 0, 0, 0, 9, 0, 0, 0, 2, 0x78, 0xDA};
+  content.AddBlock("UIResources>Buttons>B>Normal", broken, false);
+  const std::filesystem::path damaged = Write(content, "damaged.qxs");
+  for (const std::filesystem::path& target : {dir.Path() / "new", dir.Path() / "empty"}) {
+    std::error_code ec;
+    if (target.filename() == "empty") std::filesystem::create_directory(target, ec);
+    std::ostringstream messages;
+    EXPECT_EQ(RunExtract(damaged, target, out, messages), 1) << target;
+    EXPECT_NE(messages.str().find("nothing extracted"), std::string::npos) << messages.str();
+    EXPECT_EQ(std::filesystem::exists(target / "skin"), false) << target;
+    EXPECT_EQ(std::filesystem::exists(target), target.filename() == "empty") << target;
+  }
+  // Nothing beside them either: no temporary folder stays.
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) entries += entry.is_directory();
+  EXPECT_EQ(entries, 1u);
+
+  // A folder that holds something is never written into.
+  const std::filesystem::path used = dir.Path() / "used";
+  std::string error;
+  std::filesystem::create_directory(used);
+  ASSERT_TRUE(WriteWholeFile(used / "mine.txt", "x", 1, error));
+  std::ostringstream messages;
+  EXPECT_EQ(RunExtract(package, used, out, messages), 1);
+  EXPECT_NE(messages.str().find("not an empty folder"), std::string::npos) << messages.str();
+  EXPECT_FALSE(std::filesystem::exists(used / "files"));
 }
 
 TEST_F(CommandsTest, BuildMistakesEndWithFileKeyAndNoPackage) {
   struct Case {
     const char* name;
     std::string manifest;
-    const char* message;  // part of the one line on the error stream
+    std::string message;  // part of the one line on the error stream
   };
   const std::string data = test::DataDir().string();
   const std::string head = "skin = \"" + data + "/skin\"\n[product]\nFullProductName = \"P\"\n";
+  // Nothing ever writes to the FIFO: reading it would wait for ever.
+  const std::filesystem::path fifo = dir.Path() / "readme.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path large = dir.Path() / "large.txt";
+  const std::string text((4u << 20) + 1, 'a');
+  std::string written;
+  ASSERT_TRUE(WriteWholeFile(large, text.data(), text.size(), written));
   const Case cases[] = {
       {"missing deployed file", head + "[[file]]\nsource = \"none.bin\"\n",
        "m.toml:5:10: file[1].source: "},
@@ -238,6 +362,12 @@ TEST_F(CommandsTest, BuildMistakesEndWithFileKeyAndNoPackage) {
        "m.toml:1:8: skin: "},
       {"text without a Windows-1252 form", head + "Notes = \"\xE2\x98\x83\"\n",
        "m.toml:4:10: product.Notes: character U+2603"},
+      {"agreement that is a device", head + "Agreement = \"/dev/zero\"\n",
+       "product.Agreement: /dev/zero: is not a regular file"},
+      {"read-me that is a FIFO", head + "ReadMe = \"" + fifo.string() + "\"\n",
+       "product.ReadMe: " + fifo.string() + ": is not a regular file"},
+      {"agreement too large for a text", head + "Agreement = \"" + large.string() + "\"\n",
+       "is larger than 4194304 bytes"},
   };
   for (const Case& c : cases) {
     const std::filesystem::path manifest = dir.Path() / "m.toml";

@@ -152,6 +152,9 @@ TEST(Manifest, EveryMistakeNamesTheFileTheKeyAndThePlace) {
       {"unknown setup key", "[setup]\nsigner = \"x\"\n", "setup.signer", "unknown key", 5},
       {"icon of the wrong type", "[setup]\nicon = 5\n", "setup.icon", "must name", 5},
       {"empty uninstaller", "[setup]\nuninstaller = \"\"\n", "setup.uninstaller", "is empty", 5},
+      {"the header is never wrapped", "[wrap]\nFullSetupName = false\n", "wrap.FullSetupName",
+       "unknown key", 5},
+      {"wrap is true or false", "[wrap]\nNotes = \"no\"\n", "wrap.Notes", "true or false", 5},
   };
   for (const ErrorCase& c : cases) {
     Manifest manifest;

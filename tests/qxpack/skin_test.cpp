@@ -84,7 +84,7 @@ TEST(Skin, ReadsTheFixture) {
   ASSERT_EQ(skin.Fonts().size(), 1u);
   EXPECT_EQ(skin.Fonts()[0].name, "Normal");
   EXPECT_EQ(skin.Fonts()[0].payload[4], 32);
-  EXPECT_EQ(skin.Fonts()[0].payload[5], 191);
+  EXPECT_EQ(skin.Fonts()[0].payload[5], 255);  // every printable code by default
 }
 
 // Lines 1 to 3: a window every case can build on.

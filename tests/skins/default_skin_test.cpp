@@ -485,8 +485,9 @@ TEST_F(SamplePackage, PicturesSitWhereTheLayoutPutsThem) {
 
 namespace {
 
-// The wizard shows its texts line by line and never wraps them: every line of
-// the sample's texts must fit the width of its area, and the notes its height.
+// The wizard shows its texts line by line as the package holds them, laid out
+// by qxpack: every line of the sample's texts must fit the width of its area,
+// and the notes its height.
 TEST_F(SamplePackage, SampleTextsFitTheirAreas) {
   CQXF_Font font;
   FontMetrics metrics;

@@ -5,12 +5,16 @@
 // drawing or a picture that was not drawn again is not.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/skins/skin_layout.h"
 #include "tools/qxpack/lib/png_file.h"
+#include "tools/qxpack/lib/skin.h"
 
 namespace {
 
@@ -47,6 +51,28 @@ TEST(DefaultSkinArt, CommittedPicturesAreWhatTheSourcesDraw) {
         << row.picture << ": " << differing << " of " << pixels
         << " pixels differ from the drawing; run skins/default/render.sh and commit the result";
   }
+}
+
+// A vendor copies the skin beside a manifest: it must build from there with
+// the fonts it carries, whatever the machine has installed.
+TEST(DefaultSkin, CarriesItsFontsAndBuildsFromACopyAnywhere) {
+  const std::filesystem::path copy =
+      std::filesystem::temp_directory_path() / ("qx-skin-copy-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(copy);
+  std::filesystem::copy(SourcePath("skins/default"), copy, std::filesystem::copy_options::recursive);
+  qxpack::Skin skin;
+  qxpack::Problem problem;
+  const bool loaded = skin.Load(copy, problem);
+  EXPECT_TRUE(loaded) << problem.Format();
+  EXPECT_EQ(skin.Fonts().size(), 3u);
+  for (const qxpack::SkinFont& font : skin.Fonts()) {
+    const std::string file = font.desc.file.lexically_normal().string();
+    EXPECT_EQ(file.rfind(copy.string() + "/fonts/", 0), 0u) << font.name << ": " << file;
+    EXPECT_EQ(font.desc.first, 32);
+    EXPECT_EQ(font.desc.last, 255) << font.name << " leaves out part of Windows-1252";
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(copy / "fonts" / "LICENSE"));
+  std::filesystem::remove_all(copy);
 }
 
 }  // namespace

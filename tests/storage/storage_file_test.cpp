@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -360,6 +362,73 @@ TEST_F(StorageFile, PathsAddedOneByOneLeaveTheIndexThatReopeningBuilds) {
   ASSERT_TRUE(storage.OpenFile(Path("u.conf"), CQXF_Storage::kRead));
   EXPECT_EQ(written, Paths(storage));
   EXPECT_EQ(written.size(), added.size());
+}
+
+// A container whose digest was computed as its records were written is the
+// one whose digest was read back, whether the plan was kept or broken.
+TEST_F(StorageFile, APlannedDigestGivesTheSameFileAsOneReadBack) {
+  using Steps = std::function<void(CQXF_Storage&)>;
+  const std::string big(100000, 'b');
+  const Steps fourRecords = [&big](CQXF_Storage& s) {
+    ASSERT_TRUE(s.CreateFolder("A"));
+    ASSERT_TRUE(s.SetDWord("A>n", 7));
+    ASSERT_TRUE(s.SetBlock("A>block", reinterpret_cast<const uint8_t*>(big.data()), static_cast<uint32_t>(big.size())));
+    ASSERT_TRUE(s.SetString("A>text", "words"));
+  };
+  const struct {
+    const char* what;
+    uint32_t planned;
+    Steps steps;
+  } cases[] = {
+      {"the plan kept", 4, fourRecords},
+      {"fewer records than planned", 5, fourRecords},
+      {"more records than planned", 3, fourRecords},
+      {"a value rewritten in place", 4,
+       [&](CQXF_Storage& s) {
+         fourRecords(s);
+         ASSERT_TRUE(s.SetDWord("A>n", 8));
+       }},
+      {"a record deleted", 4,
+       [&](CQXF_Storage& s) {
+         fourRecords(s);
+         ASSERT_TRUE(s.Delete("A>text"));
+       }},
+  };
+  for (const auto& c : cases) {
+    CQXF_Storage plain, planned;
+    Create(plain, "plain.conf");
+    Create(planned, "planned.conf");
+    ASSERT_TRUE(planned.PlanAppends(c.planned)) << c.what;
+    c.steps(plain);
+    c.steps(planned);
+    ASSERT_TRUE(plain.Close());
+    ASSERT_TRUE(planned.Close());
+    const Bytes file = Get("planned.conf");
+    EXPECT_EQ(file, Get("plain.conf")) << c.what;
+    CQXF_Storage check;
+    EXPECT_TRUE(check.VerifyDigest(file.data(), static_cast<uint32_t>(file.size()))) << c.what;
+  }
+  // Kept, the plan's digest is of the bytes as written: a byte changed
+  // behind the storage's back before Close is not read back into it.
+  {
+    CQXF_Storage planned;
+    Create(planned, "behind.conf");
+    ASSERT_TRUE(planned.PlanAppends(4));
+    fourRecords(planned);
+    {
+      std::fstream f(Path("behind.conf").GetBuffer(), std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(1000);
+      f.put('X');
+    }
+    ASSERT_TRUE(planned.Close());
+    const Bytes file = Get("behind.conf");
+    CQXF_Storage check;
+    EXPECT_FALSE(check.VerifyDigest(file.data(), static_cast<uint32_t>(file.size())));
+  }
+  CQXF_Storage used;
+  Create(used, "used.conf");
+  ASSERT_TRUE(used.SetDWord("x", 1));
+  EXPECT_FALSE(used.PlanAppends(3));  // only a container that holds nothing yet
 }
 
 // The indexed variant: the file carries a packed list of (path, offset) that

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# qxpack preview on the sample package: a picture of every phase, each a PNG
-# of the window; a file that is no package gives exit code 1 and no pictures.
+# qxpack preview on a package of the default skin: a picture of every phase,
+# each a PNG of the window; a file that is no package gives exit code 1 and no
+# pictures.
 #   preview_test.sh QXPACK PACKAGE WORK_DIR
 set -u
 qxpack=$1 package=$2 work=$3

@@ -50,12 +50,14 @@ protected:
     gui.SetDesktopColour(0xFFFFFF);
     clock.AdvanceTo(100000);
     sim.SetUpTypicalWindows();
-    std::vector<uint8_t> package = ReadHostFile(QX_WIZARD_PACKAGE);
-    ASSERT_FALSE(package.empty()) << QX_WIZARD_PACKAGE;
+    std::vector<uint8_t> package = ReadHostFile(PackageFile());
+    ASSERT_FALSE(package.empty()) << PackageFile();
     sim.SetResource("QXS4", "QXS4", std::move(package));
     app = std::make_unique<CApp>();
     m_start = clock.Now();
   }
+  // The package the installer carries.
+  virtual const char* PackageFile() const { return QX_WIZARD_PACKAGE; }
   void TearDown() override {
     app.reset();
     qxp::SetGui(nullptr);
@@ -127,6 +129,25 @@ protected:
     gui.Click(p.x, p.y);
   }
   std::string Text(CWndMain::Part part);
+  // An image editor whose plug-in folder the wizard proposes: Photoshop of
+  // that version, registered with its folder below "C:\Program Files\Adobe".
+  void RegisterPhotoshop(const std::string& version) {
+    const std::string folder = "C:\\Program Files\\Adobe\\Photoshop " + version;
+    std::string error;
+    ASSERT_TRUE(sim.Registry().Load("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Adobe\\Photoshop\\" + version +
+                                        "\\PluginPath]\n@=\"" + folder + "\\Plug-Ins\"\n",
+                                    &error))
+        << error;
+    sim.Drives().MakeDirectory("C:\\Program Files\\Adobe");
+    sim.Drives().MakeDirectory(folder.c_str());
+    sim.Drives().MakeDirectory((folder + "\\Plug-Ins").c_str());
+  }
+  // The native window's text: the title of a top-level window.
+  std::string WindowText(qxp::WindowHandle window) {
+    char text[1000];
+    gui.GetText(window, text, sizeof text);
+    return text;
+  }
 
   qxsim::VirtualClock clock;
   qxsim::SimGui gui{clock};

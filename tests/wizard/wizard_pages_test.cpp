@@ -14,7 +14,6 @@ using Names = std::set<std::string>;
 // The agreement page is up at 4.4 s; after "Agree" the destination page.
 constexpr uint32_t kAgreement = 4500;
 constexpr uint32_t kDestination = 5000;
-const char kPluginFolder[] = "C:\\Program Files\\Adobe\\Photoshop 7.0\\Plug-Ins";
 const char kProposed[] = "C:\\Program Files\\Adobe\\Photoshop 7.0\\Plug-Ins\\Test Sharpen\\";
 
 const Names kDestinationPage = {"Cooler",       "LCD",           "Header",          "LineTop",
@@ -26,13 +25,7 @@ class WizardPages : public WizardTest {
 protected:
   void SetUp() override {
     WizardTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(sim.Registry().Load(R"([HKEY_LOCAL_MACHINE\SOFTWARE\Adobe\Photoshop\7.0\PluginPath]
-@="C:\Program Files\Adobe\Photoshop 7.0\Plug-Ins"
-)", &error)) << error;
-    sim.Drives().MakeDirectory("C:\\Program Files\\Adobe");
-    sim.Drives().MakeDirectory("C:\\Program Files\\Adobe\\Photoshop 7.0");
-    sim.Drives().MakeDirectory(kPluginFolder);
+    RegisterPhotoshop("7.0");
     sim.Drives().SetFreeBytes('C', 5u << 20);
   }
   CQXF_CtrlScrollBar& Scroll() {
@@ -47,6 +40,22 @@ protected:
   void Shot(const char* name) {
     gui.SaveScreenPng((std::string(QX_SCREENSHOT_DIR) + "/" + name + ".png").c_str());
   }
+  // Where the screen shows the window's native edit field, while it is hidden,
+  // it shows what a repaint of the whole window draws there.
+  void ExpectNoTraceOfTheField(const char* page) {
+    qxp::Rect frame;
+    gui.GetWindowRect(Wizard().GetHwnd(), frame);
+    const int32_t x0 = frame.left + 56, y0 = frame.top + 106, x1 = x0 + 363, y1 = y0 + 19;
+    std::vector<uint32_t> shown;
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x) shown.push_back(gui.ScreenPixel(x, y));
+    Wizard().Compose(-32000, -32000, -32000, -32000);
+    Wizard().Redraw(0, 0, Wizard().GetWidth(), Wizard().GetHeight());
+    size_t i = 0, differing = 0;
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x) differing += shown[i++] != gui.ScreenPixel(x, y);
+    EXPECT_EQ(differing, 0u) << page << ": pixels of the field stayed on the screen";
+  }
 };
 
 TEST_F(WizardPages, TheAgreementScrollsByWheelKeysAndDragThenAgree) {
@@ -57,7 +66,7 @@ TEST_F(WizardPages, TheAgreementScrollsByWheelKeysAndDragThenAgree) {
     EXPECT_EQ(Scroll().GetRange(), 147u);
     EXPECT_EQ(Scroll().GetPage(), 21u);
     EXPECT_EQ(Text(CWndMain::kBigText), LineText(0));
-    EXPECT_EQ(LineText(146), "147. The licensee may use the filter on any number of computers.\r\n");
+    EXPECT_EQ(LineText(146), "147. The licensee may use the filter on any computer.\r\n");
     // The wheel scrolls wherever the pointer is: here over the header.
     const qxp::Point header = PointOn(CWndMain::kHeader);
     gui.MoveMouse(header.x, header.y);
@@ -109,6 +118,9 @@ TEST_F(WizardPages, TheDestinationPageProposesTheHostsPluginFolder) {
   At(kDestination, [&] {
     EXPECT_EQ(Shown(), kDestinationPage);
     EXPECT_EQ(Wizard().GetEditText().GetBuffer(), std::string(kProposed));
+    // The proposal is wider than the field: it shows its end, the product's folder.
+    EXPECT_GT(gui.EditScroll(Wizard().GetEditWindow()), 0);
+    EXPECT_EQ(WindowText(Wizard().GetHwnd()), "Test Sharpen 3 Setup");
     // 40046 bytes: 39 KB on a drive with 5 MB free.
     EXPECT_EQ(Text(CWndMain::kSetupTxtSpace), "Space Required: 39 KB\nSpace Available: 5 MB");
     EXPECT_EQ(Text(CWndMain::kSetupTxtDest), "Destination Folder:");
@@ -196,10 +208,17 @@ TEST_F(WizardPages, BrowseJoinsTheAdditionalFolderOnce) {
   sim.QueueFolderDialog({{"D:\\Tools"}, false});
   sim.QueueFolderDialog({{"D:\\Tools\\Test Sharpen"}, false});
   sim.QueueFolderDialog({{"C:\\"}, true});
+  const char kDeep[] = "D:\\Tools\\Image Editors\\Filters of Every Kind\\Third Parties";
+  sim.Drives().MakeDirectory("D:\\Tools\\Image Editors");
+  sim.Drives().MakeDirectory("D:\\Tools\\Image Editors\\Filters of Every Kind");
+  sim.Drives().MakeDirectory(kDeep);
+  sim.QueueFolderDialog({{kDeep}, false});
   At(kAgreement, [&] { Click(CWndMain::kAgree); });
   At(kDestination, [&] { Click(CWndMain::kBrowse); });
   At(kDestination + 100, [&] {
     EXPECT_EQ(Wizard().GetEditText().GetBuffer(), std::string("D:\\Tools\\Test Sharpen\\"));
+    // A folder that fits shows whole.
+    EXPECT_EQ(gui.EditScroll(Wizard().GetEditWindow()), 0);
     Click(CWndMain::kBrowse);
   });
   At(kDestination + 200, [&] {
@@ -209,9 +228,15 @@ TEST_F(WizardPages, BrowseJoinsTheAdditionalFolderOnce) {
   At(kDestination + 300, [&] {
     // Cancelled: the field keeps its folder.
     EXPECT_EQ(Wizard().GetEditText().GetBuffer(), std::string("D:\\Tools\\Test Sharpen\\"));
+    Click(CWndMain::kBrowse);
+  });
+  At(kDestination + 400, [&] {
+    EXPECT_EQ(Wizard().GetEditText().GetBuffer(), std::string(kDeep) + "\\Test Sharpen\\");
+    EXPECT_GT(gui.EditScroll(Wizard().GetEditWindow()), 0) << "the chosen folder's end is hidden";
+    Shot("destination-browsed");
   });
   Finish();
-  ASSERT_EQ(sim.FolderDialogs().size(), 3u);
+  ASSERT_EQ(sim.FolderDialogs().size(), 4u);
   const qxsim::FolderDialogRecord& first = sim.FolderDialogs()[0];
   EXPECT_EQ(first.owner, Wizard().GetHwnd());
   EXPECT_EQ(first.title, "Please, choose destination folder...");
@@ -223,6 +248,40 @@ TEST_F(WizardPages, BrowseJoinsTheAdditionalFolderOnce) {
   EXPECT_EQ(first.statusTexts[0], kProposed);
   EXPECT_EQ(first.statusTexts.back(), "D:\\Tools");
   EXPECT_TRUE(sim.ScriptErrors().empty());
+}
+
+TEST_F(WizardPages, NoPageKeepsATraceOfTheHiddenField) {
+  At(kAgreement, [&] {
+    ExpectNoTraceOfTheField("agreement");
+    Click(CWndMain::kAgree);
+  });
+  At(kDestination, [&] { Click(CWndMain::kReadMe); });
+  At(kDestination + 100, [&] {
+    ExpectNoTraceOfTheField("read-me");
+    Shot("readme-after-destination");
+    Click(CWndMain::kBack);
+  });
+  At(kDestination + 200, [&] { Click(CWndMain::kReadMe); });
+  At(kDestination + 300, [&] {
+    ExpectNoTraceOfTheField("read-me again");
+    gui.PressKey(qxw::VK_ESCAPE);
+  });
+  At(kDestination + 500, [&] { ExpectNoTraceOfTheField("closing"); });
+  EXPECT_EQ(Run(), 0);
+}
+
+class UntitledWizard : public WizardTest {
+protected:
+  const char* PackageFile() const override { return QX_UNTITLED_PACKAGE; }
+};
+
+TEST_F(UntitledWizard, WithoutASetupNameTheWindowKeepsItsResourceName) {
+  At(kAgreement, [&] {
+    EXPECT_EQ(WindowText(Wizard().GetHwnd()), "Main");
+    EXPECT_EQ(Text(CWndMain::kHeader), "");
+    gui.PressKey(qxw::VK_ESCAPE);
+  });
+  EXPECT_EQ(Run(), 0);
 }
 
 }  // namespace

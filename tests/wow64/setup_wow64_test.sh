@@ -46,7 +46,8 @@ wine reg add 'HKLM\SOFTWARE\Adobe\Photoshop\25.0\PluginPath' /ve /t REG_SZ /d "$
   >/dev/null 2>&1 || fail "wine reg add"
 dest="$hostdir/QX Wow64 Glow"
 
-qx_wizard_start "$setup" "$work/setup.out" || fail "the wizard's window did not appear"
+# The manifest names no setup, so the window keeps its resource name as title.
+qx_wizard_start "$setup" "$work/setup.out" '^Main$' || fail "the wizard's window did not appear"
 # The opening animation lasts about 4.4 s; Enter accepts the agreement.
 sleep 5.5
 qx_wizard_key Return

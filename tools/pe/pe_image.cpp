@@ -127,6 +127,15 @@ bool PeImage::Load(std::vector<uint8_t> bytes, std::string* error) {
   m_dataDirCount = std::min<uint32_t>(Get32(m_bytes, m_optOffset + kOptDirCount),
                                       (optSize - kOptDirs) / 8);
   if (m_sectionAlignment == 0 || m_fileAlignment == 0) return fail("PE alignment is zero");
+  // Powers of two, the file's from 512 to 64 KiB (or the section's, below a
+  // page) and never above the section's: anything else is no image Windows
+  // loads, and sections placed by it could make a file of any size.
+  const auto powerOfTwo = [](uint32_t v) { return (v & (v - 1)) == 0; };
+  if (!powerOfTwo(m_sectionAlignment) || !powerOfTwo(m_fileAlignment) ||
+      m_fileAlignment > 0x10000 || m_sectionAlignment > 0x10000 ||
+      m_fileAlignment > m_sectionAlignment ||
+      (m_fileAlignment < 512 && m_fileAlignment != m_sectionAlignment))
+    return fail("PE alignment is not one Windows accepts");
   m_sectionTableOffset = m_optOffset + optSize;
   if (!Fits(m_bytes, m_sectionTableOffset, uint64_t{sectionCount} * kSectionHeaderSize))
     return fail("PE section table runs past the end of the file");

@@ -181,14 +181,14 @@ BlockPacker::~BlockPacker() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stopping = true;
   }
-  m_changed.notify_all();
+  m_room.notify_all();
   for (std::thread& t : m_threads) t.join();
 }
 
 void BlockPacker::Work() {
   std::unique_lock<std::mutex> lock(m_mutex);
   for (;;) {
-    m_changed.wait(lock, [this] {
+    m_room.wait(lock, [this] {
       return m_stopping ||
              (m_next < m_jobs.size() && (m_held == 0 || m_held + m_jobs[m_next].cost <= m_budget));
     });
@@ -204,7 +204,9 @@ void BlockPacker::Work() {
     m_held = m_held - job.cost + job.block.capacity();
     if (job.reused) ++m_reused;
     else if (job.ok) ++m_packed;
-    m_changed.notify_all();
+    m_done.notify_all();
+    // The job now holds less, which may let a waiting worker start one.
+    if (m_next < m_jobs.size()) m_room.notify_one();
   }
 }
 
@@ -248,14 +250,14 @@ bool BlockPacker::Take(size_t index, std::vector<uint8_t>& block, std::string& e
     return false;
   }
   Job& job = m_jobs[m_taken];
-  m_changed.wait(lock, [&job] { return job.done; });
+  m_done.wait(lock, [&job] { return job.done; });
   ++m_taken;
   m_held -= job.block.capacity();
   const bool ok = job.ok;
   if (ok) block.swap(job.block);
   else error = job.error;
   job.block = std::vector<uint8_t>();
-  m_changed.notify_all();
+  if (m_next < m_jobs.size()) m_room.notify_all();
   return ok;
 }
 

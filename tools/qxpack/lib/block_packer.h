@@ -65,7 +65,10 @@ private:
   size_t m_reused = 0;
   size_t m_packed = 0;
   std::mutex m_mutex;
-  std::condition_variable m_changed;
+  // Workers wait on the one for room to start a job, the writer on the other
+  // for its job to be done: each is woken only by what it waits for.
+  std::condition_variable m_room;
+  std::condition_variable m_done;
   std::vector<std::thread> m_threads;
 };
 

@@ -115,7 +115,7 @@ int RunEmbed(const std::filesystem::path& stub, const std::filesystem::path& pac
              const std::filesystem::path& manifestFile, const std::filesystem::path& output,
              std::ostream& out, std::ostream& err) {
   const VerifyReport report = VerifyContainer(packageFile);
-  if (!report.Ok()) {
+  if (!report.Ok() || !report.package) {
     err << "qxpack: " << packageFile.string()
         << ": does not verify (qxpack verify says why); nothing written\n";
     return 1;

@@ -16,7 +16,8 @@
 #include "tools/qxpack/lib/skin_schema.h"
 #include "tools/qxpack/lib/storage_error.h"
 #include "tools/qxpack/lib/win1252.h"
-#include "tools/qxpack/lib/windows_name.h"
+#include "installer/deployment_plan.h"
+#include "shell/path_rules.h"
 
 namespace qxpack {
 namespace {
@@ -106,28 +107,67 @@ void CheckBlock(ContainerView& view, const std::string& path, VerifyReport& repo
   if (!CheckBlockBody(payload, planes, error)) report.findings.push_back({path, "does not match its rectangle: " + error});
 }
 
-// The installer refuses to start when any value of the plan is missing, and
-// counts on size_NN for its space estimate and progress.
+// The installer reads the plan with the rules below and refuses to start
+// when they fail; the findings say which value broke them. The checks stop at
+// the first file whose values are missing, since "TotalFiles" may promise
+// far more files than there are. Each file's block must unpack to its size:
+// otherwise the installer stops before it writes anything.
 void CheckDeployment(ContainerView& view, VerifyReport& report) {
+  const size_t before = report.findings.size();
+  const std::string totalPath = "Product>Deploy>TotalFiles";
+  const uint8_t totalKind = view.Kind(totalPath);
   uint32_t total = 0;
-  if (view.Kind("Product>Deploy>TotalFiles") == qxfmt::kKindMissing) return;
-  if (!view.ReadNumber("Product>Deploy>TotalFiles", total) ||
-      view.Kind("Product>Deploy>TotalFiles") != qxfmt::kKindDWord) {
-    report.findings.push_back({"Product>Deploy>TotalFiles", "is not a double word"});
+  if (totalKind != qxfmt::kKindDWord || !view.ReadNumber(totalPath, total)) {
+    report.findings.push_back({totalPath, totalKind == qxfmt::kKindMissing
+                                              ? "is missing: the setup refuses to start without it"
+                                              : "is not a double word"});
     return;
   }
-  for (uint32_t number = 1; number <= total; ++number) {
+  const auto checkText = [&](const std::string& path, const std::string& text, const char* what,
+                             const char* why) {
+    if (text.find('\0') != std::string::npos) why = "holds a NUL byte";
+    if (why) report.findings.push_back({path, std::string(what) + " \"" + win1252::ToUtf8(text) + "\" " + why});
+    return why == nullptr;
+  };
+  const std::string additionalPath = "Product>DefaultAdditionalFolder";
+  std::string additional;
+  if (view.Kind(additionalPath) == qxfmt::kKindString && view.ReadString(additionalPath, additional)) {
+    checkText(additionalPath, additional, "folder", RelativeFolderProblem(additional.c_str()));
+  }
+
+  CQXDeployedNames targets;
+  for (uint32_t number = 1; number <= total && number != 0; ++number) {
+    std::vector<Finding> missing;
     for (const char* value : {"name", "folder", "icon"}) {
       if (view.Kind(DeployPath(value, number)) != qxfmt::kKindString) {
-        report.findings.push_back({DeployPath(value, number), "is missing or not a string"});
+        missing.push_back({DeployPath(value, number), "is missing or not a string"});
       }
     }
     uint32_t size = 0;
     const std::string sizePath = DeployPath("size", number);
     if (view.Kind(sizePath) != qxfmt::kKindDWord || !view.ReadNumber(sizePath, size)) {
-      report.findings.push_back({sizePath, "is missing or not a double word"});
-      continue;
+      missing.push_back({sizePath, "is missing or not a double word"});
     }
+    if (missing.size() == 4 && view.Kind(DeployPath("file", number)) == qxfmt::kKindMissing) {
+      report.findings.push_back({totalPath, "says " + std::to_string(total) + " files; there is no file " +
+                                                std::to_string(number)});
+      break;
+    }
+    if (!missing.empty()) {
+      report.findings.insert(report.findings.end(), missing.begin(), missing.end());
+      break;
+    }
+    std::string name, folder;
+    view.ReadString(DeployPath("name", number), name);
+    view.ReadString(DeployPath("folder", number), folder);
+    const bool nameOk = checkText(DeployPath("name", number), name, "file name", ::WindowsNameProblem(name.c_str()));
+    const bool folderOk =
+        checkText(DeployPath("folder", number), folder, "folder", RelativeFolderProblem(folder.c_str()));
+    // A refused name takes part under a stand-in no name can clash with, so
+    // that the rule's numbers stay those of the files.
+    const std::string standIn = "\\" + std::to_string(number);
+    targets.Add(nameOk && folderOk ? folder.c_str() : "", nameOk && folderOk ? name.c_str() : standIn.c_str());
+
     std::vector<uint8_t> stored, payload;
     std::string error;
     const std::string filePath = DeployPath("file", number);
@@ -140,6 +180,16 @@ void CheckDeployment(ContainerView& view, VerifyReport& report) {
       report.findings.push_back({sizePath, "says " + std::to_string(size) + " bytes, the file unpacks to " +
                                                std::to_string(payload.size())});
     }
+  }
+  const int32_t clash = targets.FindClash();
+  if (clash >= 0) {
+    report.findings.push_back({DeployPath("name", static_cast<uint32_t>(clash) + 1),
+                               "is the same file on Windows as another file's, or stands where its folder must be"});
+  }
+  // The installer's own reading has the last word.
+  CDeploymentPlan plan;
+  if (report.findings.size() == before && !plan.ReadDeploymentPlan(view.Storage())) {
+    report.findings.push_back({"Product>Deploy", "the setup refuses this deployment plan"});
   }
 }
 
@@ -199,42 +249,64 @@ bool WriteSkinBlock(ContainerView& view, const std::string& path, const std::fil
   return WriteGreyPng(file, rect.Width(), rect.Height(), payload.data() + 8, error);
 }
 
-bool WriteDeployedFile(ContainerView& view, uint32_t number, const std::filesystem::path& root,
-                       std::string& error) {
-  std::string name, folder, normalised;
-  if (!view.ReadString(DeployPath("name", number), name) ||
-      !view.ReadString(DeployPath("folder", number), folder)) {
-    error = "name or folder missing";
-    return false;
-  }
-  // Names come from the package: outside input that must not lead out of DIR.
-  const std::string why = WindowsNameProblem(name);
-  if (!why.empty()) {
-    error = "unsafe file name \"" + win1252::ToUtf8(name) + "\": " + why;
-    return false;
-  }
-  std::string folderWhy;
-  if (!NormaliseWindowsFolder(folder, normalised, folderWhy)) {
-    error = "unsafe folder \"" + win1252::ToUtf8(folder) + "\": " + folderWhy;
-    return false;
-  }
+// The installer's plan has vetted the name and the folder; the folder is
+// split as the installer's folder creation splits it.
+bool WriteDeployedFile(ContainerView& view, const CDeploymentPlan& plan, uint32_t index,
+                       const std::filesystem::path& root, std::string& error) {
   std::filesystem::path file = root;
+  const std::string folder = plan.GetFolders().GetString(index).GetBuffer();
   size_t start = 0;
-  while (!normalised.empty() && start <= normalised.size()) {
-    size_t end = normalised.find('\\', start);
-    if (end == std::string::npos) end = normalised.size();
-    file /= win1252::ToUtf8(normalised.substr(start, end - start));
+  while (start <= folder.size()) {
+    size_t end = folder.find('\\', start);
+    if (end == std::string::npos) end = folder.size();
+    std::string piece = folder.substr(start, end - start);
+    piece.erase(0, piece.find_first_not_of(' '));
+    piece.erase(piece.find_last_not_of(' ') + 1);
+    if (!piece.empty()) file /= win1252::ToUtf8(piece);
     start = end + 1;
   }
   std::vector<uint8_t> stored, payload;
-  if (!view.ReadBlock(DeployPath("file", number), stored) || !ContainerView::Unpack(stored, payload, error)) {
+  if (!view.ReadBlock(plan.GetBlockPaths().GetString(index).GetBuffer(), stored) ||
+      !ContainerView::Unpack(stored, payload, error)) {
     error = "its block is missing or does not unpack";
     return false;
   }
   std::error_code ec;
   std::filesystem::create_directories(file, ec);
-  file /= win1252::ToUtf8(name);
+  file /= win1252::ToUtf8(plan.GetFileNames().GetString(index).GetBuffer());
   return WriteWholeFile(file, payload.data(), payload.size(), error);
+}
+
+// Everything into a folder beside DIR, which becomes DIR only when complete:
+// a failed extract leaves nothing behind.
+int ExtractInto(ContainerView& view, const std::filesystem::path& folder, size_t& images, size_t& files,
+                std::ostream& err) {
+  std::string error;
+  const std::string skinPrefix = std::string(kSkinRoot) + ">";
+  for (const std::string& path : view.Paths()) {
+    if (path.rfind(skinPrefix, 0) != 0 || view.Kind(path) != qxfmt::kKindBlock) continue;
+    if (!WriteSkinBlock(view, path, folder / "skin", error)) {
+      err << "qxpack: " << win1252::ToUtf8(path) << ": " << error << "\n";
+      return 1;
+    }
+    const BlockContent content = ClassifyBlock(path);
+    images += content == BlockContent::kImage || content == BlockContent::kMask ||
+              content == BlockContent::kMap || content == BlockContent::kFont;
+  }
+  if (view.Kind("Product>Deploy>TotalFiles") == qxfmt::kKindMissing) return 0;
+  CDeploymentPlan plan;
+  if (!plan.ReadDeploymentPlan(view.Storage())) {
+    err << "qxpack: the setup refuses its deployment plan (qxpack verify says why)\n";
+    return 1;
+  }
+  for (uint32_t i = 0; i < plan.GetFileCount(); ++i) {
+    if (!WriteDeployedFile(view, plan, i, folder / "files", error)) {
+      err << "qxpack: file " << i + 1 << ": " << error << "\n";
+      return 1;
+    }
+    ++files;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -305,7 +377,14 @@ VerifyReport VerifyContainer(const std::filesystem::path& file) {
   for (const std::string& path : view.Paths()) {
     if (view.Kind(path) == qxfmt::kKindBlock) CheckBlock(view, path, report);
   }
-  CheckDeployment(view, report);
+  // An uninstall record names its product with a string where a package has
+  // its folder; everything else is checked as the setup would take it.
+  report.package = view.Kind("Product") != qxfmt::kKindString;
+  if (report.package) {
+    const size_t before = report.findings.size();
+    CheckDeployment(view, report);
+    report.planFindings = report.findings.size() - before;
+  }
   return report;
 }
 
@@ -397,40 +476,60 @@ int RunVerify(const std::filesystem::path& package, std::ostream& out, std::ostr
   return 0;
 }
 
-int RunExtract(const std::filesystem::path& package, const std::filesystem::path& folder,
+int RunExtract(const std::filesystem::path& package, const std::filesystem::path& given,
                std::ostream& out, std::ostream& err) {
+  // "out/" names the folder out, which the temporary folder stands beside.
+  const std::filesystem::path folder = given.has_filename() ? given : given.parent_path();
   const VerifyReport report = VerifyContainer(package);
   if (!report.magicOk || !report.digestOk) {
     err << "qxpack: " << package.string() << ": damaged (qxpack verify says more); nothing extracted\n";
     return 1;
   }
-  ContainerView view;
+  if (report.planFindings > 0) {
+    for (const Finding& finding : report.findings) {
+      if (finding.path.rfind("Product", 0) == 0) {
+        err << "qxpack: " << win1252::ToUtf8(finding.path) << ": " << finding.message << "\n";
+      }
+    }
+    err << "qxpack: " << package.string() << ": the setup refuses it; nothing extracted\n";
+    return 1;
+  }
   std::string error;
+  std::error_code ec;
+  if (!OutputFolderExists(folder, error)) {
+    err << "qxpack: " << folder.string() << ": " << error << "\n";
+    return 1;
+  }
+  if (std::filesystem::exists(folder, ec) &&
+      (!std::filesystem::is_directory(folder, ec) || !std::filesystem::is_empty(folder, ec))) {
+    err << "qxpack: " << folder.string() << ": not an empty folder; extract into a new or empty one\n";
+    return 1;
+  }
+  ContainerView view;
   if (!view.Open(package, error)) {
     err << "qxpack: " << package.string() << ": " << error << "\n";
     return 1;
   }
+  const std::filesystem::path temporary = TemporaryNameFor(folder);
+  std::filesystem::remove_all(temporary, ec);
   size_t images = 0, files = 0;
-  const std::string skinPrefix = std::string(kSkinRoot) + ">";
-  for (const std::string& path : view.Paths()) {
-    if (path.rfind(skinPrefix, 0) != 0 || view.Kind(path) != qxfmt::kKindBlock) continue;
-    if (!WriteSkinBlock(view, path, folder / "skin", error)) {
-      err << "qxpack: " << win1252::ToUtf8(path) << ": " << error << "\n";
-      return 1;
-    }
-    const BlockContent content = ClassifyBlock(path);
-    images += content == BlockContent::kImage || content == BlockContent::kMask ||
-              content == BlockContent::kMap || content == BlockContent::kFont;
-  }
-  uint32_t total = 0;
-  if (view.ReadNumber("Product>Deploy>TotalFiles", total)) {
-    for (uint32_t number = 1; number <= total; ++number) {
-      if (!WriteDeployedFile(view, number, folder / "files", error)) {
-        err << "qxpack: file " << number << ": " << error << "\n";
-        return 1;
+  int result = 1;
+  if (!std::filesystem::create_directory(temporary, ec)) {
+    err << "qxpack: " << folder.string() << ": cannot be created\n";
+  } else {
+    result = ExtractInto(view, temporary, images, files, err);
+    if (result == 0) {
+      std::filesystem::rename(temporary, folder, ec);
+      if (ec) {
+        err << "qxpack: " << folder.string() << ": cannot be written (" << ec.message() << ")\n";
+        result = 1;
       }
-      ++files;
     }
+  }
+  if (result != 0) {
+    std::filesystem::remove_all(temporary, ec);
+    err << "qxpack: nothing extracted\n";
+    return result;
   }
   out << folder.string() << ": " << files << " files, " << images << " skin pictures\n";
   return 0;

@@ -23,6 +23,10 @@ struct VerifyReport {
   size_t packedBlocks = 0;
   size_t imageBlocks = 0;
   size_t deployedFiles = 0;
+  // Shaped like a package (not like an uninstall record), and so checked as
+  // the setup checks its package; planFindings of the findings are those.
+  bool package = false;
+  size_t planFindings = 0;
   std::vector<Finding> findings;
 
   bool Ok() const { return magicOk && digestOk && findings.empty(); }

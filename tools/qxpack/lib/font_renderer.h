@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "storage/skin_format.h"
+
 namespace qxpack {
 
 // What a skin asks for: an outline font file (TrueType or OpenType), the
@@ -11,8 +13,8 @@ namespace qxpack {
 struct FontSpec {
   std::filesystem::path file;
   uint32_t pixelSize = 0;
-  uint8_t first = 32;
-  uint8_t last = 191;
+  uint8_t first = qxskin::kFontPackageFirst;
+  uint8_t last = qxskin::kFontPackageLast;
 };
 
 // True for the codes that get an empty glyph rather than a rendered one:

@@ -1,5 +1,7 @@
 #include "tools/qxpack/lib/host_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,21 +11,42 @@
 namespace qxpack {
 
 bool ReadWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
-                   std::string& error) {
+                   std::string& error, uint64_t largest) {
   bytes.clear();
   std::error_code ec;
   if (std::filesystem::is_directory(file, ec)) {
     error = "is a folder, not a file";
     return false;
   }
-  FILE* stream = std::fopen(file.c_str(), "rb");
-  if (stream == nullptr) {
+  // Without blocking, so that a FIFO cannot hold qxpack until someone writes
+  // to it; what was opened is then judged by itself, not by its name.
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     error = std::string("cannot open the file (") + std::strerror(errno) + ")";
     return false;
   }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    error = "is not a regular file (a device, a FIFO or a socket)";
+    return false;
+  }
+  if (static_cast<uint64_t>(info.st_size) > largest) {
+    close(fd);
+    error = "is larger than " + std::to_string(largest) + " bytes";
+    return false;
+  }
+  FILE* stream = fdopen(fd, "rb");
+  if (stream == nullptr) {
+    close(fd);
+    error = std::string("cannot open the file (") + std::strerror(errno) + ")";
+    return false;
+  }
+  bytes.reserve(static_cast<size_t>(info.st_size));
   uint8_t chunk[65536];
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0) {
+  // A file that grows while it is read still stops at the limit.
+  while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0 && bytes.size() <= largest) {
     bytes.insert(bytes.end(), chunk, chunk + got);
   }
   const bool failed = std::ferror(stream) != 0;
@@ -32,12 +55,17 @@ bool ReadWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& byte
     error = "cannot read the file";
     return false;
   }
+  if (bytes.size() > largest) {
+    bytes.clear();
+    error = "is larger than " + std::to_string(largest) + " bytes";
+    return false;
+  }
   return true;
 }
 
 bool ReadTextFile(const std::filesystem::path& file, std::string& text, std::string& error) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(file, bytes, error)) return false;
+  if (!ReadWholeFile(file, bytes, error, kLargestTextFile)) return false;
   text.assign(bytes.begin(), bytes.end());
   return true;
 }

@@ -7,8 +7,16 @@
 // Small helpers for the files qxpack reads and writes on the host.
 namespace qxpack {
 
+// Every file qxpack reads must be a regular file: a device ("/dev/zero") or a
+// FIFO is refused before a byte is read, and so is a file larger than
+// `largest` (no package may reach 2 GiB).
+inline constexpr uint64_t kLargestInputFile = 0x7FFFFFFFu;
+// Manifests, skin descriptions, the agreement and the read-me: text a person
+// wrote and the wizard shows, never this large.
+inline constexpr uint64_t kLargestTextFile = 4u << 20;
+
 bool ReadWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
-                   std::string& error);
+                   std::string& error, uint64_t largest = kLargestInputFile);
 bool ReadTextFile(const std::filesystem::path& file, std::string& text, std::string& error);
 bool WriteWholeFile(const std::filesystem::path& file, const void* data, size_t size,
                     std::string& error);

@@ -117,7 +117,34 @@ bool ReadProductString(const TomlReader& toml, const toml::table& product, const
     if (!NormaliseWindowsFolder(text, folder, why)) return toml.Fail(problem, keyName, &node, why);
     text = folder;
   }
-  strings.push_back({key.name, text});
+  ProductString entry;
+  entry.name = key.name;
+  entry.text = text;
+  entry.origin.file = toml.FileName();
+  entry.origin.key = keyName;
+  entry.origin.line = static_cast<int>(node.source().begin.line);
+  entry.origin.column = static_cast<int>(node.source().begin.column);
+  entry.origin.endLine = static_cast<int>(node.source().end.line);
+  entry.origin.endColumn = static_cast<int>(node.source().end.column);
+  strings.push_back(std::move(entry));
+  return true;
+}
+
+// The texts a page may wrap to its width; wrapping is on unless the manifest
+// turns it off.
+constexpr const char* kWrappedTexts[] = {"Agreement", "ReadMe", "Notes"};
+
+bool ReadWrap(const TomlReader& toml, const toml::table& table, std::vector<ProductString>& strings,
+              Problem& problem) {
+  if (!toml.CheckKeys(table, {"Agreement", "ReadMe", "Notes"}, "wrap", problem)) return false;
+  for (const char* name : kWrappedTexts) {
+    std::optional<bool> wrap;
+    if (!toml.GetBool(table, name, "wrap", false, wrap, problem)) return false;
+    if (!wrap) continue;
+    for (ProductString& entry : strings) {
+      if (entry.name == name) entry.wrap = *wrap;
+    }
+  }
   return true;
 }
 
@@ -328,10 +355,12 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
                      const std::filesystem::path& baseFolder, Problem& problem) {
   *this = Manifest();
   m_fileName = fileName;
+  m_source.assign(text);
   TomlReader toml;
   if (!toml.Parse(text, fileName, problem)) return false;
   const toml::table& root = toml.Root();
-  if (!toml.CheckKeys(root, {"skin", "product", "defaults", "file", "accelerator", "setup"}, "", problem)) {
+  if (!toml.CheckKeys(root, {"skin", "product", "wrap", "defaults", "file", "accelerator", "setup"}, "",
+                      problem)) {
     return false;
   }
 
@@ -361,11 +390,20 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
       const toml::source_position at = product->get(key.name)->source().begin;
       m_textFiles.push_back({key.name, baseFolder / *path,
                              {keyName, static_cast<int>(at.line), static_cast<int>(at.column)}});
-      m_productStrings.push_back({key.name, ""});
+      ProductString entry;
+      entry.name = key.name;
+      entry.origin.file = (baseFolder / *path).string();
+      entry.origin.key = keyName;
+      entry.origin.ownFile = true;
+      m_productStrings.push_back(std::move(entry));
     } else if (!ReadProductString(toml, *product, key, m_productStrings, problem)) {
       return false;
     }
   }
+
+  const toml::table* wrap = nullptr;
+  if (!toml.GetTable(root, "wrap", "", false, wrap, problem)) return false;
+  if (wrap != nullptr && !ReadWrap(toml, *wrap, m_productStrings, problem)) return false;
 
   const toml::table* setup = nullptr;
   if (!toml.GetTable(root, "setup", "", false, setup, problem)) return false;
@@ -426,6 +464,36 @@ std::string Manifest::FindProductString(std::string_view name) const {
     if (entry.name == name) return entry.text;
   }
   return {};
+}
+
+void Manifest::Locate(const ProductString& text, size_t index, Problem& place) const {
+  const TextOrigin& origin = text.origin;
+  place.file = origin.file;
+  place.key = origin.key;
+  const std::string& bytes = text.text;
+  if (origin.ownFile) {
+    // Every line break of the file became one CR LF and every character one
+    // byte, so lines and columns can be counted in the text itself.
+    place.line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < index && i < bytes.size(); ++i) {
+      if (bytes[i] == '\n') {
+        ++place.line;
+        lineStart = i + 1;
+      }
+    }
+    place.column = static_cast<int>(index - lineStart) + 1;
+    return;
+  }
+  place.line = origin.line;
+  place.column = origin.column;
+  if (index >= bytes.size()) return;
+  char32_t wanted;
+  if (!win1252::ToUnicode(static_cast<uint8_t>(bytes[index]), wanted)) return;
+  size_t occurrence = 0;
+  for (size_t i = 0; i < index; ++i) occurrence += bytes[i] == bytes[index];
+  TomlReader::FindCharacter(m_source, wanted, occurrence, origin.line, origin.column, origin.endLine,
+                            origin.endColumn, place.line, place.column);
 }
 
 bool Manifest::ReadIcon(Problem& problem) {

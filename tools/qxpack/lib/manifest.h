@@ -22,10 +22,25 @@ struct DeployedFile {
   uint64_t size = 0;     // known once the referenced files were read
 };
 
+// Where the vendor wrote a product text, so that a problem found in the text
+// later (a character the skin's font lacks, a line that does not fit) can be
+// pointed at.
+struct TextOrigin {
+  std::string file;      // the manifest, or the text file the manifest names
+  std::string key;       // "product.Notes"
+  bool ownFile = false;  // the text is the whole file: its lines are the text's lines
+  int line = 0;          // the value's place in the manifest
+  int column = 0;
+  int endLine = 0;
+  int endColumn = 0;
+};
+
 // A string value under "Product", by its value name ("FullProductName").
 struct ProductString {
   std::string name;
   std::string text;  // Windows-1252, CR LF line breaks
+  TextOrigin origin;
+  bool wrap = true;  // may be wrapped to the width of the place that shows it
 };
 
 // What the setup program itself shows about the product, beside the
@@ -70,6 +85,10 @@ public:
   const SetupResources& Setup() const { return m_setup; }
   // The product string of that value name, Windows-1252; empty when absent.
   std::string FindProductString(std::string_view name) const;
+  // The file, line and column where the vendor wrote byte `index` of the
+  // product string's text. A manifest value that spells the character with
+  // an escape is pointed at by the value's start.
+  void Locate(const ProductString& text, size_t index, Problem& place) const;
 
   // Fails with a problem placed at the source key of deployed file `index`.
   bool FailSource(size_t index, std::string message, Problem& problem) const;
@@ -97,6 +116,7 @@ private:
   };
 
   std::string m_fileName;
+  std::string m_source;  // the manifest as written, for Locate
   std::vector<ProductString> m_productStrings;
   std::vector<TextFile> m_textFiles;
   std::optional<ProductDefaults> m_defaults;

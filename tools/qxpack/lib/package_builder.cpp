@@ -5,6 +5,7 @@
 #include "tools/qxpack/lib/accelerator.h"
 #include "tools/qxpack/lib/defaults_text.h"
 #include "tools/qxpack/lib/host_file.h"
+#include "tools/qxpack/lib/page_texts.h"
 
 namespace qxpack {
 namespace {
@@ -47,9 +48,9 @@ bool BuildPackageContent(const Manifest& manifest, const Skin& skin, PackageCont
     content.AddBlock(kAcceleratorsPath, EncodeAcceleratorTable(manifest.Accelerators()), true);
   }
 
-  for (const ProductString& text : manifest.ProductStrings()) {
-    content.AddString("Product>" + text.name, text.text);
-  }
+  std::vector<ProductString> texts;
+  if (!LayOutPageTexts(manifest, skin, texts, problem)) return false;
+  for (const ProductString& text : texts) content.AddString("Product>" + text.name, text.text);
   if (manifest.Defaults() && !manifest.Defaults()->Empty()) {
     content.AddString("Product>Defaults", FormatDefaultsText(*manifest.Defaults()));
   }

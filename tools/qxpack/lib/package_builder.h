@@ -9,7 +9,9 @@ namespace qxpack {
 // The package schema filled from a read manifest and skin: "UIResources" (the
 // window, every control, the fonts, the accelerators) and "Product" (texts,
 // defaults, and under "Product>Deploy" every file with its size, name,
-// sub-folder and shortcut caption). Reads the deployed files.
+// sub-folder and shortcut caption). The texts the wizard's pages show are
+// checked against the skin's fonts and laid out for their places first.
+// Reads the deployed files.
 bool BuildPackageContent(const Manifest& manifest, const Skin& skin, PackageContent& content,
                          Problem& problem);
 

@@ -19,8 +19,12 @@ class StorageSink : public PackageSink {
 public:
   explicit StorageSink(BlockPacker* packer) : m_packer(packer) {}
 
-  bool Open(const std::filesystem::path& file) {
-    return Check(m_storage.OpenFile(CQXF_String(file.c_str()), CQXF_Storage::kCreate), m_storage);
+  // Every value of the content is one new record, so the digest can be
+  // computed as they are written.
+  bool Open(const std::filesystem::path& file, size_t records) {
+    if (!Check(m_storage.OpenFile(CQXF_String(file.c_str()), CQXF_Storage::kCreate), m_storage)) return false;
+    if (records > 0 && records < 0xFFFFFFF0u) m_storage.PlanAppends(static_cast<uint32_t>(records));
+    return true;
   }
   bool Commit() { return Check(m_storage.Close(), m_storage); }
   void Abandon() { m_storage.Close(); }
@@ -88,7 +92,7 @@ bool WritePackageFile(const PackageContent& content, const std::filesystem::path
   {
     BlockPacker packer(content, options);
     StorageSink sink(&packer);
-    written = sink.Open(temporary) && WritePackageContent(content, sink, error);
+    written = sink.Open(temporary, content.Values().size()) && WritePackageContent(content, sink, error);
     if (!written && error.empty()) error = sink.LastError();
     if (written && !sink.Commit()) {
       error = "cannot commit: " + sink.LastError();

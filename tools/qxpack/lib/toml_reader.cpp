@@ -262,6 +262,34 @@ bool TomlReader::GetArray(const toml::table& table, std::string_view name,
   return out != nullptr || WrongType(node, name, prefix, "an array", problem);
 }
 
+bool TomlReader::FindCharacter(std::string_view document, char32_t code, size_t occurrence, int line,
+                               int column, int endLine, int endColumn, int& foundLine,
+                               int& foundColumn) {
+  int scanLine = 1, scanColumn = 1;
+  size_t pos = 0;
+  while (pos < document.size()) {
+    char32_t scanned;
+    size_t length = win1252::DecodeUtf8(document, pos, scanned);
+    if (length == 0) length = 1;
+    const bool afterStart = scanLine > line || (scanLine == line && scanColumn > column);
+    const bool pastEnd = scanLine > endLine || (scanLine == endLine && scanColumn > endColumn);
+    if (pastEnd) return false;
+    if (afterStart && scanned == code && occurrence-- == 0) {
+      foundLine = scanLine;
+      foundColumn = scanColumn;
+      return true;
+    }
+    if (scanned == '\n') {
+      ++scanLine;
+      scanColumn = 1;
+    } else {
+      ++scanColumn;
+    }
+    pos += length;
+  }
+  return false;
+}
+
 bool TomlReader::ToWindows1252(const toml::node& where, const std::string& key,
                                const std::string& text, std::string& out, Problem& problem) const {
   win1252::TextError error;
@@ -271,30 +299,8 @@ bool TomlReader::ToWindows1252(const toml::node& where, const std::string& key,
   // The value may spell the character with an escape; only a literal one can
   // be pointed at, so search the document from the value's start.
   if (!error.invalidUtf8 && line > 0) {
-    const int endLine = static_cast<int>(where.source().end.line);
-    const int endColumn = static_cast<int>(where.source().end.column);
-    int scanLine = 1, scanColumn = 1;
-    size_t pos = 0;
-    while (pos < m_text.size()) {
-      char32_t code;
-      size_t length = win1252::DecodeUtf8(m_text, pos, code);
-      if (length == 0) length = 1;
-      const bool afterStart = scanLine > line || (scanLine == line && scanColumn >= column);
-      const bool pastEnd = scanLine > endLine || (scanLine == endLine && scanColumn > endColumn);
-      if (pastEnd) break;
-      if (afterStart && code == error.code) {
-        line = scanLine;
-        column = scanColumn;
-        break;
-      }
-      if (code == '\n') {
-        ++scanLine;
-        scanColumn = 1;
-      } else {
-        ++scanColumn;
-      }
-      pos += length;
-    }
+    FindCharacter(m_text, error.code, 0, line, column, static_cast<int>(where.source().end.line),
+                  static_cast<int>(where.source().end.column), line, column);
   }
   return qxpack::Fail(problem, m_fileName, key, error.Describe(), line, column);
 }

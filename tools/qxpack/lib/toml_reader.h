@@ -57,6 +57,13 @@ public:
 
   static std::string Join(const std::string& prefix, std::string_view name);
 
+  // The place of the `occurrence`-th (from 0) character `code` of `document`
+  // after (line, column) and up to (endLine, endColumn): where a value's
+  // character stands when the value writes it literally. False when it
+  // does not stand there.
+  static bool FindCharacter(std::string_view document, char32_t code, size_t occurrence, int line,
+                            int column, int endLine, int endColumn, int& foundLine, int& foundColumn);
+
 private:
   // table[name], or null when it is missing; false (with a problem) when it is
   // missing but required. `what` names the expected type.

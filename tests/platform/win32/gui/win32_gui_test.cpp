@@ -70,6 +70,19 @@ protected:
   }
 
   // Runs the message loop for a while; the X server shows windows a little later.
+  // A hidden edit field of the wizard's style and height in the frame.
+  qxp::WindowSpec EditField(int32_t width) const {
+    qxp::WindowSpec desc;
+    desc.className = "EDIT";
+    desc.title = "EditCtrl";
+    desc.style = 0x40001480;
+    desc.x = 10;
+    desc.y = 20;
+    desc.width = width;
+    desc.height = 19;
+    desc.parent = window;
+    return desc;
+  }
   void Pump(int ms) {
     const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
     do {
@@ -177,16 +190,7 @@ TEST_F(Win32Gui, TheEditFieldTellsItsParentAndTakesItsColours) {
     }
     return std::nullopt;
   };
-  qxp::WindowSpec desc;
-  desc.className = "EDIT";
-  desc.title = "EditCtrl";
-  desc.style = 0x40001480;
-  desc.x = 10;
-  desc.y = 20;
-  desc.width = 100;
-  desc.height = 19;
-  desc.parent = window;
-  const qxp::WindowHandle edit = gui.CreateNativeWindow(desc);
+  const qxp::WindowHandle edit = gui.CreateNativeWindow(EditField(100));
   ASSERT_NE(edit, nullptr);
 
   // Subclassed, the field still does its own work behind the new handler.
@@ -225,6 +229,39 @@ TEST_F(Win32Gui, TheEditFieldTellsItsParentAndTakesItsColours) {
   gui.DestroyWindow(edit);
   gui.FreeFont(editFont);
   gui.FreeBrush(brush);
+}
+
+// The wizard's destination field: hidden, with the wizard's size, style and
+// font, given a path wider than itself, then the caret at the end and the
+// caret scrolled into view; it shows the end and leaves the start out.
+TEST_F(Win32Gui, AFieldScrolledToItsCaretShowsTheEndOfALongPath) {
+  const qxp::WindowHandle edit = gui.CreateNativeWindow(EditField(363));
+  ASSERT_NE(edit, nullptr);
+  qxp::FontSpec font;
+  font.height = -13;
+  font.weight = FW_BOLD;
+  font.pitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+  const qxp::FontHandle editFont = gui.MakeFont(font);
+  gui.SendWindowMessage(edit, WM_SETFONT, reinterpret_cast<uintptr_t>(editFont), 0);
+  const char path[] = "C:\\Program Files\\Adobe\\Photoshop 8.0\\Plug-Ins\\Caf\xE9 \xDC" "ber Glow\\";
+  const int last = static_cast<int>(sizeof path) - 2;
+  ASSERT_TRUE(gui.SetText(edit, path));
+  const auto x = [&](int index) {
+    return static_cast<short>(LOWORD(gui.SendWindowMessage(edit, EM_POSFROMCHAR, index, 0)));
+  };
+  EXPECT_GT(x(last), 363) << "the path should be wider than the field";
+  gui.SendWindowMessage(edit, EM_SETSEL, last + 1, last + 1);
+  gui.SendWindowMessage(edit, EM_SCROLLCARET, 0, 0);
+  EXPECT_GE(x(last), 0);
+  EXPECT_LT(x(last), 363) << "the path's end is out of view";
+  EXPECT_LT(x(0), 0) << "the field still shows the path's start";
+  // Shown afterwards, it still shows the end.
+  gui.ShowWindow(window, SW_SHOW);
+  gui.ShowWindow(edit, SW_SHOW);
+  Pump(50);
+  EXPECT_LT(x(last), 363);
+  gui.DestroyWindow(edit);
+  gui.FreeFont(editFont);
 }
 
 TEST_F(Win32Gui, TimersRangesAndQuitGoThroughTheLoop) {
