@@ -267,7 +267,7 @@ TEST_F(WizardPages, NoPageKeepsATraceOfTheHiddenField) {
     gui.PressKey(qxw::VK_ESCAPE);
   });
   At(kDestination + 500, [&] { ExpectNoTraceOfTheField("closing"); });
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), CApp::kExitCancelled);
 }
 
 class UntitledWizard : public WizardTest {
@@ -281,7 +281,7 @@ TEST_F(UntitledWizard, WithoutASetupNameTheWindowKeepsItsResourceName) {
     EXPECT_EQ(Text(CWndMain::kHeader), "");
     gui.PressKey(qxw::VK_ESCAPE);
   });
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), CApp::kExitCancelled);
 }
 
 }  // namespace
