@@ -3,6 +3,7 @@
 #include "foundation/error_manager.h"
 #include "platform/platform.h"
 #include "platform/win_messages.h"
+#include "storage/package_schema.h"
 #include "storage/skin_format.h"
 #include "window/window.h"
 
@@ -23,7 +24,7 @@ CQXF_CtrlButton::~CQXF_CtrlButton() {
 }
 
 bool CQXF_CtrlButton::ReadImage(const CQXF_String& folder, const char* value, SkinImage& image) {
-  image.pixels = LoadSkinImage(folder + value, image.buffer, image.rect);
+  image.pixels = LoadSkinImage(qxctl::ValuePath(folder, value), image.buffer, image.rect);
   if (!image.pixels) return false;
   qxctl::UniteRect(m_bounds, image.rect);
   return true;
@@ -31,7 +32,8 @@ bool CQXF_CtrlButton::ReadImage(const CQXF_String& folder, const char* value, Sk
 
 bool CQXF_CtrlButton::ReadMask(const CQXF_String& folder) {
   SkinImage& mask = m_images[kMask];
-  mask.pixels = LoadSkinImage(folder + ">Data", mask.buffer, mask.rect, qxskin::kMaskPlanes);
+  mask.pixels = LoadSkinImage(qxctl::ValuePath(folder, qxschema::kData), mask.buffer, mask.rect,
+                              qxskin::kMaskPlanes);
   if (mask.pixels) return true;
   SetError(qxerr::kSkinValueMissing);
   return false;
@@ -49,16 +51,15 @@ bool CQXF_CtrlButton::CreateLayer() {
 bool CQXF_CtrlButton::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                              CQXF_Storage* storage) {
   if (!CQXF_Control::Create(window, id, name, storage)) return false;
-  CQXF_String folder;
-  folder.Format("UIResources>Buttons>%s", name.GetBuffer());
-  if (!ReadImage(folder, ">Normal", m_images[kNormal])) {
+  const CQXF_String folder = SkinFolder(qxschema::kButton);
+  if (!ReadImage(folder, qxschema::kNormal, m_images[kNormal])) {
     SetError(qxerr::kSkinValueMissing);
     return false;
   }
-  ReadImage(folder, ">Highlighted", m_images[kHighlighted]);
-  ReadImage(folder, ">Pressed", m_images[kPressed]);
-  ReadImage(folder, ">Pressed Mouse Out", m_images[kPressedOut]);
-  ReadImage(folder, ">Disabled", m_images[kDisabled]);
+  ReadImage(folder, qxschema::kHighlighted, m_images[kHighlighted]);
+  ReadImage(folder, qxschema::kPressed, m_images[kPressed]);
+  ReadImage(folder, qxschema::kPressedMouseOut, m_images[kPressedOut]);
+  ReadImage(folder, qxschema::kDisabled, m_images[kDisabled]);
   if (!ReadMask(folder) || !CreateLayer()) return false;
   m_created = true;
   Draw(kLookNormal);

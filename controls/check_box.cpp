@@ -1,6 +1,7 @@
 #include "controls/check_box.h"
 
 #include "foundation/error_manager.h"
+#include "storage/package_schema.h"
 #include "window/window.h"
 
 CQXF_CtrlCheckBox::CQXF_CtrlCheckBox() : CQXF_CtrlButton(qxctl::kCheckBox) {}
@@ -10,22 +11,21 @@ CQXF_CtrlCheckBox::~CQXF_CtrlCheckBox() = default;
 bool CQXF_CtrlCheckBox::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                                CQXF_Storage* storage) {
   if (!CQXF_Control::Create(window, id, name, storage)) return false;
-  CQXF_String folder;
-  folder.Format("UIResources>Check Boxes>%s", name.GetBuffer());
-  const bool normalOn = ReadImage(folder, ">Normal On", m_images[kNormal]);
-  const bool normalOff = ReadImage(folder, ">Normal Off", m_off[kNormal]);
+  const CQXF_String folder = SkinFolder(qxschema::kCheckBox);
+  const bool normalOn = ReadImage(folder, qxschema::kNormalOn, m_images[kNormal]);
+  const bool normalOff = ReadImage(folder, qxschema::kNormalOff, m_off[kNormal]);
   if (!normalOn || !normalOff) {
     SetError(qxerr::kSkinValueMissing);
     return false;
   }
-  ReadImage(folder, ">Disabled On", m_images[kDisabled]);
-  ReadImage(folder, ">Disabled Off", m_off[kDisabled]);
-  ReadImage(folder, ">Highlighted On", m_images[kHighlighted]);
-  ReadImage(folder, ">Highlighted Off", m_off[kHighlighted]);
-  ReadImage(folder, ">Pressed On", m_images[kPressed]);
-  ReadImage(folder, ">Pressed Off", m_off[kPressed]);
-  ReadImage(folder, ">Pressed Mouse Out On", m_images[kPressedOut]);
-  ReadImage(folder, ">Pressed Mouse Out Off", m_off[kPressedOut]);
+  ReadImage(folder, qxschema::kDisabledOn, m_images[kDisabled]);
+  ReadImage(folder, qxschema::kDisabledOff, m_off[kDisabled]);
+  ReadImage(folder, qxschema::kHighlightedOn, m_images[kHighlighted]);
+  ReadImage(folder, qxschema::kHighlightedOff, m_off[kHighlighted]);
+  ReadImage(folder, qxschema::kPressedOn, m_images[kPressed]);
+  ReadImage(folder, qxschema::kPressedOff, m_off[kPressed]);
+  ReadImage(folder, qxschema::kPressedMouseOutOn, m_images[kPressedOut]);
+  ReadImage(folder, qxschema::kPressedMouseOutOff, m_off[kPressedOut]);
   if (!ReadMask(folder) || !CreateLayer()) return false;
   m_created = true;
   Draw(kLookNormalOff);

@@ -6,6 +6,7 @@
 #include "graphics/layer.h"
 #include "platform/gui.h"
 #include "platform/platform.h"
+#include "storage/package_schema.h"
 #include "storage/skin_format.h"
 #include "window/skin_block.h"
 #include "window/window.h"
@@ -25,6 +26,12 @@ void UniteRect(QXRect& bounds, const QXRect& image) {
 
 void FinishUnion(QXRect& bounds) {
   if (bounds.IsEmpty()) bounds = kNoRect;
+}
+
+CQXF_String ValuePath(const CQXF_String& folder, const char* value) {
+  CQXF_String path = folder + qxf::kSeparator;
+  path.Append(value);
+  return path;
 }
 
 }  // namespace qxctl
@@ -69,6 +76,12 @@ bool CQXF_Control::Create(CQXF_Window* window, int32_t id, const CQXF_String& na
     return false;
   }
   return true;
+}
+
+CQXF_String CQXF_Control::SkinFolder(const qxschema::Kind& kind) const {
+  CQXF_String folder;
+  folder.Format(kind.folderFormat, m_name.GetBuffer());
+  return folder;
 }
 
 QXRect CQXF_Control::GetRect() { return qxctl::kNoRect; }

@@ -9,6 +9,9 @@ class CQXF_Layer;
 class CQXF_Mem;
 class CQXF_Storage;
 class CQXF_Window;
+namespace qxschema {
+struct Kind;
+}
 
 // Kind codes: the factory's key and what notifications report.
 namespace qxctl {
@@ -76,6 +79,9 @@ inline bool IsNoRect(const QXRect& r) { return r == kNoRect; }
 // images that were not found take no part; an empty union is no rectangle.
 void UniteRect(QXRect& bounds, const QXRect& image);
 void FinishUnion(QXRect& bounds);
+
+// The path of one of an element's values: folder ">" value.
+CQXF_String ValuePath(const CQXF_String& folder, const char* value);
 }  // namespace qxctl
 
 // The base of every skinned control. A control is no Windows window: it draws
@@ -140,6 +146,9 @@ public:
   // control; otherwise stops polling and answers false, and the kind leaves
   // its highlighted look.
   bool PollHover();
+
+  // The folder of this control's values in the skin of its kind.
+  CQXF_String SkinFolder(const qxschema::Kind& kind) const;
 
   // Reads and unpacks the skin image or mask at path into buffer: the
   // rectangle from its header, the answer points at its pixel data. Null

@@ -12,6 +12,7 @@
 #include "controls/slider.h"
 #include "controls/static_image.h"
 #include "controls/static_text.h"
+#include "storage/package_schema.h"
 
 // A program that creates only some kinds builds this table again with
 // QX_CONTROL_KINDS, the mask of those kinds (bit n for kind code n): the
@@ -36,17 +37,19 @@ constexpr ControlMaker MakerOf() {
 // One line per kind; a kind's class joins the factory by naming its maker
 // here (MakerOf<kButton, CQXF_CtrlButton>).
 KindEntry g_kinds[] = {
-    {kSlider, "UIResources>Sliders>%s", MakerOf<kSlider, CQXF_CtrlSlider>()},
-    {kStaticImage, "UIResources>Static Images>%s", MakerOf<kStaticImage, CQXF_CtrlStaticImage>()},
-    {kStaticText, "UIResources>Static Texts>%s", MakerOf<kStaticText, CQXF_CtrlStaticText>()},
-    {kProgress, "UIResources>Progresses>%s", MakerOf<kProgress, CQXF_CtrlProgress>()},
-    {kButton, "UIResources>Buttons>%s", MakerOf<kButton, CQXF_CtrlButton>()},
-    {kRadioButton, "UIResources>Radio Buttons>%s", MakerOf<kRadioButton, CQXF_CtrlRadioButton>()},
-    {kCheckBox, "UIResources>Check Boxes>%s", MakerOf<kCheckBox, CQXF_CtrlCheckBox>()},
-    {kEditLine, "UIResources>Edits>%s", MakerOf<kEditLine, CQXF_CtrlEditLine>()},
-    {kScrollBar, "UIResources>Scroll Bars>%s", MakerOf<kScrollBar, CQXF_CtrlScrollBar>()},
-    {kList, "UIResources>Lists>%s", MakerOf<kList, CQXF_CtrlList>()},
-    {kRuler, "UIResources>Static Images>%s", MakerOf<kRuler, CQXF_CtrlRuler>()},
+    {kSlider, qxschema::kSlider.folderFormat, MakerOf<kSlider, CQXF_CtrlSlider>()},
+    {kStaticImage, qxschema::kStaticImage.folderFormat,
+     MakerOf<kStaticImage, CQXF_CtrlStaticImage>()},
+    {kStaticText, qxschema::kStaticText.folderFormat, MakerOf<kStaticText, CQXF_CtrlStaticText>()},
+    {kProgress, qxschema::kProgress.folderFormat, MakerOf<kProgress, CQXF_CtrlProgress>()},
+    {kButton, qxschema::kButton.folderFormat, MakerOf<kButton, CQXF_CtrlButton>()},
+    {kRadioButton, qxschema::kRadioButton.folderFormat,
+     MakerOf<kRadioButton, CQXF_CtrlRadioButton>()},
+    {kCheckBox, qxschema::kCheckBox.folderFormat, MakerOf<kCheckBox, CQXF_CtrlCheckBox>()},
+    {kEditLine, qxschema::kEditLine.folderFormat, MakerOf<kEditLine, CQXF_CtrlEditLine>()},
+    {kScrollBar, qxschema::kScrollBar.folderFormat, MakerOf<kScrollBar, CQXF_CtrlScrollBar>()},
+    {kList, qxschema::kList.folderFormat, MakerOf<kList, CQXF_CtrlList>()},
+    {kRuler, qxschema::kRuler.folderFormat, MakerOf<kRuler, CQXF_CtrlRuler>()},
 };
 
 KindEntry* Find(uint8_t kind) {

@@ -8,6 +8,7 @@
 #include "graphics/font.h"
 #include "platform/platform.h"
 #include "platform/system.h"
+#include "storage/package_schema.h"
 #include "storage/storage.h"
 #include "window/window.h"
 #include "window/window_app.h"
@@ -85,14 +86,14 @@ bool CQXF_CtrlEditLine::Create(CQXF_Window* window, int32_t id, const CQXF_Strin
   // Read here rather than at construction: the system services are certain
   // to be installed once the window creates its controls.
   m_caretPeriod = uint16_t(qxp::System().CaretBlinkTime());
-  CQXF_String folder;
-  folder.Format("UIResources>Edits>%s", name.GetBuffer());
+  const CQXF_String folder = SkinFolder(qxschema::kEditLine);
   uint16_t left = 0, top = 0, right = 0, bottom = 0;
   // A rectangle without area would give a layer without pixels.
-  if (!storage->GetWord(folder + ">Rect Left", left) ||
-      !storage->GetWord(folder + ">Rect Top", top) ||
-      !storage->GetWord(folder + ">Rect Right", right) ||
-      !storage->GetWord(folder + ">Rect Bottom", bottom) || right <= left || bottom <= top) {
+  if (!storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectLeft), left) ||
+      !storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectTop), top) ||
+      !storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectRight), right) ||
+      !storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectBottom), bottom) || right <= left ||
+      bottom <= top) {
     SetError(qxerr::kSkinValueMissing);
     return false;
   }

@@ -5,6 +5,7 @@
 #include "controls/scroll_bar.h"
 #include "foundation/error_manager.h"
 #include "graphics/font.h"
+#include "storage/package_schema.h"
 #include "storage/storage.h"
 #include "window/window.h"
 
@@ -13,9 +14,6 @@ namespace {
 // Fill's plane mask for the alpha plane alone, and for all four.
 constexpr uint8_t kAlphaPlane = 8;
 constexpr uint8_t kAllPlanes = 0xF;
-
-constexpr const char* kPictureNames[] = {"_Normal", "_Highlighted", "_Working", "_Disabled",
-                                         "_Selected"};
 
 }  // namespace
 
@@ -29,25 +27,23 @@ CQXF_CtrlList::~CQXF_CtrlList() {
 bool CQXF_CtrlList::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                            CQXF_Storage* storage) {
   if (!CQXF_Control::Create(window, id, name, storage)) return false;
-  CQXF_String folder;
-  folder.Format("UIResources>Lists>%s", name.GetBuffer());
+  const CQXF_String folder = SkinFolder(qxschema::kList);
   qxctl::SkinPicture* sets[] = {m_background, m_foreground};
-  const char* prefixes[] = {">Background", ">Foreground"};
+  const char* const* looks[] = {qxschema::kListBackgroundLooks, qxschema::kListForegroundLooks};
   for (uint32_t s = 0; s < 2; ++s) {
     for (uint32_t k = 0; k < kCount; ++k) {
-      CQXF_String path = folder;
-      path.Append(prefixes[s]);
-      path.Append(kPictureNames[k]);
       qxctl::SkinPicture& picture = sets[s][k];
-      picture.pixels = LoadSkinImage(path, picture.buffer, picture.rect);
+      picture.pixels =
+          LoadSkinImage(qxctl::ValuePath(folder, looks[s][k]), picture.buffer, picture.rect);
     }
   }
   uint16_t left = 0, top = 0, right = 0, bottom = 0;
   if (!m_background[kSelected].pixels || !m_foreground[kSelected].pixels ||
-      !storage->GetWord(folder + ">Rect Left", left) ||
-      !storage->GetWord(folder + ">Rect Top", top) ||
-      !storage->GetWord(folder + ">Rect Right", right) ||
-      !storage->GetWord(folder + ">Rect Bottom", bottom) || right <= left || bottom <= top) {
+      !storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectLeft), left) ||
+      !storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectTop), top) ||
+      !storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectRight), right) ||
+      !storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectBottom), bottom) || right <= left ||
+      bottom <= top) {
     SetError(qxerr::kSkinValueMissing);
     return false;
   }

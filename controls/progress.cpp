@@ -2,6 +2,7 @@
 
 #include "controls/progress_fill.h"
 #include "foundation/error_manager.h"
+#include "storage/package_schema.h"
 #include "storage/skin_format.h"
 #include "window/window.h"
 
@@ -12,10 +13,11 @@ CQXF_CtrlProgress::~CQXF_CtrlProgress() = default;
 bool CQXF_CtrlProgress::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                                CQXF_Storage* storage) {
   if (!CQXF_Control::Create(window, id, name, storage)) return false;
-  CQXF_String folder;
-  folder.Format("UIResources>Progresses>%s", name.GetBuffer());
-  m_normal = LoadSkinImage(folder + ">Normal", m_normalBuffer, m_rectNormal);
-  m_map = LoadSkinImage(folder + ">Data", m_mapBuffer, m_rectMap, qxskin::kMaskPlanes);
+  const CQXF_String folder = SkinFolder(qxschema::kProgress);
+  m_normal =
+      LoadSkinImage(qxctl::ValuePath(folder, qxschema::kNormal), m_normalBuffer, m_rectNormal);
+  m_map = LoadSkinImage(qxctl::ValuePath(folder, qxschema::kData), m_mapBuffer, m_rectMap,
+                        qxskin::kMaskPlanes);
   if (!m_normal || !m_map || m_rectNormal.IsEmpty()) {
     SetError(qxerr::kSkinValueMissing);
     return false;

@@ -1,6 +1,7 @@
 #include "controls/radio_button.h"
 
 #include "foundation/error_manager.h"
+#include "storage/package_schema.h"
 #include "storage/storage.h"
 #include "window/window.h"
 
@@ -14,23 +15,22 @@ CQXF_CtrlRadioButton::~CQXF_CtrlRadioButton() = default;
 bool CQXF_CtrlRadioButton::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                                   CQXF_Storage* storage) {
   if (!CQXF_Control::Create(window, id, name, storage)) return false;
-  CQXF_String folder;
-  folder.Format("UIResources>Radio Buttons>%s", name.GetBuffer());
-  const bool normalOn = ReadImage(folder, ">Normal On", m_images[kNormal]);
-  const bool normalOff = ReadImage(folder, ">Normal Off", m_normalOff);
+  const CQXF_String folder = SkinFolder(qxschema::kRadioButton);
+  const bool normalOn = ReadImage(folder, qxschema::kNormalOn, m_images[kNormal]);
+  const bool normalOff = ReadImage(folder, qxschema::kNormalOff, m_normalOff);
   if (!normalOn || !normalOff) {
     SetError(qxerr::kSkinValueMissing);
     return false;
   }
-  ReadImage(folder, ">Disabled On", m_images[kDisabled]);
-  ReadImage(folder, ">Disabled Off", m_disabledOff);
-  ReadImage(folder, ">Highlighted", m_images[kHighlighted]);
-  ReadImage(folder, ">Pressed", m_images[kPressed]);
-  ReadImage(folder, ">Pressed Mouse Out", m_images[kPressedOut]);
+  ReadImage(folder, qxschema::kDisabledOn, m_images[kDisabled]);
+  ReadImage(folder, qxschema::kDisabledOff, m_disabledOff);
+  ReadImage(folder, qxschema::kHighlighted, m_images[kHighlighted]);
+  ReadImage(folder, qxschema::kPressed, m_images[kPressed]);
+  ReadImage(folder, qxschema::kPressedMouseOut, m_images[kPressedOut]);
   if (!ReadMask(folder)) return false;
   uint8_t group = 0;
   // Without a group number the button is in group 0.
-  if (storage->GetByte(folder + ">Group ID", group)) m_group = group;
+  if (storage->GetByte(qxctl::ValuePath(folder, qxschema::kGroupId), group)) m_group = group;
   if (!CreateLayer()) return false;
   m_created = true;
   Draw(kLookUnchecked);

@@ -1,6 +1,7 @@
 #include "controls/scroll_bar.h"
 
 #include "foundation/error_manager.h"
+#include "storage/package_schema.h"
 #include "storage/storage.h"
 #include "window/window.h"
 
@@ -8,8 +9,6 @@ namespace {
 
 constexpr uint32_t kRepeatDelayTimer = 2;
 constexpr uint32_t kRepeatTimer = 3;
-
-const char* const kLookNames[] = {"Normal", "Highlighted", "Pressed", "Disabled"};
 
 void Unite(QXRect& area, const QXRect& more) {
   if (more.IsEmpty()) return;
@@ -25,14 +24,12 @@ CQXF_CtrlScrollBar::~CQXF_CtrlScrollBar() {
   StopHoverPolling();
 }
 
-bool CQXF_CtrlScrollBar::ReadLooks(const CQXF_String& folder, const char* prefix,
+bool CQXF_CtrlScrollBar::ReadLooks(const CQXF_String& folder, const char* const* names,
                                    SkinImage* images, QXRect& bounds) {
   bool any = false;
   for (uint32_t look = 0; look < kLookCount; ++look) {
-    CQXF_String path;
-    path.Format("%s>%s_%s", folder.GetBuffer(), prefix, kLookNames[look]);
     SkinImage& image = images[look];
-    image.pixels = LoadSkinImage(path, image.buffer, image.rect);
+    image.pixels = LoadSkinImage(qxctl::ValuePath(folder, names[look]), image.buffer, image.rect);
     if (!image.pixels) continue;
     qxctl::UniteRect(bounds, image.rect);
     any = true;
@@ -74,21 +71,22 @@ bool CQXF_CtrlScrollBar::CreateLayers() {
 bool CQXF_CtrlScrollBar::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                                 CQXF_Storage* storage) {
   if (!CQXF_Control::Create(window, id, name, storage)) return false;
-  CQXF_String folder;
-  folder.Format("UIResources>Scroll Bars>%s", name.GetBuffer());
+  const CQXF_String folder = SkinFolder(qxschema::kScrollBar);
   uint8_t vertical = 0;
-  m_vertical = m_storage->GetByte(folder + ">Is Vertical", vertical) && vertical == 1;
+  m_vertical = m_storage->GetByte(qxctl::ValuePath(folder, qxschema::kIsVertical), vertical) &&
+               vertical == 1;
   if (m_vertical) m_reverseWheel = true;
 
-  m_hasBackground = ReadLooks(folder, "Background", m_background, m_backgroundBounds);
-  m_hasThumb = ReadLooks(folder, "Thumb", m_thumb, m_thumbBounds);
+  m_hasBackground = ReadLooks(folder, qxschema::kBackgroundLooks, m_background, m_backgroundBounds);
+  m_hasThumb = ReadLooks(folder, qxschema::kThumbLooks, m_thumb, m_thumbBounds);
 
-  m_thumbData.pixels = LoadSkinImage(folder + ">Thumb_Data", m_thumbData.buffer, m_thumbData.rect);
+  m_thumbData.pixels = LoadSkinImage(qxctl::ValuePath(folder, qxschema::kThumbData),
+                                     m_thumbData.buffer, m_thumbData.rect);
   uint16_t left = 0, top = 0, right = 0, bottom = 0;
-  const bool track = m_storage->GetWord(folder + ">Rect Left", left) &&
-                     m_storage->GetWord(folder + ">Rect Top", top) &&
-                     m_storage->GetWord(folder + ">Rect Right", right) &&
-                     m_storage->GetWord(folder + ">Rect Bottom", bottom);
+  const bool track = m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectLeft), left) &&
+                     m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectTop), top) &&
+                     m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectRight), right) &&
+                     m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectBottom), bottom);
   m_track = QXRect{left, top, right, bottom};
   // A track without length or breadth has nowhere to put the thumb.
   if (!m_thumbData.pixels || !track || m_track.IsEmpty()) {

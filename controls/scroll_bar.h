@@ -74,7 +74,7 @@ private:
     const uint8_t* pixels = nullptr;
   };
 
-  bool ReadLooks(const CQXF_String& folder, const char* prefix, SkinImage* images,
+  bool ReadLooks(const CQXF_String& folder, const char* const* names, SkinImage* images,
                  QXRect& bounds);
   bool CreateLayers();
   // The first image found of the look's fallbacks, or null.

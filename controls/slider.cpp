@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "foundation/error_manager.h"
+#include "storage/package_schema.h"
 #include "storage/skin_format.h"
 #include "storage/storage.h"
 #include "window/window.h"
 
 namespace {
 
-// ">Data_Coors": per point a big-endian x and y and a flag byte.
+// The path of points: per point a big-endian x and y and a flag byte.
 constexpr uint32_t kCoorRecordSize = 5;
 constexpr uint8_t kFlagOwnValue = 1;
 // Squared distance up to which the first and the last point coincide: the
@@ -17,8 +18,6 @@ constexpr uint8_t kFlagOwnValue = 1;
 constexpr int32_t kClosedDistance = 2;
 // SetValue goes to no point further away than this.
 constexpr int64_t kNearestLimit = 1000000000;
-
-constexpr const char* kLookNames[] = {"_Normal", "_Highlighted", "_Pressed", "_Disabled"};
 
 uint16_t ReadBE16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
@@ -50,7 +49,8 @@ void CQXF_CtrlSlider::Fill(uint32_t a, uint32_t b) {
 bool CQXF_CtrlSlider::ReadPath(const CQXF_String& folder) {
   uint16_t count = 0;
   // A path without points has no point 0 to put the thumb on.
-  if (!m_storage->GetWord(folder + ">Data_NumPoints", count) || count == 0) {
+  if (!m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kDataNumPoints), count) ||
+      count == 0) {
     SetError(qxerr::kSkinValueMissing);
     return false;
   }
@@ -60,7 +60,7 @@ bool CQXF_CtrlSlider::ReadPath(const CQXF_String& folder) {
   }
   m_numPoints = count;
   CQXF_Mem coors;
-  if (!m_storage->GetBlock(folder + ">Data_Coors", coors)) {
+  if (!m_storage->GetBlock(qxctl::ValuePath(folder, qxschema::kDataCoors), coors)) {
     CopyError(*m_storage);
     if (!HasError()) SetError(qxerr::kSkinValueMissing);
     return false;
@@ -71,8 +71,8 @@ bool CQXF_CtrlSlider::ReadPath(const CQXF_String& folder) {
   }
   Point* points = Points();
   const uint32_t last = count - 1u;
-  if (!m_storage->GetDWord(folder + ">Data_ValueStart", points[0].value) ||
-      !m_storage->GetDWord(folder + ">Data_ValueEnd", points[last].value)) {
+  if (!m_storage->GetDWord(qxctl::ValuePath(folder, qxschema::kDataValueStart), points[0].value) ||
+      !m_storage->GetDWord(qxctl::ValuePath(folder, qxschema::kDataValueEnd), points[last].value)) {
     SetError(qxerr::kSkinValueMissing);
     return false;
   }
@@ -86,7 +86,7 @@ bool CQXF_CtrlSlider::ReadPath(const CQXF_String& folder) {
     points[i].y = ReadBE16(record + 2);
     if (record[4] != kFlagOwnValue) continue;
     CQXF_String path;
-    path.Format("%s>Data_Value_%u", folder.GetBuffer(), flagged);
+    path.Format("%s>%s%u", folder.GetBuffer(), qxschema::kDataValuePrefix, flagged);
     if (!m_storage->GetDWord(path, points[i].value)) {
       SetError(qxerr::kSkinValueMissing);
       return false;
@@ -102,14 +102,12 @@ bool CQXF_CtrlSlider::ReadPath(const CQXF_String& folder) {
   return true;
 }
 
-void CQXF_CtrlSlider::ReadLooks(const CQXF_String& folder, const char* prefix, SkinImage* images,
-                                QXRect& bounds) {
+void CQXF_CtrlSlider::ReadLooks(const CQXF_String& folder, const char* const* names,
+                                SkinImage* images, QXRect& bounds) {
   bounds = qxctl::kNoRect;
   for (uint32_t k = 0; k < kLookCount; ++k) {
-    CQXF_String path = folder;
-    path.Append(prefix);
-    path.Append(kLookNames[k]);
-    images[k].pixels = LoadSkinImage(path, images[k].buffer, images[k].rect);
+    images[k].pixels =
+        LoadSkinImage(qxctl::ValuePath(folder, names[k]), images[k].buffer, images[k].rect);
     if (images[k].pixels) qxctl::UniteRect(bounds, images[k].rect);
   }
   qxctl::FinishUnion(bounds);
@@ -122,17 +120,16 @@ bool CQXF_CtrlSlider::CreateLayer(CQXF_Layer& layer, const QXRect& bounds) {
 bool CQXF_CtrlSlider::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                              CQXF_Storage* storage) {
   if (!CQXF_Control::Create(window, id, name, storage)) return false;
-  CQXF_String folder;
-  folder.Format("UIResources>Sliders>%s", name.GetBuffer());
+  const CQXF_String folder = SkinFolder(qxschema::kSlider);
   if (!ReadPath(folder)) return false;
-  ReadLooks(folder, ">Background", m_background, m_backgroundBounds);
-  ReadLooks(folder, ">Thumb", m_thumb, m_thumbBounds);
-  m_hotZone.pixels = LoadSkinImage(folder + ">Data_HotZone", m_hotZone.buffer, m_hotZone.rect,
-                                   qxskin::kMaskPlanes);
+  ReadLooks(folder, qxschema::kBackgroundLooks, m_background, m_backgroundBounds);
+  ReadLooks(folder, qxschema::kThumbLooks, m_thumb, m_thumbBounds);
+  m_hotZone.pixels = LoadSkinImage(qxctl::ValuePath(folder, qxschema::kDataHotZone),
+                                   m_hotZone.buffer, m_hotZone.rect, qxskin::kMaskPlanes);
   uint16_t hotX = 0;
   uint16_t hotY = 0;
-  if (!m_hotZone.pixels || !storage->GetWord(folder + ">HotSpot_X", hotX) ||
-      !storage->GetWord(folder + ">HotSpot_Y", hotY)) {
+  if (!m_hotZone.pixels || !storage->GetWord(qxctl::ValuePath(folder, qxschema::kHotSpotX), hotX) ||
+      !storage->GetWord(qxctl::ValuePath(folder, qxschema::kHotSpotY), hotY)) {
     SetError(qxerr::kSkinValueMissing);
     return false;
   }

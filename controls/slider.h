@@ -82,7 +82,8 @@ private:
   bool ReadPath(const CQXF_String& folder);
   // Values between two points of known value, by index.
   void Fill(uint32_t a, uint32_t b);
-  void ReadLooks(const CQXF_String& folder, const char* prefix, SkinImage* images, QXRect& bounds);
+  void ReadLooks(const CQXF_String& folder, const char* const* names, SkinImage* images,
+                 QXRect& bounds);
   bool CreateLayer(CQXF_Layer& layer, const QXRect& bounds);
   // The state's picture, or null.
   static const SkinImage* ChooseLook(const SkinImage* images, uint8_t state);

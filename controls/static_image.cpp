@@ -1,5 +1,6 @@
 #include "controls/static_image.h"
 
+#include "storage/package_schema.h"
 #include "window/window.h"
 
 CQXF_CtrlStaticImage::CQXF_CtrlStaticImage() : CQXF_Control(qxctl::kStaticImage) {}
@@ -9,9 +10,7 @@ CQXF_CtrlStaticImage::~CQXF_CtrlStaticImage() = default;
 bool CQXF_CtrlStaticImage::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                                   CQXF_Storage* storage) {
   if (!CQXF_Control::Create(window, id, name, storage)) return false;
-  CQXF_String folder;
-  folder.Format("UIResources>Static Images>%s", name.GetBuffer());
-  m_looks.Read(*this, folder);
+  m_looks.Read(*this, SkinFolder(qxschema::kStaticImage));
   const QXRect& b = m_looks.Bounds();
   // Without pictures there is nothing to draw and no layer.
   if (!qxctl::IsNoRect(b) && !CreateLayerAt(m_layer, b)) return false;

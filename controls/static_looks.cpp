@@ -4,14 +4,17 @@
 
 #include "controls/control.h"
 #include "graphics/layer.h"
+#include "storage/package_schema.h"
 
 namespace qxctl {
 
 void StaticLooks::Read(CQXF_Control& control, const CQXF_String& folder) {
   m_bounds = kNoRect;
-  m_normal = control.LoadSkinImage(folder + ">Normal", m_normalBuffer, m_rectNormal);
+  m_normal =
+      control.LoadSkinImage(ValuePath(folder, qxschema::kNormal), m_normalBuffer, m_rectNormal);
   if (m_normal) UniteRect(m_bounds, m_rectNormal);
-  m_disabled = control.LoadSkinImage(folder + ">Disabled", m_disabledBuffer, m_rectDisabled);
+  m_disabled = control.LoadSkinImage(ValuePath(folder, qxschema::kDisabled), m_disabledBuffer,
+                                     m_rectDisabled);
   if (m_disabled) UniteRect(m_bounds, m_rectDisabled);
   FinishUnion(m_bounds);
 }

@@ -1,6 +1,7 @@
 #include "controls/static_text.h"
 
 #include "graphics/image.h"
+#include "storage/package_schema.h"
 #include "window/window.h"
 
 namespace {
@@ -17,9 +18,7 @@ CQXF_CtrlStaticText::~CQXF_CtrlStaticText() = default;
 bool CQXF_CtrlStaticText::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                                  CQXF_Storage* storage) {
   if (!CQXF_Control::Create(window, id, name, storage)) return false;
-  CQXF_String folder;
-  folder.Format("UIResources>Static Texts>%s", name.GetBuffer());
-  m_looks.Read(*this, folder);
+  m_looks.Read(*this, SkinFolder(qxschema::kStaticText));
   const QXRect& b = m_looks.Bounds();
   if (!qxctl::IsNoRect(b)) {
     if (!m_layer.CreateFixed(int16_t(b.x0), int16_t(b.y0), uint16_t(b.x1 - b.x0),

@@ -7,6 +7,7 @@
 #include "platform/system.h"
 #include "shell/registry.h"
 #include "shell/win32_file_system.h"
+#include "storage/package_schema.h"
 #include "storage/storage.h"
 
 namespace {
@@ -88,6 +89,16 @@ CQXF_String CDestination::JoinFolder(const CQXF_String& base, const CQXF_String&
   result.Append(name);
   result.Append("\\");
   return result;
+}
+
+bool CDestination::InProgramFiles(const CQXF_String& folder) {
+  char found[kPathBuffer];
+  CQXF_String programFiles(kDefaultProgramFiles);
+  if (ReadRegistryString(kProgramFilesValue, qxw::RegRoot::LocalMachine, found, sizeof found)) programFiles.Assign(found);
+  if (programFiles.IsEmpty()) return false;
+  if (programFiles.GetAt(programFiles.GetLength() - 1) != '\\') programFiles.Append("\\");
+  return folder.Left(programFiles.GetLength()).CompareNoCase(programFiles) == 0 &&
+         folder.GetLength() >= programFiles.GetLength();
 }
 
 bool CDestination::FindProgramFilesFolder() {
@@ -173,7 +184,8 @@ void CDestination::ProposeDestination(const CProductDefaults& defaults, CQXF_Sto
     m_reason.Assign("C:\\, as no installed host has an existing plug-in folder");
   }
   m_additionalFolder.Assign("");
-  if (storage) storage->GetString(CQXF_String("Product>DefaultAdditionalFolder"), m_additionalFolder);
+  if (storage)
+    storage->GetString(CQXF_String(qxschema::kDefaultAdditionalFolderPath), m_additionalFolder);
   m_destinationPath.Assign(JoinFolder(m_destinationPath, m_additionalFolder));
   if (!m_additionalFolder.IsEmpty())
     m_reason.Append((", with the product's folder \"" + m_additionalFolder + "\"").GetBuffer());

@@ -26,6 +26,10 @@ public:
   // when the registry does not say); true when that folder exists.
   bool FindProgramFilesFolder();
 
+  // Whether folder (ending with a backslash) is the Program Files folder or
+  // below it, where Windows protects what is installed.
+  static bool InProgramFiles(const CQXF_String& folder);
+
   // base with a trailing backslash, then name and a backslash, unless base
   // already ends with the folder name (letters compared without case).
   static CQXF_String JoinFolder(const CQXF_String& base, const CQXF_String& name);

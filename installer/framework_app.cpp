@@ -6,6 +6,7 @@
 #include "platform/gui.h"
 #include "platform/platform.h"
 #include "platform/system.h"
+#include "storage/package_schema.h"
 #include "storage/zip_block.h"
 #include "window/window.h"
 
@@ -62,7 +63,7 @@ void CQXF_App::LoadAccelerators() {
   m_accelerators = nullptr;
   if (!m_packageOpen) return;
   CQXF_Mem packed;
-  if (!m_storage.GetBlock(CQXF_String("UIResources>Accelerators"), packed)) return;
+  if (!m_storage.GetBlock(CQXF_String(qxschema::kAcceleratorsPath), packed)) return;
   CQXF_ZipBlock zip;
   zip.SetInput(packed);
   zip.SetOutput(&m_acceleratorData);

@@ -8,6 +8,7 @@
 #include "foundation/string_array.h"
 #include "foundation/text_log.h"
 #include "installer/deployment_plan.h"
+#include "installer/destination.h"
 #include "installer/uninstall_record.h"
 #include "platform/platform.h"
 #include "platform/system.h"
@@ -149,6 +150,7 @@ uint8_t CInstallationRun::RunSteps(const char* destinationText, bool addIcons,
     return kError;
   }
   Log("Destination folder %s", m_destination.GetBuffer());
+  ProtectCreatedFolder();
 
   // The full path of every file, tagged 1 when it was written (a file the
   // user chose to ignore is tagged 0 and gets no shortcut).
@@ -193,6 +195,21 @@ uint8_t CInstallationRun::RunSteps(const char* destinationText, bool addIcons,
     CUninstallRecord::WriteUninstallRegistry(m_package, m_destination, m_folderLog, m_log);
   m_progress.SetProgress(100);
   return kComplete;
+}
+
+// Below C:\ and in most folders of other drives every user may add and
+// change files, and a new folder inherits that: anyone could replace the
+// uninstaller or the plug-in that an administrator later runs. So the
+// outermost folder the destination's creation made (the log's first line)
+// gets the permissions Windows gives the Program Files folder, unless it
+// lies there and inherits them anyway. A drive without permissions (FAT)
+// refuses; the run goes on, as it would there with any installer.
+void CInstallationRun::ProtectCreatedFolder() {
+  const char* end = std::strchr(m_folderLog, '\n');
+  if (!end) return;
+  const CQXF_String folder = CQXF_String(m_folderLog).Left(static_cast<uint32_t>(end - m_folderLog));
+  if (CDestination::InProgramFiles(folder)) return;
+  qxp::System().ProtectFolder(folder.GetBuffer());
 }
 
 // What the run wrote is still there, whole: nothing else may have taken a

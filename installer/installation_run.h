@@ -79,6 +79,7 @@ private:
   FileOutcome InstallFile(uint32_t index, CQXF_String& fullPath);
   int AskCannotCreate(const CQXF_String& fullPath);
   bool CheckWrittenFiles();
+  void ProtectCreatedFolder();
   FileOutcome WriteChunks(CQXF_StdFile& file, CQXF_ZipReader& block,
                           const CQXF_String& fullPath);
   void ShowProgress();

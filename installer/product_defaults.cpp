@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "storage/package_schema.h"
 #include "storage/storage.h"
 
 namespace {
@@ -47,10 +48,10 @@ void CProductDefaults::ParseDefaults(CQXF_Storage* storage) {
   SetDefaults();
   if (!storage) return;
   CQXF_String group;
-  if (storage->GetString(CQXF_String("Product>DefaultShortcutGroupName"), group))
+  if (storage->GetString(CQXF_String(qxschema::kDefaultShortcutGroupNamePath), group))
     m_shortcutGroup.Assign(group);
   CQXF_String text;
-  if (!storage->GetString(CQXF_String("Product>Defaults"), text)) return;
+  if (!storage->GetString(CQXF_String(qxschema::kDefaultsPath), text)) return;
   ParseDefaultsText(text.GetBuffer(), text.GetLength());
 }
 

@@ -7,13 +7,10 @@
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "shell/registry.h"
+#include "storage/package_schema.h"
 #include "storage/storage.h"
 
 namespace {
-
-const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const char kUninstaller[] = "QXUninstall.exe";
-const char kCreatedFolders[] = "CreatedFolders";
 
 void LogValue(CQXF_TextLog* log, const CQXF_String& path, const char* shown, bool written) {
   if (log)
@@ -70,7 +67,7 @@ uint32_t Kilobytes(uint64_t bytes) {
 }  // namespace
 
 bool CUninstallRecord::IsUninstallerName(const CQXF_String& name) {
-  return name.CompareNoCase(kUninstaller) == 0;
+  return name.CompareNoCase(qxschema::kUninstallerName) == 0;
 }
 
 bool CUninstallRecord::WriteUninstallRecord(CQXF_Storage* package, const CQXF_String& destination,
@@ -92,7 +89,7 @@ bool CUninstallRecord::WriteUninstallRecord(CQXF_Storage* package, const CQXF_St
 
 CQXF_String CUninstallRecord::GetProductName(CQXF_Storage* package) {
   CQXF_String name("product");
-  if (package) package->GetString(CQXF_String("Product>FullProductName"), name);
+  if (package) package->GetString(CQXF_String(qxschema::kFullProductNamePath), name);
   return name;
 }
 
@@ -123,7 +120,7 @@ bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package, const CQXF_
     if (log) log->Line("No uninstall entry: the product name \"%s\" cannot name one", product.GetBuffer());
     return false;
   }
-  CQXF_String keyPath(kUninstallKey);
+  CQXF_String keyPath(qxschema::kUninstallKey);
   keyPath.Append(product);
   keyPath.Append("\\");
 
@@ -133,26 +130,26 @@ bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package, const CQXF_
   // with blanks, and a user may be able to put a program there.
   CQXF_String uninstaller("\"");
   uninstaller.Append(destination);
-  uninstaller.Append(kUninstaller);
+  uninstaller.Append(qxschema::kUninstallerName);
   uninstaller.Append("\"");
   CQXF_String icon(uninstaller);
   icon.Append(",0");
 
   bool ok = WriteValue(log, keyPath, "DisplayName", displayName);
   ok = WriteValue(log, keyPath, "DisplayIcon", icon) && ok;
-  ok = WriteValue(log, keyPath, "UninstallString", uninstaller) && ok;
+  ok = WriteValue(log, keyPath, qxschema::kUninstallString, uninstaller) && ok;
   // For deployment tools and Windows' own unattended removal.
-  ok = WriteValue(log, keyPath, "QuietUninstallString", uninstaller + " /S") && ok;
+  ok = WriteValue(log, keyPath, qxschema::kQuietUninstallString, uninstaller + " /S") && ok;
 
   // What the list of installed programs shows beside the name; the
   // uninstaller reads only the three above.
-  ok = WriteOptionalValue(log, package, "Product>Version", keyPath, "DisplayVersion") && ok;
-  ok = WriteOptionalValue(log, package, "Product>Publisher", keyPath, "Publisher") && ok;
+  ok = WriteOptionalValue(log, package, qxschema::kVersionPath, keyPath, "DisplayVersion") && ok;
+  ok = WriteOptionalValue(log, package, qxschema::kPublisherPath, keyPath, "Publisher") && ok;
   ok = WriteValue(log, keyPath, "InstallLocation", destination) && ok;
   // The folders on the way to the destination that the run created, for the
   // uninstaller, which believes no record in a folder users may write to
   // about folders outside it.
-  ok = WriteValue(log, keyPath, kCreatedFolders, FoldersOnTheWay(folderLog, destination)) && ok;
+  ok = WriteValue(log, keyPath, qxschema::kCreatedFolders, FoldersOnTheWay(folderLog, destination)) && ok;
   CDeploymentPlan plan;
   if (package && plan.ReadDeploymentPlan(*package))
     ok = WriteNumber(log, keyPath, "EstimatedSize", Kilobytes(plan.GetTotalBytes())) && ok;
@@ -167,7 +164,7 @@ bool CUninstallRecord::WriteUninstallConf(CQXF_Storage* package, const CQXF_Stri
                                           const CQXF_StringArray& installedFiles,
                                           bool shortcutsMade, const CQXF_String& shortcutGroup) {
   CQXF_String confPath(destination);
-  confPath.Append(kConfName);
+  confPath.Append(qxschema::kUninstallConfName);
   // Written whole under another name first: a record rewritten in place
   // would be lost, or left cut short, when the disk fills half way.
   const CQXF_String part = CInstallationRun::PartPath(confPath);
@@ -184,17 +181,20 @@ bool CUninstallRecord::WriteConfValues(const CQXF_String& path, CQXF_Storage* pa
   CQXF_Storage conf;
   if (!conf.OpenFile(path, CQXF_Storage::kCreate)) return false;
 
-  bool ok = conf.SetString(CQXF_String("Product"), GetProductName(package));
-  ok = conf.SetString(CQXF_String("PathLog"), CQXF_String(folderLog ? folderLog : "")) && ok;
+  bool ok = conf.SetString(CQXF_String(qxschema::kRecordProduct), GetProductName(package));
+  const CQXF_String log(folderLog ? folderLog : "");
+  ok = conf.SetString(CQXF_String(qxschema::kRecordPathLog), log) && ok;
   uint32_t count = installedFiles.GetCount();
   CQXF_String name;
   for (uint32_t i = 0; i < count; ++i) {
-    name.Format("File_%d", static_cast<int>(i));
+    name.Format(qxschema::kRecordFileFormat, i);
     ok = conf.SetString(name, installedFiles.GetString(i)) && ok;
   }
-  name.Format("File_%d", static_cast<int>(count));
+  name.Format(qxschema::kRecordFileFormat, count);
   ok = conf.SetString(name, confPath) && ok;
-  ok = conf.SetDWord(CQXF_String("TotalFiles"), count + 1) && ok;
-  if (shortcutsMade) ok = conf.SetString(CQXF_String("ShortcutGroup"), shortcutGroup) && ok;
+  ok = conf.SetDWord(CQXF_String(qxschema::kRecordTotalFiles), count + 1) && ok;
+  if (shortcutsMade) {
+    ok = conf.SetString(CQXF_String(qxschema::kRecordShortcutGroup), shortcutGroup) && ok;
+  }
   return conf.Close() && ok;
 }

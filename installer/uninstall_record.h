@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/string.h"
+#include "storage/package_schema.h"
 
 class CDeploymentPlan;
 class CQXF_Storage;
@@ -16,7 +17,7 @@ public:
   // Whether name is the uninstaller's ("QXUninstall.exe", in any case).
   static bool IsUninstallerName(const CQXF_String& name);
 
-  static constexpr char kConfName[] = "Uninstall.conf";
+  static constexpr const char* kConfName = qxschema::kUninstallConfName;
 
   // The end of a complete run: "Uninstall.conf" with the plan's installed
   // files, then, once that is there, the registry entry when the plan

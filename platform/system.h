@@ -173,6 +173,13 @@ public:
   // The user's folder for temporary files (GetTempPathA), without a
   // trailing backslash.
   virtual bool GetTempFolder(std::string* path) = 0;
+  // Gives a folder the permissions of the places Windows protects, as the
+  // Program Files folder has them: full control for SYSTEM and the
+  // Administrators, read and execute for the Users, inherited by everything
+  // below the folder and no longer by it from its parent
+  // (SetNamedSecurityInfoA with a protected DACL). A Win32 error; drives
+  // without permissions (FAT) refuse.
+  virtual uint32_t ProtectFolder(const char* path) = 0;
 
   // --- Processes
 

@@ -59,9 +59,6 @@ inline constexpr size_t kGlyphCoverageOffset = 5;
 inline constexpr uint8_t kFontPackageFirst = 32;
 inline constexpr uint8_t kFontPackageLast = 255;
 
-// Package path of a font; %s is the font's name.
-inline constexpr const char kFontPathFormat[] = "UIResources>Fonts>%s";
-
 inline uint16_t ReadBE16(const uint8_t* p) {
   return static_cast<uint16_t>((p[0] << 8) | p[1]);
 }

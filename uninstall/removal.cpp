@@ -6,11 +6,9 @@
 
 #include "platform/platform.h"
 #include "platform/system.h"
+#include "storage/package_schema.h"
 
 namespace {
-
-const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const char kConfName[] = "Uninstall.conf";
 
 const char kInUse[] = "in use or access denied";
 const char kOutside[] = "outside the installation folder, not removed";
@@ -36,7 +34,7 @@ bool EndsWithNoCase(const std::string& text, const std::string& end) {
 CRemoval::CRemoval(const CUninstallConf& conf, const std::string& installFolder,
                    const std::string& uninstaller)
     : m_conf(conf), m_folder(installFolder), m_uninstaller(uninstaller) {
-  m_confPath = m_folder.GetPath() + "\\" + kConfName;
+  m_confPath = m_folder.GetPath() + "\\" + qxschema::kUninstallConfName;
 }
 
 void CRemoval::Report(const std::string& path, const char* reason) {
@@ -48,7 +46,9 @@ void CRemoval::Log(const char* what, const std::string& path) {
   if (m_log) m_log->Line("%s %s", what, path.c_str());
 }
 
-std::string CRemoval::UninstallKey(const std::string& product) { return kUninstallKey + product; }
+std::string CRemoval::UninstallKey(const std::string& product) {
+  return qxschema::kUninstallKey + product;
+}
 
 std::string CRemoval::CommandProgram(const std::string& command) {
   if (command.empty() || command.front() != '"') return command;
@@ -105,7 +105,7 @@ void CRemoval::ReadEntry() {
     return;
   }
   std::string command;
-  m_entry = ReadStringValue(handle, "UninstallString", command) &&
+  m_entry = ReadStringValue(handle, qxschema::kUninstallString, command) &&
                     CInstallFolder::SamePath(CommandProgram(command), m_uninstaller)
                 ? Entry::kOurs
                 : Entry::kAnother;

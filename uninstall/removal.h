@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/text_log.h"
+#include "storage/package_schema.h"
 #include "uninstall/install_folder.h"
 #include "uninstall/uninstall_conf.h"
 
@@ -54,7 +55,7 @@ public:
   static std::string CommandProgram(const std::string& command);
   // The value of the entry that lists the folders on the way to the
   // installation folder that the installation created, one a line.
-  static constexpr char kCreatedFoldersValue[] = "CreatedFolders";
+  static constexpr const char* kCreatedFoldersValue = qxschema::kCreatedFolders;
 
   // Attempts at deleting the installed uninstaller: the process that ran it
   // may have ended a moment before Windows lets its file go.

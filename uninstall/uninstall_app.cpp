@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "platform/system.h"
+#include "storage/package_schema.h"
 #include "uninstall/command_line.h"
 #include "uninstall/install_folder.h"
 #include "uninstall/removal.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-const char kConfName[] = "Uninstall.conf";
 const char kCaption[] = "Uninstall";
 
 const char kRecordMissing[] =
@@ -149,7 +149,7 @@ void CUninstallApp::Tell(const std::string& text, const std::string& caption, ui
 }
 
 bool CUninstallApp::ReadRecord(const std::string& uninstaller, CUninstallConf& conf) {
-  std::string path = CInstallFolder::Parent(uninstaller) + "\\" + kConfName;
+  std::string path = CInstallFolder::Parent(uninstaller) + "\\" + qxschema::kUninstallConfName;
   switch (conf.Read(path)) {
     case CUninstallConf::Result::kRead: return true;
     case CUninstallConf::Result::kMissing: Tell(kRecordMissing, kCaption, qxw::kMbIconHand); return false;
@@ -169,7 +169,7 @@ int CUninstallApp::RunFirst() {
   // The log is named after the product, so the record is read first; what
   // reading it found is logged once the log is open.
   CUninstallConf conf;
-  const CUninstallConf::Result read = conf.Read(CInstallFolder::Parent(own) + "\\" + kConfName);
+  const CUninstallConf::Result read = conf.Read(CInstallFolder::Parent(own) + "\\" + qxschema::kUninstallConfName);
   OpenLog(read == CUninstallConf::Result::kRead ? conf.GetProduct() : "", false);
   const qxp::LocalTime t = sys.CurrentLocalTime();
   m_log.Line("Uninstaller started %04u-%02u-%02u %02u:%02u:%02u", t.year, t.month, t.day, t.hour, t.minute,

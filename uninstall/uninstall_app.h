@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/text_log.h"
+#include "storage/package_schema.h"
 
 class CUninstallConf;
 class CRemoval;
@@ -39,7 +40,7 @@ public:
 
   static constexpr char kFromTemp[] = "--from-temp";
   static constexpr char kCopyFolderPrefix[] = "QXUninstall-";
-  static constexpr char kCopyName[] = "QXUninstall.exe";
+  static constexpr const char* kCopyName = qxschema::kUninstallerName;
 
   // arguments: the command line's arguments after the program's own name.
   int Run(const std::vector<std::string>& arguments);

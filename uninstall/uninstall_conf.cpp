@@ -4,6 +4,7 @@
 #include "foundation/std_file.h"
 #include "platform/platform.h"
 #include "platform/system.h"
+#include "storage/package_schema.h"
 #include "storage/storage.h"
 
 namespace {
@@ -44,13 +45,15 @@ CUninstallConf::Result CUninstallConf::Parse(const uint8_t* image, uint32_t size
 
   uint32_t total = 0;
   std::string log;
-  if (!ReadString(conf, "Product", m_product) || m_product.empty() || !ReadString(conf, "PathLog", log) ||
-      !conf.GetDWord(CQXF_String("TotalFiles"), total) || total == 0 || total > kMaxFiles) {
+  if (!ReadString(conf, qxschema::kRecordProduct, m_product) || m_product.empty() ||
+      !ReadString(conf, qxschema::kRecordPathLog, log) ||
+      !conf.GetDWord(CQXF_String(qxschema::kRecordTotalFiles), total) || total == 0 ||
+      total > kMaxFiles) {
     return Result::kDamaged;
   }
   CQXF_String name;
   for (uint32_t i = 0; i < total; ++i) {
-    name.Format("File_%u", i);
+    name.Format(qxschema::kRecordFileFormat, i);
     std::string file;
     if (!ReadString(conf, name.GetBuffer(), file) || file.empty()) return Result::kDamaged;
     m_files.push_back(file);
@@ -66,8 +69,8 @@ CUninstallConf::Result CUninstallConf::Parse(const uint8_t* image, uint32_t size
     if (!folder.empty()) m_folders.push_back(folder);
   }
 
-  if (conf.GetType(CQXF_String("ShortcutGroup")) != kKindMissing) {
-    if (!ReadString(conf, "ShortcutGroup", m_shortcutGroup)) return Result::kDamaged;
+  if (conf.GetType(CQXF_String(qxschema::kRecordShortcutGroup)) != kKindMissing) {
+    if (!ReadString(conf, qxschema::kRecordShortcutGroup, m_shortcutGroup)) return Result::kDamaged;
     m_hasShortcutGroup = true;
   }
   return Result::kRead;

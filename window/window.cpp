@@ -9,6 +9,7 @@
 #include "platform/system.h"
 #include "platform/win_messages.h"
 #include "storage/format.h"
+#include "storage/package_schema.h"
 #include "storage/skin_format.h"
 #include "storage/storage.h"
 #include "window/outline.h"
@@ -180,8 +181,8 @@ bool CQXF_Window::CreateFromResources(int32_t x, int32_t y, CQXF_Window* parent,
     SetError(qxerr::kWindowExists);
     return false;
   }
-  const CQXF_String base = CQXF_String("UIResources>Windows>") + name;
-  if (!LoadLayer(base + ">Background", m_background)) return false;
+  const CQXF_String base = CQXF_String(qxschema::kWindowsPath) + qxf::kSeparator + name;
+  if (!LoadLayer(base + qxf::kSeparator + qxschema::kBackground, m_background)) return false;
   // The background sits in the middle, with equal margins on both sides.
   const uint32_t width = 2u * uint16_t(m_background.GetX()) + m_background.GetWidth();
   const uint32_t height = 2u * uint16_t(m_background.GetY()) + m_background.GetHeight();
@@ -199,13 +200,13 @@ bool CQXF_Window::CreateFromResources(int32_t x, int32_t y, CQXF_Window* parent,
   AddLayer(&m_background);
 
   CQXF_Storage* storage = AppStorage();
-  const CQXF_String active = base + ">Caption_Active";
+  const CQXF_String active = base + qxf::kSeparator + qxschema::kCaptionActive;
   if (storage->GetType(active) != qxfmt::kKindMissing) {
     m_hasActiveCaption = true;
     if (!LoadLayer(active, m_activeCaption)) return false;
     m_activeCaptionIndex = AddLayer(&m_activeCaption);
     m_dragLayer = m_activeCaptionIndex;
-    const CQXF_String inactive = base + ">Caption_Inactive";
+    const CQXF_String inactive = base + qxf::kSeparator + qxschema::kCaptionInactive;
     if (storage->GetType(inactive) != qxfmt::kKindMissing) {
       m_hasInactiveCaption = true;
       if (!LoadLayer(inactive, m_inactiveCaption)) return false;
@@ -213,7 +214,7 @@ bool CQXF_Window::CreateFromResources(int32_t x, int32_t y, CQXF_Window* parent,
       m_inactiveCaptionIndex = AddLayer(&m_inactiveCaption);
     }
   }
-  const CQXF_String drag = base + ">Drag_Area";
+  const CQXF_String drag = base + qxf::kSeparator + qxschema::kDragArea;
   CQXF_ErrorManager failure;
   if (storage->GetType(drag) != qxfmt::kKindMissing &&
       qxwin::UnpackSkinBlock(*storage, drag, m_dragData, failure) &&
@@ -549,7 +550,7 @@ int32_t CQXF_Window::LoadFont(const CQXF_String& name) {
     return -1;
   }
   CQXF_String path;
-  path.Format(qxskin::kFontPathFormat, name.GetBuffer());
+  path.Format(qxschema::kFontPathFormat, name.GetBuffer());
   if (storage->GetType(path) != qxfmt::kKindBlock) {
     SetError(qxerr::kInvalidArgument);
     return -1;

@@ -10,6 +10,7 @@
 #include "installer/space_text.h"
 #include "platform/platform.h"
 #include "platform/win_messages.h"
+#include "storage/package_schema.h"
 #include "wizard/page_texts.h"
 
 namespace {
@@ -54,7 +55,7 @@ const PartSpec kParts[CWndMain::kPartCount] = {
     {"TestingMsg", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
     {"StartingMsg", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
     {"Logo", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
-    {qxwiz::kHeaderPlace.part, qxctl::kStaticText, kFontHeader, "Product>FullSetupName",
+    {qxwiz::kHeaderPlace.part, qxctl::kStaticText, kFontHeader, qxschema::kFullSetupNamePath,
      qxwiz::kHeaderPlace.lineSpacing, qxwiz::kHeaderPlace.startX, qxwiz::kHeaderPlace.startY},
     {qxwiz::kBodyPlace.part, qxctl::kStaticText, kFontRegular, nullptr, qxwiz::kBodyPlace.lineSpacing,
      qxwiz::kBodyPlace.startX, qxwiz::kBodyPlace.startY},
@@ -71,7 +72,7 @@ const PartSpec kParts[CWndMain::kPartCount] = {
     {"SetupTxtDest", qxctl::kStaticText, kFontBold, "Destination Folder:", 20, 5, 15},
     {"SetupTxtSpace", qxctl::kStaticText, kFontBold, nullptr, 0, 0, 0},
     {"SetupTxtAddIcons", qxctl::kStaticText, kFontBold, "Add Start Menu Icons", 20, 4, 6},
-    {qxwiz::kNotesPlace.part, qxctl::kStaticText, kFontRegular, "Product>Notes",
+    {qxwiz::kNotesPlace.part, qxctl::kStaticText, kFontRegular, qxschema::kNotesPath,
      qxwiz::kNotesPlace.lineSpacing, qxwiz::kNotesPlace.startX, qxwiz::kNotesPlace.startY},
     {"AddIcons", qxctl::kCheckBox, kNoFont, nullptr, 0, 0, 0},
     {"Browse", qxctl::kButton, kNoFont, nullptr, 0, 0, 0},
@@ -80,8 +81,6 @@ const PartSpec kParts[CWndMain::kPartCount] = {
     {"ProgCover", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
     {"InstStatus", qxctl::kStaticText, kFontBold, nullptr, 0, 0, 0},
 };
-
-constexpr char kPackageValuePrefix[] = "Product>";
 
 }  // namespace
 
@@ -202,7 +201,8 @@ bool CWndMain::CreateParts() {
     auto* text = static_cast<CQXF_CtrlStaticText*>(GetControl(m_ids[i]));
     if (desc.font != kNoFont) text->SetFont(GetFont(m_fontIds[desc.font]));
     if (!desc.text) continue;
-    if (std::strncmp(desc.text, kPackageValuePrefix, sizeof kPackageValuePrefix - 1) != 0) {
+    if (std::strncmp(desc.text, qxschema::kProductPrefix, sizeof qxschema::kProductPrefix - 1) !=
+        0) {
       text->SetText(desc.text, desc.spacing, desc.x, desc.y);
       continue;
     }
@@ -225,7 +225,8 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
   // The taskbar and Alt+Tab show what is being installed; without a setup
   // name the window keeps its resource name.
   CQXF_String setupName;
-  if (storage && storage->GetString("Product>FullSetupName", setupName) && setupName.GetLength() > 0)
+  if (storage && storage->GetString(CQXF_String(qxschema::kFullSetupNamePath), setupName) &&
+      setupName.GetLength() > 0)
     SetTitle(setupName);
 
   // Every control takes part in some page; a package whose skin lacks one

@@ -4,8 +4,9 @@
 #include "controls/control.h"
 #include "controls/scroll_bar.h"
 #include "controls/static_text.h"
-#include "window/window_app.h"
+#include "storage/package_schema.h"
 #include "storage/storage.h"
+#include "window/window_app.h"
 #include "wizard/page_texts.h"
 #include "wizard/wnd_main.h"
 
@@ -36,7 +37,7 @@ static void ResetScroll(CWndMain& window) {
 void CWndMain::ShowAgreementPage() {
   for (Part part : {kHeader, kCancel, kAgree, kLineTop, kLineBottom, kAgreementScroll})
     ShowPart(part);
-  ReadText("Product>Agreement");
+  ReadText(qxschema::kAgreementPath);
   ShowPart(kBigText);
   LoadText();
   ShowTextFrom(0);
@@ -44,7 +45,7 @@ void CWndMain::ShowAgreementPage() {
 }
 
 void CWndMain::ShowReadMePage() {
-  ReadText("Product>ReadMe");
+  ReadText(qxschema::kReadMePath);
   LoadText();
   ShowTextFrom(0);
   ResetScroll(*this);

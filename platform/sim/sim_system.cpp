@@ -97,6 +97,7 @@ SimSystem::SimSystem(VirtualClock& clock) : m_clock(&clock) {
 
 void SimSystem::SetUpTypicalWindows() {
   m_drives.MakeDirectory("C:\\Program Files");
+  SetProtectedPlace("C:\\Program Files");
   m_registry.Load(R"([HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion]
 "ProgramFilesDir"="C:\Program Files"
 [HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall]
@@ -248,6 +249,43 @@ void SimSystem::SetTempFolder(const std::string& path) {
   std::filesystem::path host = m_drives.HostPath(path);
   std::error_code ec;
   if (!host.empty()) std::filesystem::create_directories(host, ec);
+}
+
+uint32_t SimSystem::ProtectFolder(const char* path) {
+  std::string folder = m_drives.CanonicalPath(path ? path : "");
+  if (folder.empty() || !(m_drives.FileAttributes(folder.c_str()) & qxw::kFileAttributeDirectory)) {
+    return qxw::kErrorPathNotFound;
+  }
+  if (m_withoutPermissions.count(static_cast<char>(FoldUpper(static_cast<unsigned char>(folder[0]))))) {
+    return qxw::kErrorNotSupported;
+  }
+  m_protectedFolders.push_back(folder);
+  return qxw::kErrorSuccess;
+}
+
+void SimSystem::SetProtectedPlace(const std::string& folder) { m_protectedPlaces.push_back(folder); }
+
+void SimSystem::SetWithoutPermissions(char drive, bool without) {
+  char letter = static_cast<char>(FoldUpper(static_cast<unsigned char>(drive)));
+  if (without) {
+    m_withoutPermissions.insert(letter);
+  } else {
+    m_withoutPermissions.erase(letter);
+  }
+}
+
+bool SimSystem::HasProtectedPermissions(const std::string& path) {
+  std::string at = UpperCase(m_drives.CanonicalPath(path));
+  if (at.empty()) return false;
+  for (const auto* folders : {&m_protectedFolders, &m_protectedPlaces}) {
+    for (const std::string& folder : *folders) {
+      std::string holder = UpperCase(m_drives.CanonicalPath(folder));
+      if (holder.empty()) continue;
+      if (holder.back() != '\\') holder += '\\';
+      if (at + '\\' == holder || at.compare(0, holder.size(), holder) == 0) return true;
+    }
+  }
+  return false;
 }
 
 bool SimSystem::GetTempFolder(std::string* path) {

@@ -121,6 +121,15 @@ public:
   const std::vector<uint32_t>& ProcessWaits() const { return m_waits; }
   // The paths DeleteAtRestart accepted, in order.
   const std::vector<std::string>& RestartDeletes() const { return m_restartDeletes; }
+  // Permissions: the folders ProtectFolder was given, in order, as found on
+  // the drives; a folder that holds the protected places' permissions
+  // itself (SetProtectedPlace: "C:\Program Files" on a typical Windows) or
+  // inherits them from a folder above it; a drive whose file system has no
+  // permissions, where ProtectFolder fails.
+  const std::vector<std::string>& ProtectedFolders() const { return m_protectedFolders; }
+  void SetProtectedPlace(const std::string& folder);
+  bool HasProtectedPermissions(const std::string& path);
+  void SetWithoutPermissions(char drive, bool without);
 
   // Another program holds the clipboard open: every clipboard call fails.
   void SetClipboardBusy(bool busy) { m_clipboardBusy = busy; }
@@ -171,6 +180,7 @@ public:
   bool ListFolder(const char* folder, std::vector<qxp::FolderEntry>* entries) override;
   bool DeleteAtRestart(const char* path) override;
   bool GetTempFolder(std::string* path) override;
+  uint32_t ProtectFolder(const char* path) override;
   std::string RawCommandLine() override { return m_commandLine; }
   bool GetOwnPath(std::string* path) override;
   uint32_t CurrentProcessId() override { return m_processId; }
@@ -220,6 +230,9 @@ private:
   std::set<uint32_t> m_running;
   std::vector<uint32_t> m_waits;
   std::vector<std::string> m_restartDeletes;
+  std::vector<std::string> m_protectedFolders;
+  std::vector<std::string> m_protectedPlaces;
+  std::set<char> m_withoutPermissions;
   bool m_clipboardBusy = false;
   bool m_clipboardHasText = false;
   std::optional<std::string> m_clipboardText;  // none: the text was announced but never given

@@ -1,11 +1,13 @@
 #include "platform/win32/win32_system.h"
 
 #include <windows.h>
+#include <aclapi.h>
 #include <shlobj.h>
 
 #include <cstring>
 
 #include "platform/win32/win32_libraries.h"
+#include "platform/win32/win32_security.h"
 
 namespace qxwin32 {
 namespace {
@@ -39,6 +41,7 @@ static_assert(qxw::kErrorSuccess == ERROR_SUCCESS && qxw::kErrorFileNotFound == 
               qxw::kErrorInvalidHandle == ERROR_INVALID_HANDLE &&
               qxw::kErrorInvalidParameter == ERROR_INVALID_PARAMETER && qxw::kErrorInvalidName == ERROR_INVALID_NAME &&
               qxw::kErrorBadPathname == ERROR_BAD_PATHNAME && qxw::kErrorAlreadyExists == ERROR_ALREADY_EXISTS &&
+              qxw::kErrorNotSupported == ERROR_NOT_SUPPORTED &&
               qxw::kErrorFilenameExcedRange == ERROR_FILENAME_EXCED_RANGE &&
               qxw::kErrorMoreData == ERROR_MORE_DATA && qxw::kErrorNoMoreItems == ERROR_NO_MORE_ITEMS &&
               qxw::kErrorKeyDeleted == ERROR_KEY_DELETED);
@@ -298,6 +301,22 @@ bool Win32System::GetTempFolder(std::string* path) {
   while (length > 0 && folder[length - 1] == '\\') --length;
   path->assign(folder, length);
   return length > 0;
+}
+
+uint32_t Win32System::ProtectFolder(const char* path) {
+  if (!path) return ERROR_INVALID_PARAMETER;
+  PACL acl = nullptr;
+  DWORD error = MakeProtectedFolderAcl(&acl);
+  // Protected: the parent's entries (below C:\ every user may add and
+  // change) no longer reach the folder.
+  if (error == ERROR_SUCCESS) {
+    std::string folder(path);
+    error = SetNamedSecurityInfoA(folder.data(), SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                  nullptr, acl, nullptr);
+  }
+  if (acl) LocalFree(acl);
+  return error;
 }
 
 std::string Win32System::RawCommandLine() {

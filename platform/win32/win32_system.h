@@ -46,6 +46,7 @@ public:
   bool ListFolder(const char* folder, std::vector<qxp::FolderEntry>* entries) override;
   bool DeleteAtRestart(const char* path) override;
   bool GetTempFolder(std::string* path) override;
+  uint32_t ProtectFolder(const char* path) override;
   std::string RawCommandLine() override;
   bool GetOwnPath(std::string* path) override;
   uint32_t CurrentProcessId() override;

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdlib>
+#include <cstring>
 
 #include "storage/format.h"
 #include "storage/storage.h"
 #include "storage/zip_block.h"
+#include "storage/zip_reader.h"
 
 // Reads every path of an open storage with every getter (the wrong kinds
 // included) and unpacks every block; the answers are checked only for
@@ -31,7 +33,22 @@ inline void ReadEverything(CQXF_Storage& storage) {
       unpack.SetInput(block);
       unpack.SetOutput(&out);
       unpack.SetMode(CQXF_ZipBlock::kUnpack);
-      unpack.Process();
+      const bool whole = unpack.Process();
+      // What unpacks piece by piece unpacks whole, to the same bytes.
+      CQXF_ZipReader reader;
+      if (reader.Open(storage, path)) {
+        uint8_t piece[4096];
+        uint32_t at = 0;
+        bool read = true;
+        bool same = whole;
+        do {
+          const uint32_t n = reader.GetRemaining() < sizeof piece ? reader.GetRemaining() : sizeof piece;
+          read = reader.Read(piece, n);
+          same = same && read && at + n <= out.GetSize() && std::memcmp(out.GetData() + at, piece, n) == 0;
+          at += n;
+        } while (read && reader.GetRemaining() > 0);
+        if (read && (!same || at != out.GetSize())) std::abort();
+      }
     }
   }
 }

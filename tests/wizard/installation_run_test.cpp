@@ -124,6 +124,23 @@ TEST_F(RunTest, AnEmptyFileCostsOneChunk) {
   EXPECT_LT(sim.Clock().Now() - start, 2 * CInstallationRun::kChunkMs);
 }
 
+// A run of its own over a package image, for cases that each need a fresh
+// simulated Windows.
+struct ThreeFilesRun {
+  ThreeFilesRun(std::vector<uint8_t> bytes, qxp::WindowHandle owner) : image(std::move(bytes)) {
+    EXPECT_TRUE(package.OpenMemory(image.data(), static_cast<uint32_t>(image.size())));
+    EXPECT_TRUE(plan.ReadDeploymentPlan(package));
+    run = std::make_unique<CInstallationRun>(&package, plan, progress, owner);
+  }
+  uint8_t Run(const char* destination, bool addIcons) { return run->RunInstallation(destination, addIcons, "G"); }
+
+  std::vector<uint8_t> image;
+  CQXF_Storage package;
+  CDeploymentPlan plan;
+  ProgressLog progress;
+  std::unique_ptr<CInstallationRun> run;
+};
+
 // Failures that give the destination page back (2) or end the run (0), with
 // the box the user sees.
 struct FailureCase {
@@ -153,14 +170,8 @@ TEST_F(RunTest, FailuresShowTheirBoxAndLeaveNoUninstallRecord) {
     qxsim::SimSystem fresh;
     qxp::SetSystem(&fresh);
     c.fault(fresh);
-    CQXF_Storage package;
-    CDeploymentPlan casePlan;
-    ProgressLog caseProgress;
-    std::vector<uint8_t> image = Build(ThreeFiles());
-    ASSERT_TRUE(package.OpenMemory(image.data(), static_cast<uint32_t>(image.size())));
-    ASSERT_TRUE(casePlan.ReadDeploymentPlan(package));
-    CInstallationRun caseRun(&package, casePlan, caseProgress, kOwner);
-    EXPECT_EQ(caseRun.RunInstallation(c.destination, true, "G"), c.result);
+    ThreeFilesRun caseRun(Build(ThreeFiles()), kOwner);
+    EXPECT_EQ(caseRun.Run(c.destination, true), c.result);
     ASSERT_EQ(fresh.MessageBoxes().size(), 1u);
     const qxsim::MessageBoxRecord& box = fresh.MessageBoxes()[0];
     EXPECT_EQ(box.caption + "|" + box.text, c.box);
@@ -424,6 +435,43 @@ TEST_F(RunTest, ADiskThatFillsAtTheRecordFailsTheRunAndLeavesNoEntry) {
   EXPECT_EQ(Boxes().back(), kBox);
   EXPECT_EQ(ReadConf("C:\\Dest\\Uninstall.conf"), earlier);
   EXPECT_FALSE(Exists("C:\\Dest\\Uninstall.conf~"));
+}
+
+// Where the run creates its folders, and which of them it gives the
+// permissions of the Program Files folder.
+struct ProtectionCase {
+  const char* name;
+  const char* destination;
+  const char* existing;  // a folder there before the run, or null
+  std::vector<std::string> protectedFolders;
+  bool protectedAfter;  // the installed uninstaller holds those permissions
+};
+
+const ProtectionCase kProtectionCases[] = {
+    {"new folders below C:", "C:\\Hosts\\Sample", nullptr, {"C:\\Hosts"}, true},
+    {"a new folder in an existing one", "c:\\hosts\\ Sample ", "C:\\Hosts", {"C:\\Hosts\\Sample"}, true},
+    {"below Program Files", "C:\\Program Files\\Ornimo\\Sample", nullptr, {}, true},
+    {"into an existing folder", "C:\\Hosts", "C:\\Hosts", {}, false},
+    {"a drive without permissions", "D:\\Plug-Ins\\Sample", nullptr, {}, false},
+};
+
+TEST_F(RunTest, FoldersTheRunCreatesOutsideProgramFilesGetItsPermissions) {
+  for (const ProtectionCase& c : kProtectionCases) {
+    SCOPED_TRACE(c.name);
+    qxsim::SimSystem fresh;
+    fresh.SetUpTypicalWindows();
+    fresh.Drives().AddDrive('D');
+    fresh.SetWithoutPermissions('D', true);
+    if (c.existing) ASSERT_EQ(fresh.MakeDirectory(c.existing), qxw::kErrorSuccess);
+    qxp::SetSystem(&fresh);
+    ThreeFilesRun caseRun(Build(ThreeFiles()), kOwner);
+    EXPECT_EQ(caseRun.Run(c.destination, false), CInstallationRun::kComplete);
+    EXPECT_EQ(fresh.ProtectedFolders(), c.protectedFolders);
+    std::string uninstaller = std::string(caseRun.run->GetDestination().GetBuffer()) + "QXUninstall.exe";
+    EXPECT_TRUE(fresh.PathExists(uninstaller.c_str())) << uninstaller;
+    EXPECT_EQ(fresh.HasProtectedPermissions(uninstaller), c.protectedAfter);
+    qxp::SetSystem(&sim);
+  }
 }
 
 TEST_F(RunTest, TheFolderLogStopsAtItsSizeButEveryFolderIsMade) {

@@ -18,6 +18,7 @@
 #include "platform/gui.h"
 #include "platform/platform.h"
 #include "platform/sim/sim_gui.h"
+#include "storage/package_schema.h"
 #include "storage/storage.h"
 #include "tools/qxpack/lib/skin.h"
 #include "window/window.h"
@@ -25,6 +26,8 @@
 
 namespace qxgallery {
 namespace {
+
+namespace s = qxschema;
 
 // Room around each control in its cell, and between cells and rows.
 constexpr int32_t kMargin = 6;
@@ -78,27 +81,27 @@ public:
   static std::vector<std::string> Looks(uint8_t kind) {
     switch (kind) {
       case qxctl::kButton:
-        return {"Normal", "Highlighted", "Pressed", "Pressed Mouse Out", "Disabled"};
+        return {s::kNormal, s::kHighlighted, s::kPressed, s::kPressedMouseOut, s::kDisabled};
       case qxctl::kCheckBox:
-        return {"Normal Off",           "Highlighted Off", "Pressed Off",
-                "Pressed Mouse Out Off", "Disabled Off",    "Normal On",
-                "Highlighted On",        "Pressed On",      "Pressed Mouse Out On",
-                "Disabled On"};
+        return {s::kNormalOff,  s::kHighlightedOff,     s::kPressedOff,
+                s::kPressedMouseOutOff, s::kDisabledOff, s::kNormalOn,
+                s::kHighlightedOn,  s::kPressedOn,      s::kPressedMouseOutOn,
+                s::kDisabledOn};
       case qxctl::kScrollBar:
-        return {"Normal", "Highlighted", "Pressed", "Disabled"};
+        return {s::kNormal, s::kHighlighted, s::kPressed, s::kDisabled};
       case qxctl::kProgress:
         return {"0 %", "25 %", "50 %", "75 %", "100 %"};
       case qxctl::kRadioButton:
-        return {"Normal Off",   "Highlighted", "Pressed",    "Pressed Mouse Out",
-                "Disabled Off", "Normal On",   "Disabled On"};
+        return {s::kNormalOff,   s::kHighlighted, s::kPressed, s::kPressedMouseOut,
+                s::kDisabledOff, s::kNormalOn,    s::kDisabledOn};
       case qxctl::kEditLine:
-        return {"Normal", "Highlighted", "Focused", "Disabled"};
+        return {s::kNormal, s::kHighlighted, "Focused", s::kDisabled};
       case qxctl::kList:
-        return {"Normal", "Highlighted", "Working", "Disabled"};
+        return {s::kNormal, s::kHighlighted, "Working", s::kDisabled};
       case qxctl::kSlider:
-        return {"Normal", "Highlighted", "Pressed", "Disabled"};
+        return {s::kNormal, s::kHighlighted, s::kPressed, s::kDisabled};
       default:
-        return {"Normal", "Disabled"};
+        return {s::kNormal, s::kDisabled};
     }
   }
 
@@ -126,15 +129,15 @@ public:
       m_control.SetChecked(true, false);
     if (look == "Focused" || look == "Working") {
       m_control.SetFocused(true);
-    } else if (look.rfind("Disabled", 0) == 0) {
+    } else if (look.rfind(s::kDisabled, 0) == 0) {
       m_control.SetEnabled(false);
-    } else if (look.rfind("Highlighted", 0) == 0) {
+    } else if (look.rfind(s::kHighlighted, 0) == 0) {
       MoveTo(Inside(false));
-    } else if (look.rfind("Pressed Mouse Out", 0) == 0) {
+    } else if (look.rfind(s::kPressedMouseOut, 0) == 0) {
       MoveTo(Inside(true));
       Press();
       MoveTo(Outside());
-    } else if (look.rfind("Pressed", 0) == 0) {
+    } else if (look.rfind(s::kPressed, 0) == 0) {
       MoveTo(Inside(true));
       Press();
     }

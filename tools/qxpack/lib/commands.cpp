@@ -1,5 +1,6 @@
 #include "tools/qxpack/lib/commands.h"
 
+#include "storage/package_schema.h"
 #include "tools/pe/embed.h"
 #include "tools/qxpack/lib/examine.h"
 #include "tools/qxpack/lib/host_file.h"
@@ -21,9 +22,9 @@ namespace {
 qxpe::EmbedOptions StubOptions(const Manifest& manifest, const std::filesystem::path& output) {
   qxpe::EmbedOptions options;
   qxpe::VersionInfo version;
-  version.productName = win1252::ToUtf8(manifest.FindProductString("FullProductName"));
-  version.productVersion = win1252::ToUtf8(manifest.FindProductString("Version"));
-  version.company = win1252::ToUtf8(manifest.FindProductString("Publisher"));
+  version.productName = win1252::ToUtf8(manifest.FindProductString(qxschema::kFullProductName));
+  version.productVersion = win1252::ToUtf8(manifest.FindProductString(qxschema::kVersion));
+  version.company = win1252::ToUtf8(manifest.FindProductString(qxschema::kPublisher));
   version.copyright = manifest.Setup().copyright;
   version.originalFilename = output.filename().string();
   options.version = version;

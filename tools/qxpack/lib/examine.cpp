@@ -6,6 +6,7 @@
 
 #include "storage/format.h"
 #include "graphics/font.h"
+#include "storage/package_schema.h"
 #include "tools/qxpack/lib/glyph_sheet.h"
 #include "tools/qxpack/lib/commands.h"
 #include "tools/qxpack/lib/host_file.h"
@@ -114,7 +115,7 @@ void CheckBlock(ContainerView& view, const std::string& path, VerifyReport& repo
 // otherwise the installer stops before it writes anything.
 void CheckDeployment(ContainerView& view, VerifyReport& report) {
   const size_t before = report.findings.size();
-  const std::string totalPath = "Product>Deploy>TotalFiles";
+  const std::string totalPath = kDeployTotalFiles;
   const uint8_t totalKind = view.Kind(totalPath);
   uint32_t total = 0;
   if (totalKind != qxfmt::kKindDWord || !view.ReadNumber(totalPath, total)) {
@@ -129,7 +130,7 @@ void CheckDeployment(ContainerView& view, VerifyReport& report) {
     if (why) report.findings.push_back({path, std::string(what) + " \"" + win1252::ToUtf8(text) + "\" " + why});
     return why == nullptr;
   };
-  const std::string additionalPath = "Product>DefaultAdditionalFolder";
+  const std::string additionalPath = qxschema::kDefaultAdditionalFolderPath.text;
   std::string additional;
   if (view.Kind(additionalPath) == qxfmt::kKindString && view.ReadString(additionalPath, additional)) {
     checkText(additionalPath, additional, "folder", RelativeFolderProblem(additional.c_str()));
@@ -138,17 +139,17 @@ void CheckDeployment(ContainerView& view, VerifyReport& report) {
   CQXDeployedNames targets;
   for (uint32_t number = 1; number <= total && number != 0; ++number) {
     std::vector<Finding> missing;
-    for (const char* value : {"name", "folder", "icon"}) {
+    for (const char* value : {qxschema::kDeployName, qxschema::kDeployFolder, qxschema::kDeployIcon}) {
       if (view.Kind(DeployPath(value, number)) != qxfmt::kKindString) {
         missing.push_back({DeployPath(value, number), "is missing or not a string"});
       }
     }
     uint32_t size = 0;
-    const std::string sizePath = DeployPath("size", number);
+    const std::string sizePath = DeployPath(qxschema::kDeploySize, number);
     if (view.Kind(sizePath) != qxfmt::kKindDWord || !view.ReadNumber(sizePath, size)) {
       missing.push_back({sizePath, "is missing or not a double word"});
     }
-    if (missing.size() == 4 && view.Kind(DeployPath("file", number)) == qxfmt::kKindMissing) {
+    if (missing.size() == 4 && view.Kind(DeployPath(qxschema::kDeployFile, number)) == qxfmt::kKindMissing) {
       report.findings.push_back({totalPath, "says " + std::to_string(total) + " files; there is no file " +
                                                 std::to_string(number)});
       break;
@@ -158,11 +159,11 @@ void CheckDeployment(ContainerView& view, VerifyReport& report) {
       break;
     }
     std::string name, folder;
-    view.ReadString(DeployPath("name", number), name);
-    view.ReadString(DeployPath("folder", number), folder);
-    const bool nameOk = checkText(DeployPath("name", number), name, "file name", ::WindowsNameProblem(name.c_str()));
+    view.ReadString(DeployPath(qxschema::kDeployName, number), name);
+    view.ReadString(DeployPath(qxschema::kDeployFolder, number), folder);
+    const bool nameOk = checkText(DeployPath(qxschema::kDeployName, number), name, "file name", ::WindowsNameProblem(name.c_str()));
     const bool folderOk =
-        checkText(DeployPath("folder", number), folder, "folder", RelativeFolderProblem(folder.c_str()));
+        checkText(DeployPath(qxschema::kDeployFolder, number), folder, "folder", RelativeFolderProblem(folder.c_str()));
     // A refused name takes part under a stand-in no name can clash with, so
     // that the rule's numbers stay those of the files.
     const std::string standIn = "\\" + std::to_string(number);
@@ -170,7 +171,7 @@ void CheckDeployment(ContainerView& view, VerifyReport& report) {
 
     std::vector<uint8_t> stored, payload;
     std::string error;
-    const std::string filePath = DeployPath("file", number);
+    const std::string filePath = DeployPath(qxschema::kDeployFile, number);
     if (!view.ReadBlock(filePath, stored) || !ContainerView::Unpack(stored, payload, error)) {
       report.findings.push_back({filePath, "is missing or does not unpack"});
       continue;
@@ -183,13 +184,13 @@ void CheckDeployment(ContainerView& view, VerifyReport& report) {
   }
   const int32_t clash = targets.FindClash();
   if (clash >= 0) {
-    report.findings.push_back({DeployPath("name", static_cast<uint32_t>(clash) + 1),
+    report.findings.push_back({DeployPath(qxschema::kDeployName, static_cast<uint32_t>(clash) + 1),
                                "is the same file on Windows as another file's, or stands where its folder must be"});
   }
   // The installer's own reading has the last word.
   CDeploymentPlan plan;
   if (report.findings.size() == before && !plan.ReadDeploymentPlan(view.Storage())) {
-    report.findings.push_back({"Product>Deploy", "the setup refuses this deployment plan"});
+    report.findings.push_back({qxschema::kDeployPath.text, "the setup refuses this deployment plan"});
   }
 }
 
@@ -293,7 +294,7 @@ int ExtractInto(ContainerView& view, const std::filesystem::path& folder, size_t
     images += content == BlockContent::kImage || content == BlockContent::kMask ||
               content == BlockContent::kMap || content == BlockContent::kFont;
   }
-  if (view.Kind("Product>Deploy>TotalFiles") == qxfmt::kKindMissing) return 0;
+  if (view.Kind(kDeployTotalFiles) == qxfmt::kKindMissing) return 0;
   CDeploymentPlan plan;
   if (!plan.ReadDeploymentPlan(view.Storage())) {
     err << "qxpack: the setup refuses its deployment plan (qxpack verify says why)\n";
@@ -379,7 +380,7 @@ VerifyReport VerifyContainer(const std::filesystem::path& file) {
   }
   // An uninstall record names its product with a string where a package has
   // its folder; everything else is checked as the setup would take it.
-  report.package = view.Kind("Product") != qxfmt::kKindString;
+  report.package = view.Kind(qxschema::kRecordProduct) != qxfmt::kKindString;
   if (report.package) {
     const size_t before = report.findings.size();
     CheckDeployment(view, report);
@@ -487,7 +488,7 @@ int RunExtract(const std::filesystem::path& package, const std::filesystem::path
   }
   if (report.planFindings > 0) {
     for (const Finding& finding : report.findings) {
-      if (finding.path.rfind("Product", 0) == 0) {
+      if (finding.path.rfind(qxschema::kProduct, 0) == 0) {
         err << "qxpack: " << win1252::ToUtf8(finding.path) << ": " << finding.message << "\n";
       }
     }

@@ -1,8 +1,11 @@
 #include "tools/qxpack/lib/manifest.h"
 
+#include "storage/package_schema.h"
 #include "tools/pe/icon.h"
 #include "tools/pe/program_kind.h"
 #include "tools/pe/version_resource.h"
+
+#include "shell/path_rules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,15 +29,15 @@ struct ProductKey {
 
 // In the order the package lists them.
 constexpr ProductKey kProductKeys[] = {
-    {"FullProductName", true, false, TextRule::kKeyName},
-    {"FullSetupName", false, false, TextRule::kAny},
-    {"DefaultAdditionalFolder", false, false, TextRule::kFolder},
-    {"DefaultShortcutGroupName", false, false, TextRule::kFolder},
-    {"Notes", false, false, TextRule::kAny},
-    {"Agreement", false, true, TextRule::kAny},
-    {"ReadMe", false, true, TextRule::kAny},
-    {"Version", false, false, TextRule::kVersion},
-    {"Publisher", false, false, TextRule::kAny},
+    {qxschema::kFullProductName, true, false, TextRule::kKeyName},
+    {qxschema::kFullSetupName, false, false, TextRule::kAny},
+    {qxschema::kDefaultAdditionalFolder, false, false, TextRule::kFolder},
+    {qxschema::kDefaultShortcutGroupName, false, false, TextRule::kFolder},
+    {qxschema::kNotes, false, false, TextRule::kAny},
+    {qxschema::kAgreement, false, true, TextRule::kAny},
+    {qxschema::kReadMe, false, true, TextRule::kAny},
+    {qxschema::kVersion, false, false, TextRule::kVersion},
+    {qxschema::kPublisher, false, false, TextRule::kAny},
 };
 
 struct NamedHost {
@@ -374,9 +377,10 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
   const toml::table* product = nullptr;
   if (!toml.GetTable(root, "product", "", true, product, problem)) return false;
   if (!toml.CheckKeys(*product,
-                      {"FullProductName", "FullSetupName", "DefaultAdditionalFolder",
-                       "DefaultShortcutGroupName", "Notes", "Agreement", "ReadMe", "Version",
-                       "Publisher"},
+                      {qxschema::kFullProductName, qxschema::kFullSetupName,
+                       qxschema::kDefaultAdditionalFolder, qxschema::kDefaultShortcutGroupName,
+                       qxschema::kNotes, qxschema::kAgreement, qxschema::kReadMe,
+                       qxschema::kVersion, qxschema::kPublisher},
                       "product", problem)) {
     return false;
   }
@@ -417,6 +421,7 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
     m_defaults = settings;
   }
 
+  std::vector<const toml::table*> fileTables;
   const bool filesRead = ForEachTable(toml, root, "file", problem,
       [&](const toml::table& table, const std::string& key) {
         if (m_files.size() == kMaxFiles) {
@@ -424,18 +429,28 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
         }
         DeployedFile file;
         if (!ReadDeployedFile(toml, table, key, baseFolder, file, problem)) return false;
-        for (size_t i = 0; i < m_files.size(); ++i) {
-          if (SameTarget(m_files[i], file)) {
-            return toml.Fail(problem, key, &table,
-                             "deploys to the same place as " + m_sourcePlaces[i].key);
-          }
-        }
         const toml::source_position at = table.get("source")->source().begin;
         m_files.push_back(file);
         m_sourcePlaces.push_back({key, static_cast<int>(at.line), static_cast<int>(at.column)});
+        fileTables.push_back(&table);
         return true;
       });
   if (!filesRead) return false;
+  // All targets are checked at once; only when two clash are the files
+  // compared pair by pair, to name the first file that meets an earlier one.
+  CQXDeployedNames targets;
+  bool listed = true;
+  for (const DeployedFile& file : m_files) listed = listed && targets.Add(file.folder.c_str(), file.name.c_str());
+  if (!listed || targets.FindClash() >= 0) {
+    for (size_t k = 1; k < m_files.size(); ++k) {
+      for (size_t i = 0; i < k; ++i) {
+        if (SameTarget(m_files[i], m_files[k])) {
+          return toml.Fail(problem, m_sourcePlaces[k].key, fileTables[k],
+                           "deploys to the same place as " + m_sourcePlaces[i].key);
+        }
+      }
+    }
+  }
 
   return ForEachTable(toml, root, "accelerator", problem,
       [&](const toml::table& table, const std::string& key) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/package_schema.h"
 #include "tools/pe/icon.h"
 #include "tools/qxpack/lib/accelerator.h"
 #include "tools/qxpack/lib/defaults_text.h"
@@ -55,7 +56,7 @@ struct SetupResources {
 };
 
 // The name under which the uninstaller is deployed, in the destination folder.
-inline constexpr const char kUninstallerName[] = "QXUninstall.exe";
+inline constexpr const char* kUninstallerName = qxschema::kUninstallerName;
 // The command-line option that names the uninstaller in place of the manifest.
 inline constexpr const char kUninstallerOption[] = "--uninstaller";
 

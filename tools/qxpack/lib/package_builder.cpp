@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "storage/package_schema.h"
 #include "tools/qxpack/lib/accelerator.h"
 #include "tools/qxpack/lib/defaults_text.h"
 #include "tools/qxpack/lib/host_file.h"
@@ -33,7 +34,8 @@ void AddElement(const SkinElement& element, PackageContent& content) {
 
 std::string DeployPath(const char* value, size_t number) {
   char path[64];
-  std::snprintf(path, sizeof path, "Product>Deploy>%s_%02u", value, static_cast<unsigned>(number));
+  std::snprintf(path, sizeof path, qxschema::kDeployValueFormat, value,
+                static_cast<unsigned>(number));
   return path;
 }
 
@@ -50,12 +52,12 @@ bool BuildPackageContent(const Manifest& manifest, const Skin& skin, PackageCont
 
   std::vector<ProductString> texts;
   if (!LayOutPageTexts(manifest, skin, texts, problem)) return false;
-  for (const ProductString& text : texts) content.AddString("Product>" + text.name, text.text);
+  for (const ProductString& text : texts) content.AddString(qxschema::kProductPrefix.text + text.name, text.text);
   if (manifest.Defaults() && !manifest.Defaults()->Empty()) {
-    content.AddString("Product>Defaults", FormatDefaultsText(*manifest.Defaults()));
+    content.AddString(qxschema::kDefaultsPath.text, FormatDefaultsText(*manifest.Defaults()));
   }
   const std::vector<DeployedFile>& files = manifest.Files();
-  content.AddNumber("Product>Deploy>TotalFiles", ValueKind::kDWord, static_cast<uint32_t>(files.size()));
+  content.AddNumber(kDeployTotalFiles, ValueKind::kDWord, static_cast<uint32_t>(files.size()));
   uint64_t total = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     const DeployedFile& file = files[i];
@@ -73,12 +75,13 @@ bool BuildPackageContent(const Manifest& manifest, const Skin& skin, PackageCont
       return manifest.FailSource(i, "the files together are too large for one package", problem);
     }
     const size_t number = i + 1;
-    content.AddNumber(DeployPath("size", number), ValueKind::kDWord, static_cast<uint32_t>(size));
+    content.AddNumber(DeployPath(qxschema::kDeploySize, number), ValueKind::kDWord,
+                      static_cast<uint32_t>(size));
     // Read only when packed, so that the files are never all in memory at once.
-    content.AddFileBlock(DeployPath("file", number), file.source, size);
-    content.AddString(DeployPath("name", number), file.name);
-    content.AddString(DeployPath("folder", number), file.folder);
-    content.AddString(DeployPath("icon", number), file.shortcut);
+    content.AddFileBlock(DeployPath(qxschema::kDeployFile, number), file.source, size);
+    content.AddString(DeployPath(qxschema::kDeployName, number), file.name);
+    content.AddString(DeployPath(qxschema::kDeployFolder, number), file.folder);
+    content.AddString(DeployPath(qxschema::kDeployIcon, number), file.shortcut);
   }
   return true;
 }

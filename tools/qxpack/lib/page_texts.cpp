@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "graphics/font.h"
 #include "tools/qxpack/lib/win1252.h"
@@ -129,8 +128,9 @@ const SkinFont* FindFont(const Skin& skin, const char* name) {
 
 // The rectangle a static text covers: the union of its looks.
 bool FindPlace(const Skin& skin, const char* name, uint32_t& width, uint32_t& height) {
+  const KindSpec* staticText = FindControlSpec("static text");
   for (const SkinElement& control : skin.Controls()) {
-    if (std::strcmp(control.desc->folder, "Static Texts") != 0 || control.name != name) continue;
+    if (control.desc != staticText || control.name != name) continue;
     if (control.looks.empty()) return false;
     uint32_t left = 0xFFFFFFFF, top = 0xFFFFFFFF, right = 0, bottom = 0;
     for (const SkinLook& look : control.looks) {

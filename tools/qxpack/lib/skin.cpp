@@ -1,5 +1,6 @@
 #include "tools/qxpack/lib/skin.h"
 
+#include "storage/package_schema.h"
 #include "tools/qxpack/lib/host_file.h"
 #include "tools/qxpack/lib/image_block.h"
 #include "tools/qxpack/lib/png_file.h"
@@ -172,7 +173,7 @@ struct SkinParser {
         continue;
       }
       const std::string_view lookName = look.name;
-      anyThumb = anyThumb || (lookName.rfind("Thumb_", 0) == 0 && lookName != "Thumb_Data");
+      anyThumb = anyThumb || (lookName.rfind("Thumb_", 0) == 0 && lookName != qxschema::kThumbData);
       if (!Look(*node, TomlReader::Join(key, look.name), element, look, elementPosition)) {
         return false;
       }
@@ -465,7 +466,7 @@ bool Skin::ReadLook(const LookSource& source, Problem& problem) {
       look.plane[i] = fromAlpha ? pixel[3] : pixel[0];
     }
   }
-  if (source.element == 0 && source.name == "Background") {
+  if (source.element == 0 && source.name == qxschema::kBackground) {
     m_windowWidth = 2u * look.left + look.width;
     m_windowHeight = 2u * look.top + look.height;
     if (m_windowWidth > kMaxCoordinate || m_windowHeight > kMaxCoordinate) {
@@ -505,11 +506,13 @@ bool Skin::CheckNumbers(Problem& problem) const {
     return 0u;
   };
   for (size_t element = 1; element <= m_controls.size(); ++element) {
-    const NumberPlace* right = number(element, "Rect Right");
-    const NumberPlace* bottom = number(element, "Rect Bottom");
+    const NumberPlace* right = number(element, qxschema::kRectRight);
+    const NumberPlace* bottom = number(element, qxschema::kRectBottom);
     if (right != nullptr && bottom != nullptr) {
-      const uint32_t l = valueOf(element, "Rect Left"), t = valueOf(element, "Rect Top");
-      const uint32_t r = valueOf(element, "Rect Right"), b = valueOf(element, "Rect Bottom");
+      const uint32_t l = valueOf(element, qxschema::kRectLeft),
+                     t = valueOf(element, qxschema::kRectTop);
+      const uint32_t r = valueOf(element, qxschema::kRectRight),
+                     b = valueOf(element, qxschema::kRectBottom);
       const Place& at = (r <= l || r > m_windowWidth) ? right->place : bottom->place;
       if (r <= l || b <= t) {
         return Fail(problem, m_fileName, at.key, "the rectangle's right and bottom must lie beyond its left and top",
@@ -540,10 +543,12 @@ bool Skin::CheckNumbers(Problem& problem) const {
 
 bool Skin::ReadReferencedFiles(Problem& problem) {
   for (const LookSource& source : m_lookSources) {
-    if (source.element == 0 && source.name == "Background" && !ReadLook(source, problem)) return false;
+    if (source.element == 0 && source.name == qxschema::kBackground && !ReadLook(source, problem))
+      return false;
   }
   for (const LookSource& source : m_lookSources) {
-    if (!(source.element == 0 && source.name == "Background") && !ReadLook(source, problem)) {
+    if (!(source.element == 0 && source.name == qxschema::kBackground) &&
+        !ReadLook(source, problem)) {
       return false;
     }
   }

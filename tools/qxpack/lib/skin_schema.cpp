@@ -3,84 +3,33 @@
 namespace qxpack {
 namespace {
 
-using F = LookForm;
-using N = NumberKind;
+namespace s = qxschema;
 
-KindSpec Kind(const char* tomlName, const char* folder, std::vector<LookSpec> looks,
-              std::vector<NumberSpec> numbers, std::vector<const char*> firstLooks) {
+KindSpec Kind(const char* tomlName, const s::Kind& kind, std::vector<const char*> firstLooks) {
   KindSpec desc;
   desc.tomlName = tomlName;
-  desc.folder = folder;
-  desc.looks = std::move(looks);
-  desc.numbers = std::move(numbers);
+  desc.folder = kind.folder;
+  desc.looks.assign(kind.looks.begin(), kind.looks.end());
+  desc.numbers.assign(kind.numbers.begin(), kind.numbers.end());
   desc.firstLooks = std::move(firstLooks);
   return desc;
 }
 
-std::vector<LookSpec> BackgroundAndThumbLooks() {
-  return {{"Background_Normal", F::kImage, false}, {"Background_Highlighted", F::kImage, false},
-          {"Background_Pressed", F::kImage, false}, {"Background_Disabled", F::kImage, false},
-          {"Thumb_Normal", F::kImage, false},      {"Thumb_Highlighted", F::kImage, false},
-          {"Thumb_Pressed", F::kImage, false},     {"Thumb_Disabled", F::kImage, false}};
-}
-
-std::vector<NumberSpec> RectWords() {
-  return {{"Rect Left", N::kWord, true}, {"Rect Top", N::kWord, true},
-          {"Rect Right", N::kWord, true}, {"Rect Bottom", N::kWord, true}};
-}
-
 std::vector<KindSpec> MakeControlSpecs() {
   std::vector<KindSpec> specs;
-  specs.push_back(Kind("button", "Buttons",
-                       {{"Normal", F::kImage, true}, {"Highlighted", F::kImage, false},
-                        {"Pressed", F::kImage, false}, {"Pressed Mouse Out", F::kImage, false},
-                        {"Disabled", F::kImage, false}, {"Data", F::kMask, true}},
-                       {}, {"Normal"}));
-  specs.push_back(Kind("check box", "Check Boxes",
-                       {{"Normal On", F::kImage, true}, {"Normal Off", F::kImage, true},
-                        {"Disabled On", F::kImage, false}, {"Disabled Off", F::kImage, false},
-                        {"Highlighted On", F::kImage, false}, {"Highlighted Off", F::kImage, false},
-                        {"Pressed On", F::kImage, false}, {"Pressed Off", F::kImage, false},
-                        {"Pressed Mouse Out On", F::kImage, false},
-                        {"Pressed Mouse Out Off", F::kImage, false}, {"Data", F::kMask, true}},
-                       {}, {"Normal Off"}));
-  specs.push_back(Kind("radio button", "Radio Buttons",
-                       {{"Normal On", F::kImage, true}, {"Normal Off", F::kImage, true},
-                        {"Disabled On", F::kImage, false}, {"Disabled Off", F::kImage, false},
-                        {"Highlighted", F::kImage, false}, {"Pressed", F::kImage, false},
-                        {"Pressed Mouse Out", F::kImage, false}, {"Data", F::kMask, true}},
-                       {{"Group ID", N::kByte, false}}, {"Normal Off"}));
-  KindSpec scrollBar = Kind("scroll bar", "Scroll Bars", BackgroundAndThumbLooks(), RectWords(),
-                            {"Background_Normal", "Thumb_Normal"});
-  scrollBar.looks.push_back({"Thumb_Data", F::kImage, true});
-  scrollBar.numbers.insert(scrollBar.numbers.begin(), {"Is Vertical", N::kByte, false});
+  specs.push_back(Kind("button", s::kButton, {s::kNormal}));
+  specs.push_back(Kind("check box", s::kCheckBox, {s::kNormalOff}));
+  specs.push_back(Kind("radio button", s::kRadioButton, {s::kNormalOff}));
+  KindSpec scrollBar = Kind("scroll bar", s::kScrollBar, {s::kBackgroundNormal, s::kThumbNormal});
   scrollBar.needsThumb = true;
   specs.push_back(scrollBar);
-  specs.push_back(Kind("progress", "Progresses",
-                       {{"Normal", F::kImage, true}, {"Data", F::kMap, true}}, {}, {"Normal"}));
-  const std::vector<LookSpec> staticLooks = {{"Normal", F::kImage, false},
-                                             {"Disabled", F::kImage, false}};
-  specs.push_back(Kind("static image", "Static Images", staticLooks, {}, {"Normal"}));
-  specs.push_back(Kind("static text", "Static Texts", staticLooks, {}, {"Normal"}));
-  // A static image whose marks the ruler draws into its alpha.
-  specs.push_back(Kind("ruler", "Static Images", staticLooks, {}, {"Normal"}));
-  specs.push_back(Kind("edit", "Edits", {}, RectWords(), {}));
-  specs.push_back(Kind("list", "Lists",
-                       {{"Background_Normal", F::kImage, false},
-                        {"Background_Highlighted", F::kImage, false},
-                        {"Background_Working", F::kImage, false},
-                        {"Background_Disabled", F::kImage, false},
-                        {"Background_Selected", F::kImage, true},
-                        {"Foreground_Normal", F::kImage, false},
-                        {"Foreground_Highlighted", F::kImage, false},
-                        {"Foreground_Working", F::kImage, false},
-                        {"Foreground_Disabled", F::kImage, false},
-                        {"Foreground_Selected", F::kImage, true}},
-                       RectWords(), {"Background_Normal"}));
-  KindSpec slider = Kind("slider", "Sliders", BackgroundAndThumbLooks(),
-                         {{"HotSpot_X", N::kWord, true}, {"HotSpot_Y", N::kWord, true}},
-                         {"Background_Normal", "Thumb_Normal"});
-  slider.looks.push_back({"Data_HotZone", F::kMask, true});
+  specs.push_back(Kind("progress", s::kProgress, {s::kNormal}));
+  specs.push_back(Kind("static image", s::kStaticImage, {s::kNormal}));
+  specs.push_back(Kind("static text", s::kStaticText, {s::kNormal}));
+  specs.push_back(Kind("ruler", s::kRuler, {s::kNormal}));
+  specs.push_back(Kind("edit", s::kEditLine, {}));
+  specs.push_back(Kind("list", s::kList, {s::kBackgroundNormal}));
+  KindSpec slider = Kind("slider", s::kSlider, {s::kBackgroundNormal, s::kThumbNormal});
   slider.hasPoints = true;
   specs.push_back(slider);
   return specs;
@@ -89,12 +38,7 @@ std::vector<KindSpec> MakeControlSpecs() {
 }  // namespace
 
 const KindSpec& WindowSpec() {
-  static const KindSpec desc = Kind("window", "Windows",
-                                    {{"Background", F::kImage, true},
-                                     {"Caption_Active", F::kImage, false},
-                                     {"Caption_Inactive", F::kImage, false},
-                                     {"Drag_Area", F::kMask, false}},
-                                    {}, {"Background", "Caption_Active"});
+  static const KindSpec desc = Kind("window", s::kWindow, {s::kBackground, s::kCaptionActive});
   return desc;
 }
 
@@ -112,7 +56,7 @@ const KindSpec* FindControlSpec(std::string_view tomlName) {
 
 BlockContent ClassifyBlock(std::string_view path) {
   if (path == kAcceleratorsPath) return BlockContent::kAccelerators;
-  if (path.rfind("Product>Deploy>file_", 0) == 0) return BlockContent::kDeployedFile;
+  if (path.rfind(kDeployFilePrefix, 0) == 0) return BlockContent::kDeployedFile;
   const std::string fonts = std::string(kFontsFolder) + ">";
   if (path.rfind(fonts, 0) == 0 && path.find('>', fonts.size()) == std::string_view::npos) {
     return BlockContent::kFont;
@@ -134,9 +78,12 @@ BlockContent ClassifyBlock(std::string_view path) {
     for (const LookSpec& look : desc->looks) {
       if (value == look.name) {
         switch (look.form) {
-          case F::kImage: return BlockContent::kImage;
-          case F::kMask: return BlockContent::kMask;
-          case F::kMap: return BlockContent::kMap;
+          case LookForm::kImage:
+            return BlockContent::kImage;
+          case LookForm::kMask:
+            return BlockContent::kMask;
+          case LookForm::kMap:
+            return BlockContent::kMap;
         }
       }
     }

@@ -4,31 +4,18 @@
 #include <string_view>
 #include <vector>
 
-// What each skinned element reads below "UIResources": the folder of its
-// kind, its looks (image, mask or map blocks) and its numbers, with the value
-// names exactly as the package stores them. The skin reader checks a skin
-// against it, and `verify` and `ls` use it to know what a block should hold.
+#include "storage/package_schema.h"
+
+// What each skinned element reads below "UIResources", as the installer's
+// schema gives it: the folder of its kind, its looks (image, mask or map
+// blocks) and its numbers. The skin reader checks a skin against it, and
+// `verify` and `ls` use it to know what a block should hold.
 namespace qxpack {
 
-enum class LookForm : uint8_t {
-  kImage,  // four planes R, G, B, A
-  kMask,   // one plane; above 128 is inside
-  kMap,    // one plane of thresholds 0..255
-};
-
-enum class NumberKind : uint8_t { kByte = 1, kWord = 2, kDWord = 3 };
-
-struct LookSpec {
-  const char* name;
-  LookForm form;
-  bool required;
-};
-
-struct NumberSpec {
-  const char* name;
-  NumberKind kind;
-  bool required;
-};
+using LookForm = qxschema::LookForm;
+using NumberKind = qxschema::NumberKind;
+using LookSpec = qxschema::Look;
+using NumberSpec = qxschema::Number;
 
 struct KindSpec {
   const char* tomlName = "";  // "button", as skin.toml names the kind
@@ -59,15 +46,18 @@ enum class BlockContent : uint8_t {
 };
 BlockContent ClassifyBlock(std::string_view path);
 
-inline constexpr const char kSkinRoot[] = "UIResources";
-inline constexpr const char kWindowsFolder[] = "UIResources>Windows";
-inline constexpr const char kFontsFolder[] = "UIResources>Fonts";
-inline constexpr const char kAcceleratorsPath[] = "UIResources>Accelerators";
+inline constexpr const char* kSkinRoot = qxschema::kSkinRoot;
+inline constexpr const char* kWindowsFolder = qxschema::kWindowsPath;
+inline constexpr const char* kFontsFolder = qxschema::kFontsPath;
+inline constexpr const char* kAcceleratorsPath = qxschema::kAcceleratorsPath;
 // Slider values made from the skin's list of points.
-inline constexpr const char kSliderNumPoints[] = "Data_NumPoints";
-inline constexpr const char kSliderCoors[] = "Data_Coors";
-inline constexpr const char kSliderValueStart[] = "Data_ValueStart";
-inline constexpr const char kSliderValueEnd[] = "Data_ValueEnd";
-inline constexpr const char kSliderValuePrefix[] = "Data_Value_";
+inline constexpr const char* kSliderNumPoints = qxschema::kDataNumPoints;
+inline constexpr const char* kSliderCoors = qxschema::kDataCoors;
+inline constexpr const char* kSliderValueStart = qxschema::kDataValueStart;
+inline constexpr const char* kSliderValueEnd = qxschema::kDataValueEnd;
+inline constexpr const char* kSliderValuePrefix = qxschema::kDataValuePrefix;
+// The deployed files' count and the numbered values of each file.
+inline constexpr const char* kDeployTotalFiles = qxschema::kDeployTotalFilesPath;
+inline constexpr const char* kDeployFilePrefix = qxschema::kDeployFilePrefix;
 
 }  // namespace qxpack

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "storage/package_schema.h"
+
 namespace qxpack {
 namespace {
 
@@ -47,10 +49,10 @@ void DrawElement(RgbaImage& sheet, const SkinElement& element) {
     if (look != nullptr && look->form == LookForm::kImage) DrawLook(sheet, *look);
   }
   if (std::string_view(element.desc->tomlName) != "edit") return;
-  const uint32_t right = std::min(NumberOf(element, "Rect Right"), sheet.width);
-  const uint32_t bottom = std::min(NumberOf(element, "Rect Bottom"), sheet.height);
-  for (uint32_t y = NumberOf(element, "Rect Top"); y < bottom; ++y) {
-    for (uint32_t x = NumberOf(element, "Rect Left"); x < right; ++x) {
+  const uint32_t right = std::min(NumberOf(element, qxschema::kRectRight), sheet.width);
+  const uint32_t bottom = std::min(NumberOf(element, qxschema::kRectBottom), sheet.height);
+  for (uint32_t y = NumberOf(element, qxschema::kRectTop); y < bottom; ++y) {
+    for (uint32_t x = NumberOf(element, qxschema::kRectLeft); x < right; ++x) {
       BlendPixel(sheet.At(x, y), kEditBackground);
     }
   }

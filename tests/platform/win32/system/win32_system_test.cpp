@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 #include <shlobj.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/win32/win32_security.h"
 #include "tests/platform/system/contract_world.h"
 
 namespace {
@@ -57,6 +61,47 @@ ResolvedLink ResolveLink(const std::string& linkPath) {
   }
   CoUninitialize();
   return out;
+}
+
+// The SID of every entry as text, with its rights; each entry must be an
+// allowing one that reaches the files and folders below.
+std::map<std::string, DWORD> Grants(PACL acl) {
+  std::map<std::string, DWORD> granted;
+  for (DWORD i = 0; acl && i < acl->AceCount; ++i) {
+    void* entry = nullptr;
+    if (!GetAce(acl, i, &entry)) break;
+    auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+    EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+    EXPECT_EQ(ace->Header.AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE),
+              OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+    char* sid = nullptr;
+    if (!ConvertSidToStringSidA(&ace->SidStart, &sid)) break;
+    granted[sid] = ace->Mask;
+    LocalFree(sid);
+  }
+  return granted;
+}
+
+TEST_F(Win32System, TheProtectedFolderAccessListIsThatOfProgramFiles) {
+  PACL acl = nullptr;
+  ASSERT_EQ(qxwin32::MakeProtectedFolderAcl(&acl), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(Grants(acl), (std::map<std::string, DWORD>{
+                             {"S-1-5-18", FILE_ALL_ACCESS},
+                             {"S-1-5-32-544", FILE_ALL_ACCESS},
+                             {"S-1-5-32-545", FILE_GENERIC_READ | FILE_GENERIC_EXECUTE},
+                         }));
+  LocalFree(acl);
+}
+
+// Wine 8 accepts SetNamedSecurityInfoA on a folder and keeps nothing of it
+// (GetNamedSecurityInfoA answers from the Unix mode as before), so what is
+// seen here is the call itself: a folder is accepted, a missing one is not.
+// The list it sets is the one checked above.
+TEST_F(Win32System, AFolderCanBeProtectedAndAMissingOneCannot) {
+  const std::string folder = At("guarded");
+  ASSERT_EQ(sys().MakeDirectory(folder.c_str()), qxw::kErrorSuccess);
+  EXPECT_EQ(sys().ProtectFolder(folder.c_str()), static_cast<uint32_t>(ERROR_SUCCESS));
+  EXPECT_NE(sys().ProtectFolder(At("missing").c_str()), static_cast<uint32_t>(ERROR_SUCCESS));
 }
 
 TEST_F(Win32System, AShellLinkResolvesBackToItsTargetAndFolder) {
