@@ -4,6 +4,7 @@
 
 #include "installer/destination.h"
 #include "installer/installation_run.h"
+#include "installer/installed_copy.h"
 #include "installer/product_defaults.h"
 #include "installer/space_text.h"
 #include "installer/uninstall_record.h"
@@ -164,6 +165,17 @@ int CApp::RunSilent() {
   CProductDefaults defaults;
   CDestination destination;
   ProposeDestination(storage, defaults, destination, &m_log);
+  const CInstalledCopy& installed = destination.GetInstalledCopy();
+  if (installed.IsFound()) {
+    m_log.Line("Installed copy found in %s: %s", installed.GetFolder().GetBuffer(),
+               installed.DescribeChange().GetBuffer());
+    // The wizard asks first, "No" being its default; nobody answers here.
+    if (installed.GetChange() == CInstalledCopy::Change::kDowngrade) {
+      m_log.Line("Not replaced, as a silent setup answers No to: %s",
+                 installed.DowngradeQuestion().GetBuffer());
+      return kExitFailed;
+    }
+  }
   CQXF_String target = destination.GetDestinationPath();
   if (m_options.HasDestination()) {
     target = m_options.GetDestination();
@@ -190,6 +202,7 @@ int CApp::RunSilent() {
   CInstallationRun run(storage, m_plan, progress, nullptr);
   run.SetSilent(true);
   run.SetLog(&m_log);
+  if (installed.IsFound()) run.SetEarlierInstallation(&installed);
   const uint8_t result =
       run.RunInstallation(target.GetBuffer(), addIcons, defaults.GetShortcutGroup());
   return ExitCodeFor(result, true);

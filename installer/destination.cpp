@@ -189,4 +189,9 @@ void CDestination::ProposeDestination(const CProductDefaults& defaults, CQXF_Sto
   m_destinationPath.Assign(JoinFolder(m_destinationPath, m_additionalFolder));
   if (!m_additionalFolder.IsEmpty())
     m_reason.Append((", with the product's folder \"" + m_additionalFolder + "\"").GetBuffer());
+  // An update goes where the product already is.
+  if (m_installed.Find(storage)) {
+    m_destinationPath.Assign(m_installed.GetFolder());
+    m_reason.Assign("the folder of the installed copy of this product, which this installation updates");
+  }
 }

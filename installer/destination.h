@@ -2,16 +2,19 @@
 #include <cstdint>
 
 #include "foundation/string.h"
+#include "installer/installed_copy.h"
 
 class CQXF_Storage;
 class CProductDefaults;
 
 // The destination folder the wizard proposes: the plug-in folder of an
 // installed host, the Program Files folder or "C:\", as the product's defaults
-// say, with the product's additional folder appended.
+// say, with the product's additional folder appended; or, when an earlier
+// installation of the same product is there, its folder.
 class CDestination {
 public:
-  // The whole proposal; the result is GetDestinationPath().
+  // The whole proposal; the result is GetDestinationPath(), and the earlier
+  // installation it found (if any) GetInstalledCopy().
   void ProposeDestination(const CProductDefaults& defaults, CQXF_Storage* storage);
 
   // Searches the hosts in the defaults' priority order and stops at the first
@@ -38,6 +41,7 @@ public:
   // Why the proposal is what it is, for the installation's log.
   const CQXF_String& GetReason() const { return m_reason; }
   const CQXF_String& GetAdditionalFolder() const { return m_additionalFolder; }
+  const CInstalledCopy& GetInstalledCopy() const { return m_installed; }
 
 private:
   bool FindAdobeFolder(const char* hostKey);
@@ -46,4 +50,5 @@ private:
   CQXF_String m_destinationPath;
   CQXF_String m_additionalFolder;
   CQXF_String m_reason;
+  CInstalledCopy m_installed;
 };

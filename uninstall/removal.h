@@ -39,6 +39,15 @@ public:
 
   void Run();
 
+  // For an update: the installation that replaces this one keeps these
+  // files and links (it wrote them anew, maybe at the same paths) and its
+  // entry in the list of installed programs, the key named entryKey (which
+  // may be this installation's key, rewritten). createdFolders are the
+  // folders on the way that this installation's entry listed before the
+  // update began.
+  void KeepForUpdate(std::vector<std::string> paths, std::string entryKey,
+                     std::vector<std::string> createdFolders);
+
   // Something the installation made is still there (the exit code 1).
   bool SomethingLeft() const { return !m_problems.empty(); }
   const std::vector<Problem>& GetProblems() const { return m_problems; }
@@ -77,6 +86,7 @@ private:
   void RemoveFolders();
   void Report(const std::string& path, const char* reason);
   void Log(const char* what, const std::string& path);
+  bool Kept(const std::string& path) const;
 
   const CUninstallConf& m_conf;
   CInstallFolder m_folder;
@@ -89,4 +99,8 @@ private:
   std::vector<std::string> m_createdFolders;  // the entry's, when it is ours
   bool m_fileLeft = false;
   bool m_recordKept = false;
+  bool m_update = false;
+  std::vector<std::string> m_keep;
+  std::string m_keepEntry;
+  std::vector<std::string> m_createdBeforeUpdate;
 };

@@ -233,6 +233,20 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
   // cannot show the wizard, and the start-up is refused.
   bool complete = CreateParts();
 
+  // The page says what happens to an installed copy of the product, above
+  // the product's own notes.
+  const CInstalledCopy& installed = m_destination.GetInstalledCopy();
+  if (installed.IsFound()) {
+    CQXF_String notes = installed.DescribeChange();
+    CQXF_String productNotes;
+    if (storage && storage->GetString(kParts[kSetupTxtNotes].text, productNotes) && !productNotes.IsEmpty()) {
+      notes.Append("\r\n\r\n");
+      notes.Append(productNotes);
+    }
+    const PartSpec& desc = kParts[kSetupTxtNotes];
+    SetPartText(kSetupTxtNotes, notes.GetBuffer(), desc.spacing, desc.x, desc.y);
+  }
+
   // The command line's choices replace the proposal; the user can still
   // change both.
   const bool noIcons = app && app->GetOptions().GetNoIcons();

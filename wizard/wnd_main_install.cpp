@@ -6,7 +6,10 @@
 #include "controls/progress.h"
 #include "installer/app.h"
 #include "installer/deployment_plan.h"
+#include "installer/installed_copy.h"
 #include "installer/space_text.h"
+#include "platform/platform.h"
+#include "platform/system.h"
 #include "shell/bff.h"
 #include "shell/win32_file_system.h"
 #include "window/window_app.h"
@@ -17,6 +20,8 @@ namespace {
 
 // Disabled controls at this opacity show dimmed.
 constexpr uint8_t kDimmed = 80;
+
+const char kDowngradeCaption[] = "Setup";
 
 }  // namespace
 
@@ -51,6 +56,18 @@ static void SetProgressShown(CWndMain& window, bool shown) {
 void CWndMain::StartInstall() {
   static const Part kPageParts[] = {kEditPlace,        kSetupTxtDest,  kSetupTxtSpace,
                                     kSetupTxtAddIcons, kSetupTxtNotes, kAddIcons};
+  // A newer installed version is replaced only when the user says so; "No"
+  // leaves everything as it was, the page included.
+  const CInstalledCopy& installed = m_destination.GetInstalledCopy();
+  if (installed.IsFound() && installed.GetChange() == CInstalledCopy::Change::kDowngrade) {
+    const int answer = qxp::System().ShowMessageBox(
+        GetHwnd(), installed.DowngradeQuestion().GetBuffer(), kDowngradeCaption,
+        qxw::kMbYesNo | qxw::kMbIconQuestion | qxw::kMbDefButton2);
+    if (CApp* app = static_cast<CApp*>(QxApp()))
+      app->GetLog().Line("Message \"%s\": %s\nAnswer: %s", kDowngradeCaption,
+                         installed.DowngradeQuestion().GetBuffer(), answer == qxw::kIdYes ? "Yes" : "No");
+    if (answer != qxw::kIdYes) return;
+  }
   m_installing = true;
   HideControl(kInstall, 0);
   DisablePart(kReadMe);
@@ -100,6 +117,7 @@ uint8_t CWndMain::RunInstallation() {
   if (!plan) return CInstallationRun::kAborted;
   CInstallationRun run(storage, *plan, *this, GetHwnd());
   if (CApp* app = static_cast<CApp*>(QxApp())) run.SetLog(&app->GetLog());
+  if (m_destination.GetInstalledCopy().IsFound()) run.SetEarlierInstallation(&m_destination.GetInstalledCopy());
   const CQXF_Control* addIcons = GetPart(kAddIcons);
   return run.RunInstallation(GetEditText().GetBuffer(), addIcons && addIcons->IsChecked(),
                              m_defaults.GetShortcutGroup());

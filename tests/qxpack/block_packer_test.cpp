@@ -50,9 +50,11 @@ TEST(BlockDeflater, PiecesGiveTheStreamOfCompress2) {
     size_t size;
     size_t piece;
   } cases[] = {{0, 1}, {1, 1}, {100, 7}, {70000, 1}, {300000, 4093}, {300000, 65536}, {2u << 20, 1u << 20}, {1u << 20, 1u << 20}};
+  // One deflater for all of them, as a worker packs one block after another.
+  BlockDeflater deflater;
   for (const auto& c : cases) {
     const Bytes payload = Payload(c.size, static_cast<unsigned>(c.size));
-    BlockDeflater deflater;
+    deflater.Reset();
     for (size_t at = 0; at < payload.size(); at += c.piece) {
       ASSERT_TRUE(deflater.Add(payload.data() + at, std::min(c.piece, payload.size() - at)));
     }

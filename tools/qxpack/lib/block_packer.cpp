@@ -17,6 +17,7 @@ constexpr size_t kPiece = 1u << 20;
 // Blocks are started while what they hold stays under this; a larger block
 // waits until it can run alone.
 constexpr uint64_t kMemoryBudget = 64u << 20;
+constexpr uint64_t kWorkPerThread = 512u << 10;
 
 // The payload in pieces: a value's own bytes at once, a file a piece at a
 // time. A file whose size is no longer the one it had when the content was
@@ -107,13 +108,14 @@ bool UnpacksTo(const std::vector<uint8_t>& block, const PackageValue& value, uin
 }  // namespace
 
 BlockDeflater::BlockDeflater() : m_stream(new z_stream{}) {
-  m_ok = deflateInit(static_cast<z_stream*>(m_stream), Z_BEST_COMPRESSION) == Z_OK;
+  m_started = deflateInit(static_cast<z_stream*>(m_stream), Z_BEST_COMPRESSION) == Z_OK;
+  m_ok = m_started;
   m_out.assign(qxfmt::kBlockHeaderSize, 0);
 }
 
 BlockDeflater::~BlockDeflater() {
   auto* z = static_cast<z_stream*>(m_stream);
-  if (m_ok) deflateEnd(z);
+  if (m_started) deflateEnd(z);
   delete z;
 }
 
@@ -133,6 +135,11 @@ bool BlockDeflater::Run(const uint8_t* data, size_t size, int flush) {
     if (status != Z_OK && status != Z_BUF_ERROR) return false;
     if (flush == Z_NO_FLUSH && z->avail_in == 0) return true;
   }
+}
+
+void BlockDeflater::Reset() {
+  m_ok = m_started && deflateReset(static_cast<z_stream*>(m_stream)) == Z_OK;
+  m_out.assign(qxfmt::kBlockHeaderSize, 0);
 }
 
 bool BlockDeflater::Add(const uint8_t* data, size_t size) {
@@ -158,7 +165,7 @@ bool BlockDeflater::Finish(uint64_t total, std::vector<uint8_t>& block) {
 BlockPacker::BlockPacker(const PackageContent& content, const PackOptions& options)
     : m_content(content), m_options(options) {
   const std::vector<PackageValue>& values = content.Values();
-  uint64_t largest = 0;
+  uint64_t largest = 0, total = 0;
   for (size_t i = 0; i < values.size(); ++i) {
     const PackageValue& v = values[i];
     if (v.kind != ValueKind::kBlock || !v.packed) continue;
@@ -168,10 +175,17 @@ BlockPacker::BlockPacker(const PackageContent& content, const PackOptions& optio
     job.value = i;
     job.cost = size + size / 8 + (v.source.empty() ? 0 : kPiece) + 65536;
     largest = std::max(largest, job.cost);
+    total += size;
     m_jobs.push_back(std::move(job));
   }
   m_budget = std::max(kMemoryBudget, largest);
-  unsigned threads = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  unsigned threads = options.jobs;
+  if (threads == 0) {
+    // A thread costs more to start than a small block takes to pack: by
+    // default each gets at least kWorkPerThread bytes to pack.
+    threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = static_cast<unsigned>(std::min<uint64_t>(threads, 1 + total / kWorkPerThread));
+  }
   threads = static_cast<unsigned>(std::min<size_t>(threads, std::max<size_t>(1, m_jobs.size())));
   for (unsigned t = 0; t < threads; ++t) m_threads.emplace_back([this] { Work(); });
 }
@@ -186,6 +200,7 @@ BlockPacker::~BlockPacker() {
 }
 
 void BlockPacker::Work() {
+  BlockDeflater deflater;
   std::unique_lock<std::mutex> lock(m_mutex);
   for (;;) {
     m_room.wait(lock, [this] {
@@ -197,7 +212,7 @@ void BlockPacker::Work() {
     job.started = true;
     m_held += job.cost;
     lock.unlock();
-    Run(job);
+    Run(job, deflater);
     lock.lock();
     job.done = true;
     // From now on the job holds only its block.
@@ -210,7 +225,7 @@ void BlockPacker::Work() {
   }
 }
 
-void BlockPacker::Run(Job& job) {
+void BlockPacker::Run(Job& job, BlockDeflater& deflater) {
   const PackageValue& value = m_content.Values()[job.value];
   const uint64_t size = value.source.empty() ? value.bytes.size() : value.sourceSize;
   const BlockCache& cache = m_options.cache;
@@ -229,7 +244,7 @@ void BlockPacker::Run(Job& job) {
     job.block.clear();
     job.block.shrink_to_fit();
   }
-  BlockDeflater deflater;
+  deflater.Reset();
   bool packed = true;
   if (!ForEachPiece(value, [&](const uint8_t* p, size_t n) { packed = deflater.Add(p, n) && packed; },
                     job.error)) {

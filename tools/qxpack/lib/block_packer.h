@@ -11,6 +11,8 @@
 
 namespace qxpack {
 
+class BlockDeflater;
+
 struct PackOptions {
   // Threads that deflate; 0 takes one per processor.
   unsigned jobs = 0;
@@ -52,7 +54,7 @@ private:
   };
 
   void Work();
-  void Run(Job& job);
+  void Run(Job& job, BlockDeflater& deflater);
 
   const PackageContent& m_content;
   const PackOptions& m_options;
@@ -81,6 +83,9 @@ public:
   BlockDeflater(const BlockDeflater&) = delete;
   BlockDeflater& operator=(const BlockDeflater&) = delete;
 
+  // Starts a new payload, as a fresh deflater would (zlib's state is kept
+  // and reset rather than made again: a worker packs many blocks).
+  void Reset();
   bool Add(const uint8_t* data, size_t size);
   // The finished block; `total` is the payload size, which must be what was added.
   bool Finish(uint64_t total, std::vector<uint8_t>& block);
@@ -89,7 +94,8 @@ private:
   bool Run(const uint8_t* data, size_t size, int flush);
 
   void* m_stream;
-  bool m_ok = false;
+  bool m_started = false;  // zlib's state exists
+  bool m_ok = false;       // and has not failed since the last Reset
   std::vector<uint8_t> m_out;
 };
 
