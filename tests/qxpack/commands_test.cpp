@@ -293,15 +293,24 @@ TEST_F(CommandsTest, EmbedRefusesWhatTheSetupRefuses) {
        }},
       {"an uninstall record", [](PackageContent& c) { c.AddString("Product", "P"); }},
   };
+  const std::filesystem::path output = dir.Path() / "refused.exe";
   for (const Case& c : cases) {
     PackageContent content;
     c.fill(content);
-    const std::filesystem::path output = dir.Path() / "refused.exe";
     std::ostringstream messages;
     EXPECT_EQ(RunEmbed(stub, Write(content, "case.qxs"), {}, output, out, messages), 1) << c.what;
     EXPECT_NE(messages.str().find("does not verify"), std::string::npos) << c.what << ": " << messages.str();
     EXPECT_FALSE(std::filesystem::exists(output)) << c.what;
   }
+  // A package too large to install from is refused before it is read (the
+  // sparse file is no container at all).
+  const std::filesystem::path huge = dir.Path() / "huge.qxs";
+  ASSERT_TRUE(WriteWholeFile(huge, "", 0, error));
+  std::filesystem::resize_file(huge, kLargestPackage + 1);
+  std::ostringstream messages;
+  EXPECT_EQ(RunEmbed(stub, huge, {}, output, out, messages), 1);
+  EXPECT_NE(messages.str().find("a setup program can install from"), std::string::npos) << messages.str();
+  EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 TEST_F(CommandsTest, AFailedExtractLeavesNothing) {
@@ -352,6 +361,12 @@ TEST_F(CommandsTest, BuildMistakesEndWithFileKeyAndNoPackage) {
   const std::string text((4u << 20) + 1, 'a');
   std::string written;
   ASSERT_TRUE(WriteWholeFile(large, text.data(), text.size(), written));
+  // Sparse: their size is all that is read before the refusal.
+  const std::filesystem::path gigabyte = dir.Path() / "gigabyte.bin", half = dir.Path() / "half.bin";
+  for (const auto& [file, size] : {std::pair{gigabyte, kLargestPayload + 1}, std::pair{half, kLargestPayload / 2 + 1}}) {
+    ASSERT_TRUE(WriteWholeFile(file, "", 0, written));
+    std::filesystem::resize_file(file, size);
+  }
   const Case cases[] = {
       {"missing deployed file", head + "[[file]]\nsource = \"none.bin\"\n",
        "m.toml:6:10: file[1].source: "},
@@ -370,6 +385,12 @@ TEST_F(CommandsTest, BuildMistakesEndWithFileKeyAndNoPackage) {
        "product.ReadMe: " + fifo.string() + ": is not a regular file"},
       {"agreement too large for a text", head + "Agreement = \"" + large.string() + "\"\n",
        "is larger than 4194304 bytes"},
+      {"a file larger than a setup can install", head + "[[file]]\nsource = \"" + gigabyte.string() + "\"\n",
+       "file[1].source: the files together are larger than the 1024 MiB a setup program can install"},
+      {"files larger together than a setup can install",
+       head + "[[file]]\nsource = \"" + half.string() + "\"\n[[file]]\nsource = \"" + half.string() +
+           "\"\nname = \"again\"\n",
+       "file[2].source: the files together are larger than the 1024 MiB"},
   };
   for (const Case& c : cases) {
     const std::filesystem::path manifest = dir.Path() / "m.toml";
