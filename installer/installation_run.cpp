@@ -124,7 +124,7 @@ CQXF_String CInstallationRun::PartPath(const CQXF_String& path) {
 }
 
 bool CInstallationRun::CheckBlocks() {
-  if (!m_package) return false;
+  if (!m_package) return m_plan.GetFileCount() == 0;
   for (uint32_t i = 0; i < m_plan.GetFileCount(); ++i) {
     CQXF_ZipReader block;
     if (!block.Open(*m_package, m_plan.GetBlockPaths().GetString(i)) ||
