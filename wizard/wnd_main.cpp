@@ -6,7 +6,9 @@
 #include "controls/control.h"
 #include "controls/progress.h"
 #include "controls/static_text.h"
+#include "graphics/font.h"
 #include "installer/app.h"
+#include "installer/space_text.h"
 #include "platform/platform.h"
 #include "platform/win_messages.h"
 #include "storage/package_schema.h"
@@ -143,6 +145,21 @@ void CWndMain::SetPartText(Part part, const char* text, uint16_t spacing, int16_
     static_cast<CQXF_CtrlStaticText*>(control)->SetText(text, spacing, x, y);
 }
 
+namespace {
+
+// Whether every line of the text, drawn from startX, ends inside the static
+// text; a place without a font shows nothing to cut.
+bool FitsWidth(CQXF_Control* control, const CQXF_String& text, int16_t startX) {
+  if (!control || control->GetKind() != qxctl::kStaticText) return true;
+  const CQXF_TextLayer& layer = static_cast<CQXF_CtrlStaticText*>(control)->GetLayer();
+  CQXF_Font* font = layer.GetFont();
+  int32_t width = 0, height = 0;
+  if (!font || !font->Measure(text, 0, width, height)) return true;
+  return startX + width <= layer.GetWidth();
+}
+
+}  // namespace
+
 // --- Creation -----------------------------------------------------------------
 
 bool CWndMain::CreateEditField() {
@@ -216,11 +233,10 @@ bool CWndMain::CreateParts() {
 bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height) {
   if (!CreateEditField()) return false;
   CQXF_Storage* storage = qxwin::WindowApp() ? qxwin::WindowApp()->GetStorage() : nullptr;
-  m_defaults.ParseDefaults(storage);
-  m_destination.ProposeDestination(m_defaults, storage);
+  CApp* app = static_cast<CApp*>(QxApp());
+  CApp::ProposeDestination(storage, m_defaults, m_destination, app ? &app->GetLog() : nullptr);
   CDeploymentPlan* plan = GetPlan();
-  const uint64_t requiredKB = plan ? plan->GetTotalBytes() / 1024 : 0;
-  m_requiredKB = requiredKB > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(requiredKB);
+  m_requiredKB = plan ? RequiredKB(plan->GetTotalBytes()) : 0;
 
   // The taskbar and Alt+Tab show what is being installed; without a setup
   // name the window keeps its resource name.
@@ -237,7 +253,11 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
   // the product's own notes.
   const CInstalledCopy& installed = m_destination.GetInstalledCopy();
   if (installed.IsFound()) {
+    // A version number is whatever the entry holds; one too long for the
+    // place leaves the notice without numbers rather than cut at the edge.
     CQXF_String notes = installed.DescribeChange();
+    if (!FitsWidth(GetPart(kSetupTxtNotes), notes, kParts[kSetupTxtNotes].x))
+      notes = installed.DescribeChange(false);
     CQXF_String productNotes;
     if (storage && storage->GetString(kParts[kSetupTxtNotes].text, productNotes) && !productNotes.IsEmpty()) {
       notes.Append("\r\n\r\n");
@@ -247,8 +267,17 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
     SetPartText(kSetupTxtNotes, notes.GetBuffer(), desc.spacing, desc.x, desc.y);
   }
 
-  if (CQXF_Control* addIcons = GetPart(kAddIcons)) addIcons->SetChecked(m_defaults.GetAddIcons(), false);
-  SetEditText(m_destination.GetDestinationPath().GetBuffer());
+  // The command line's choices replace the proposal; the user can still
+  // change both.
+  const bool noIcons = app && app->GetOptions().GetNoIcons();
+  if (CQXF_Control* addIcons = GetPart(kAddIcons))
+    addIcons->SetChecked(m_defaults.GetAddIcons() && !noIcons, false);
+  if (app && app->GetOptions().HasDestination()) {
+    SetEditText(app->GetOptions().GetDestination().GetBuffer());
+    app->GetLog().Line("Destination from /D=: %s", app->GetOptions().GetDestination().GetBuffer());
+  } else {
+    SetEditText(m_destination.GetDestinationPath().GetBuffer());
+  }
   auto* progress = static_cast<CQXF_CtrlProgress*>(GetPart(kProgress));
   if (progress) {
     progress->SetLimits(0, 100);
