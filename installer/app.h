@@ -8,6 +8,8 @@
 // wizard) the main window.
 class CApp : public CQXF_App {
 public:
+  CApp() : m_wndMain(*this, m_plan) {}
+
   // Loads and verifies the package and reads the deployment plan, then shows
   // the wizard and runs the message loop until it is closed (0). A damaged
   // or incomplete package, a skin without the wizard's window or one of its

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "controls/control_factory.h"
 #include "platform/gui.h"
 #include "platform/platform.h"
 #include "platform/system.h"
@@ -24,6 +25,10 @@ constexpr uint32_t kAccelCommand = 6;  // 16-bit little-endian
 }  // namespace
 
 CQXF_App* QxApp() { return g_app; }
+
+const qxctl::KindEntry* CQXF_App::FindControlKind(uint8_t kind) const {
+  return qxctl::FindKind(kind);
+}
 
 CQXF_App::CQXF_App() { g_app = this; }
 

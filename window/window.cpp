@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "controls/control.h"
-#include "controls/control_factory.h"
+#include "window/control_kinds.h"
 #include "graphics/font.h"
 #include "platform/platform.h"
 #include "platform/system.h"
@@ -506,7 +506,7 @@ int32_t CQXF_Window::CreateControl(uint8_t kind, const CQXF_String& name) {
     SetError(qxerr::kEmptyBuffer);
     return -1;
   }
-  const qxctl::KindEntry* entry = qxctl::FindKind(kind);
+  const qxctl::KindEntry* entry = qxwin::WindowApp()->FindControlKind(kind);
   if (!entry || !entry->maker) {
     SetError(qxerr::kInvalidArgument);
     return -1;

@@ -6,10 +6,12 @@
 #include "controls/control.h"
 #include "controls/progress.h"
 #include "controls/static_text.h"
-#include "installer/app.h"
+#include "installer/deployment_plan.h"
 #include "platform/platform.h"
 #include "platform/win_messages.h"
 #include "storage/package_schema.h"
+#include "storage/storage.h"
+#include "window/window_app.h"
 #include "wizard/page_texts.h"
 
 namespace {
@@ -83,7 +85,7 @@ const PartSpec kParts[CWndMain::kPartCount] = {
 
 }  // namespace
 
-CWndMain::CWndMain() {
+CWndMain::CWndMain(qxwin::IWindowApp& app, CDeploymentPlan& plan) : m_app(app), m_plan(plan) {
   for (int32_t& id : m_ids) id = -1;
 }
 
@@ -102,11 +104,6 @@ CWndMain::~CWndMain() {
 }
 
 const char* CWndMain::PartName(Part part) { return kParts[part].name; }
-
-CDeploymentPlan* CWndMain::GetPlan() const {
-  CApp* app = static_cast<CApp*>(QxApp());
-  return app ? &app->GetPlan() : nullptr;
-}
 
 CQXF_Control* CWndMain::GetPart(Part part) const {
   return m_ids[part] < 0 ? nullptr : GetControl(m_ids[part]);
@@ -184,7 +181,7 @@ bool CWndMain::CreateEditField() {
 }
 
 bool CWndMain::CreateParts() {
-  CQXF_Storage* storage = qxwin::WindowApp() ? qxwin::WindowApp()->GetStorage() : nullptr;
+  CQXF_Storage* storage = m_app.GetStorage();
   bool complete = true;
   for (uint32_t i = 0; i < kPartCount; ++i) {
     const PartSpec& desc = kParts[i];
@@ -215,7 +212,7 @@ bool CWndMain::CreateParts() {
 
 bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height) {
   if (!CreateEditField()) return false;
-  CQXF_Storage* storage = qxwin::WindowApp() ? qxwin::WindowApp()->GetStorage() : nullptr;
+  CQXF_Storage* storage = m_app.GetStorage();
   m_defaults.ParseDefaults(storage);
   m_destination.ProposeDestination(m_defaults, storage);
   CDeploymentPlan* plan = GetPlan();

@@ -11,6 +11,9 @@
 
 class CDeploymentPlan;
 class CQXF_Control;
+namespace qxwin {
+class IWindowApp;
+}
 
 // The installer's only window: every page of the setup wizard as skinned
 // controls that are shown and hidden, plus one native edit field for the
@@ -65,7 +68,9 @@ public:
   // The text area shows this many lines.
   static constexpr uint32_t kPageLines = 21;
 
-  CWndMain();
+  // The application gives the open package; the plan is the one it read
+  // from it. Both outlive the window.
+  CWndMain(qxwin::IWindowApp& app, CDeploymentPlan& plan);
   ~CWndMain() override;
 
   // --- CQXF_Window -----------------------------------------------------------
@@ -148,8 +153,10 @@ private:
   void EnableEdit(bool enable);
   void ReadText(const char* path);
   void ToggleCooler();
-  CDeploymentPlan* GetPlan() const;
+  CDeploymentPlan* GetPlan() const { return &m_plan; }
 
+  qxwin::IWindowApp& m_app;
+  CDeploymentPlan& m_plan;
   int32_t m_ids[kPartCount];
   int32_t m_fontIds[3] = {-1, -1, -1};
   qxp::WindowHandle m_editWindow = nullptr;

@@ -5,7 +5,7 @@
 #include "controls/control.h"
 #include "controls/progress.h"
 #include "installer/deployment_plan.h"
-#include "installer/space_text.h"
+#include "wizard/space_text.h"
 #include "shell/bff.h"
 #include "shell/win32_file_system.h"
 #include "window/window_app.h"
@@ -94,7 +94,7 @@ void CWndMain::StartInstall() {
 }
 
 uint8_t CWndMain::RunInstallation() {
-  CQXF_Storage* storage = qxwin::WindowApp() ? qxwin::WindowApp()->GetStorage() : nullptr;
+  CQXF_Storage* storage = m_app.GetStorage();
   CDeploymentPlan* plan = GetPlan();
   if (!plan) return CInstallationRun::kAborted;
   CInstallationRun run(storage, *plan, *this, GetHwnd());
