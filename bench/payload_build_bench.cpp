@@ -122,7 +122,7 @@ Payload Generate(const std::string& name, size_t count, uint64_t total, uint64_t
 fs::path QxpackManifest(const Payload& p) {
   const fs::path manifest = p.folder.parent_path() / (p.folder.filename().string() + ".toml");
   std::ofstream m(manifest);
-  m << "skin = \"" << (kSource / "skins/default").string() << "\"\n[product]\nFullProductName = \"Payload 1.0\"\n";
+  m << "skin = \"" << (kSource / "skins/default").string() << "\"\n[product]\nFullProductName = \"Payload 1.0\"\nId = \"payload\"\n";
   for (const fs::path& f : p.files) {
     m << "[[file]]\nsource = \"" << (p.folder / f).string() << "\"\nfolder = \"" << f.parent_path().string()
       << "\"\n";

@@ -169,4 +169,6 @@ void CDestination::ProposeDestination(const CProductDefaults& defaults, CQXF_Sto
   if (storage)
     storage->GetString(CQXF_String(qxschema::kDefaultAdditionalFolderPath), m_additionalFolder);
   m_destinationPath.Assign(JoinFolder(m_destinationPath, m_additionalFolder));
+  // An update goes where the product already is.
+  if (m_installed.Find(storage)) m_destinationPath.Assign(m_installed.GetFolder());
 }

@@ -2,16 +2,19 @@
 #include <cstdint>
 
 #include "foundation/string.h"
+#include "installer/installed_copy.h"
 
 class CQXF_Storage;
 class CProductDefaults;
 
 // The destination folder the wizard proposes: the plug-in folder of an
 // installed host, the Program Files folder or "C:\", as the product's defaults
-// say, with the product's additional folder appended.
+// say, with the product's additional folder appended; or, when an earlier
+// installation of the same product is there, its folder.
 class CDestination {
 public:
-  // The whole proposal; the result is GetDestinationPath().
+  // The whole proposal; the result is GetDestinationPath(), and the earlier
+  // installation it found (if any) GetInstalledCopy().
   void ProposeDestination(const CProductDefaults& defaults, CQXF_Storage* storage);
 
   // Searches the hosts in the defaults' priority order and stops at the first
@@ -36,6 +39,7 @@ public:
 
   const CQXF_String& GetDestinationPath() const { return m_destinationPath; }
   const CQXF_String& GetAdditionalFolder() const { return m_additionalFolder; }
+  const CInstalledCopy& GetInstalledCopy() const { return m_installed; }
 
 private:
   bool FindAdobeFolder(const char* hostKey);
@@ -43,4 +47,5 @@ private:
 
   CQXF_String m_destinationPath;
   CQXF_String m_additionalFolder;
+  CInstalledCopy m_installed;
 };

@@ -7,6 +7,7 @@
 #include "foundation/string_array.h"
 #include "installer/deployment_plan.h"
 #include "installer/destination.h"
+#include "installer/installed_copy.h"
 #include "installer/uninstall_record.h"
 #include "platform/platform.h"
 #include "platform/system.h"
@@ -14,6 +15,8 @@
 #include "shell/win32_file_system.h"
 #include "storage/storage.h"
 #include "storage/zip_reader.h"
+#include "uninstall/install_folder.h"
+#include "uninstall/removal.h"
 
 namespace {
 
@@ -27,8 +30,24 @@ const char kInternalCaption[] = "Internal Error";
 // The folder creation and the file system work on buffers of 260 bytes.
 constexpr uint32_t kMaxPathLength = CQXWIN32FileSystem::kPathBuffer - 1;
 
+// Attributes that keep a file from being replaced or deleted.
+constexpr uint32_t kInTheWay =
+    qxw::kFileAttributeReadOnly | qxw::kFileAttributeHidden | qxw::kFileAttributeSystem;
+
 void AppendBackslash(CQXF_String& path) {
   if (path.IsEmpty() || path.GetAt(path.GetLength() - 1) != '\\') path.Append("\\");
+}
+
+std::string Text(const CQXF_String& string) { return std::string(string.GetBuffer(), string.GetLength()); }
+
+// Deletes a file whatever its attributes say.
+bool ForceRemove(const char* path) {
+  qxp::ISystem& sys = qxp::System();
+  const uint32_t attributes = sys.FileAttributes(path);
+  if (attributes == qxw::kInvalidFileAttributes) return true;
+  if (attributes & qxw::kFileAttributeDirectory) return false;
+  if (attributes & kInTheWay) sys.ChangeFileAttributes(path, qxw::kFileAttributeNormal);
+  return sys.RemoveFile(path);
 }
 
 }  // namespace
@@ -91,6 +110,8 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
   m_shortcutsMade = false;
   m_plan.GetInstalledFiles().Clear();
   m_written.Clear();
+  m_staged.clear();
+  m_links.clear();
 
   // A damaged package, or one whose sizes do not match its blocks, would
   // otherwise show only after some of it is on disk.
@@ -113,9 +134,18 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
   for (uint32_t i = 0; i < m_plan.GetFileCount(); ++i) {
     CQXF_String fullPath;
     FileOutcome outcome = InstallFile(i, fullPath);
-    if (outcome == FileOutcome::kAborted) return kAborted;
-    if (outcome == FileOutcome::kError) return kError;
+    if (outcome == FileOutcome::kAborted || outcome == FileOutcome::kError) {
+      // An update that stops here leaves the earlier installation as it was.
+      if (m_earlier) DiscardStagedFiles();
+      return outcome == FileOutcome::kAborted ? kAborted : kError;
+    }
     fullPaths.Add(fullPath, outcome == FileOutcome::kWritten ? 1 : 0);
+  }
+  if (m_earlier) {
+    if (!PlaceStagedFiles()) return kAborted;
+    for (const StagedFile& file : m_staged) {
+      if (file.ignored) fullPaths.GetAt(file.index)->SetTag(0);
+    }
   }
 
   if (addIcons) {
@@ -123,24 +153,43 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
     for (uint32_t i = 0; i < fullPaths.GetCount(); ++i) {
       const CQXF_String* path = fullPaths.GetAt(i);
       if (path->GetTag() != 1 || m_plan.GetShortcutFlags().GetAt(i) != 1) continue;
+      char link[CQXShortcut::kPathBuffer];
       if (shortcut.CreateShortcut(path->GetBuffer(), shortcutGroup.GetBuffer(),
                                   m_plan.GetShortcutNames().GetString(i).GetBuffer(),
-                                  m_destination.GetBuffer()))
+                                  m_destination.GetBuffer(), link)) {
         m_shortcutsMade = true;
+        m_links.push_back(link);
+      }
     }
   }
   m_progress.SetProgress(99);
   if (!CheckWrittenFiles()) return kAborted;
   // The entry in the list of installed programs promises an uninstaller that
-  // can work, so it follows the record, and only a record that is there.
-  if (!CUninstallRecord::WriteUninstallConf(m_package, m_destination, m_folderLog,
-                                            m_plan.GetInstalledFiles(), m_shortcutsMade, shortcutGroup)) {
+  // can work, so it follows the record, and only a record that is there. An
+  // update's record comes first too: should the run end during the removal
+  // of the earlier installation, what is still to go is listed in it.
+  const bool recorded = m_earlier ? WriteUpdateRecord(shortcutGroup)
+                                  : CUninstallRecord::WriteUninstallConf(m_package, m_destination, m_folderLog,
+                                                                         m_plan.GetInstalledFiles(),
+                                                                         m_shortcutsMade, shortcutGroup);
+  if (!recorded) {
     CQXF_String conf(m_destination);
     conf.Append(CUninstallRecord::kConfName);
     ShowError(kWriteError, conf.GetBuffer());
     return kAborted;
   }
-  if (m_uninstallerDeployed) CUninstallRecord::WriteUninstallRegistry(m_package, m_destination, m_folderLog);
+  if (m_earlier) {
+    // The folders that the earlier installation created on the way here are
+    // this one's to remove now.
+    std::string created;
+    for (const std::string& folder : m_earlier->GetCreatedFolders()) created += folder + "\n";
+    created.append(m_folderLog, m_folderLogLength);
+    if (m_uninstallerDeployed) CUninstallRecord::WriteUninstallRegistry(m_package, m_destination, created.c_str());
+    RemoveEarlierInstallation();
+    WriteUpdateRecord(shortcutGroup);
+  } else if (m_uninstallerDeployed) {
+    CUninstallRecord::WriteUninstallRegistry(m_package, m_destination, m_folderLog);
+  }
   m_progress.SetProgress(100);
   return kComplete;
 }
@@ -181,6 +230,160 @@ int CInstallationRun::AskCannotCreate(const CQXF_String& fullPath) {
                                       qxw::kMbAbortRetryIgnore | qxw::kMbIconWarning);
 }
 
+CQXF_String CInstallationRun::AsideName(const StagedFile& file) {
+  CQXF_String aside(file.target);
+  aside.Append(kOldSuffix);
+  return aside;
+}
+
+bool CInstallationRun::PlaceFile(StagedFile& file) {
+  qxp::ISystem& sys = qxp::System();
+  const char* target = file.target.GetBuffer();
+  const uint32_t attributes = sys.FileAttributes(target);
+  if (attributes != qxw::kInvalidFileAttributes) {
+    if (attributes & qxw::kFileAttributeDirectory) return false;
+    // The earlier file is moved aside, not deleted, so that an abort can put
+    // it back; a rename is allowed whatever its attributes are.
+    const CQXF_String aside = AsideName(file);
+    if (!ForceRemove(aside.GetBuffer()) || !sys.RenameFile(target, aside.GetBuffer())) return false;
+    file.replaced = true;
+  }
+  if (sys.RenameFile(file.temporary.GetBuffer(), target)) return true;
+  if (file.replaced) {
+    sys.RenameFile(AsideName(file).GetBuffer(), target);
+    file.replaced = false;
+  }
+  return false;
+}
+
+bool CInstallationRun::PlaceStagedFiles() {
+  for (StagedFile& file : m_staged) {
+    while (!PlaceFile(file)) {
+      const int answer = AskCannotCreate(file.target);
+      if (answer == qxw::kIdRetry) continue;
+      if (answer == qxw::kIdIgnore) {
+        // The file at that place stays as it is.
+        ForceRemove(file.temporary.GetBuffer());
+        file.ignored = true;
+        break;
+      }
+      DiscardStagedFiles();
+      return false;
+    }
+    file.placed = !file.ignored;
+    if (file.placed) m_written.Add(file.target, file.size);
+  }
+  // Every new file is in place: the earlier ones moved aside can go, and a
+  // file left out is not this installation's.
+  CQXF_StringArray& installed = m_plan.GetInstalledFiles();
+  for (size_t i = m_staged.size(); i-- > 0;) {
+    const StagedFile& file = m_staged[i];
+    if (file.ignored) {
+      for (uint32_t k = installed.GetCount(); k-- > 0;) {
+        if (installed.GetString(k).CompareNoCase(file.target) == 0) installed.RemoveAt(k);
+      }
+    }
+    if (!file.replaced) continue;
+    const CQXF_String aside = AsideName(file);
+    if (!ForceRemove(aside.GetBuffer())) qxp::System().DeleteAtRestart(aside.GetBuffer());
+  }
+  return true;
+}
+
+void CInstallationRun::DiscardStagedFiles() {
+  qxp::ISystem& sys = qxp::System();
+  // Back in the reverse order of placing.
+  for (size_t i = m_staged.size(); i-- > 0;) {
+    StagedFile& file = m_staged[i];
+    if (file.placed) {
+      ForceRemove(file.target.GetBuffer());
+      file.placed = false;
+    } else {
+      ForceRemove(file.temporary.GetBuffer());
+    }
+    if (file.replaced) {
+      sys.RenameFile(AsideName(file).GetBuffer(), file.target.GetBuffer());
+      file.replaced = false;
+    }
+  }
+  m_staged.clear();
+  RemoveCreatedFolders();
+}
+
+void CInstallationRun::RemoveCreatedFolders() {
+  // The log lists parents first; the last created is the deepest. Only empty
+  // folders go: anything else in them is not the run's.
+  const std::vector<std::string> folders =
+      CInstallFolder::SplitLines(std::string(m_folderLog, m_folderLogLength));
+  qxp::ISystem& sys = qxp::System();
+  for (size_t i = folders.size(); i-- > 0;) sys.DeleteDirectory(folders[i].c_str());
+}
+
+bool CInstallationRun::WriteUpdateRecord(const CQXF_String& shortcutGroup) {
+  qxp::ISystem& sys = qxp::System();
+  const CUninstallConf& earlier = m_earlier->GetRecord();
+  const CInstallFolder here(Text(m_destination));
+  CQXF_String confPath(m_destination);
+  confPath.Append(CUninstallRecord::kConfName);
+
+  // Now installed: this run's files, and what the earlier installation put
+  // into this folder that is still there (its files that this run does not
+  // replace, until they are removed; one that cannot be is kept on record).
+  CQXF_StringArray files;
+  const CQXF_StringArray& installed = m_plan.GetInstalledFiles();
+  for (uint32_t i = 0; i < installed.GetCount(); ++i) files.Add(installed.GetString(i), 0);
+  for (const std::string& file : earlier.GetFiles()) {
+    if (!here.Contains(file) || CInstallFolder::SamePath(file, Text(confPath))) continue;
+    bool listed = false;
+    for (uint32_t i = 0; i < files.GetCount() && !listed; ++i)
+      listed = CInstallFolder::SamePath(file, Text(files.GetString(i)));
+    const uint32_t attributes = sys.FileAttributes(file.c_str());
+    if (listed || attributes == qxw::kInvalidFileAttributes || (attributes & qxw::kFileAttributeDirectory))
+      continue;
+    files.Add(file.c_str(), 0);
+  }
+
+  // The folders that the earlier installation created on the way to this
+  // one's and that are still there count as created, before this run's own.
+  std::string log;
+  const std::string ownLog(m_folderLog, m_folderLogLength);
+  for (const std::string& folder : earlier.GetFolders()) {
+    const uint32_t attributes = sys.FileAttributes(folder.c_str());
+    if (!here.IsOnTheWay(folder) || attributes == qxw::kInvalidFileAttributes ||
+        !(attributes & qxw::kFileAttributeDirectory))
+      continue;
+    bool logged = false;
+    for (const std::string& own : CInstallFolder::SplitLines(ownLog))
+      logged = logged || CInstallFolder::SamePath(folder, own);
+    if (!logged) log += folder + "\\\n";
+  }
+  log += ownLog;
+  return CUninstallRecord::WriteUninstallConf(m_package, m_destination, log.c_str(), files, m_shortcutsMade,
+                                              shortcutGroup);
+}
+
+void CInstallationRun::RemoveEarlierInstallation() {
+  std::vector<std::string> keep;
+  const CQXF_StringArray& installed = m_plan.GetInstalledFiles();
+  for (uint32_t i = 0; i < installed.GetCount(); ++i) keep.push_back(Text(installed.GetString(i)));
+  CQXF_String confPath(m_destination);
+  confPath.Append(CUninstallRecord::kConfName);
+  keep.push_back(Text(confPath));
+  keep.insert(keep.end(), m_links.begin(), m_links.end());
+  // A file the user chose to leave as it was stays too.
+  for (const StagedFile& file : m_staged) {
+    if (file.ignored) keep.push_back(Text(file.target));
+  }
+  // The entry this run wrote is the product's now, whatever its name was.
+  const std::string entry = m_uninstallerDeployed ? Text(CUninstallRecord::GetProductName(m_package)) : "";
+
+  std::string folder = Text(m_earlier->GetFolder());
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  CRemoval removal(m_earlier->GetRecord(), folder, m_earlier->GetUninstaller());
+  removal.KeepForUpdate(keep, entry, m_earlier->GetCreatedFolders());
+  removal.Run();
+}
+
 CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
                                                             CQXF_String& fullPath) {
   CQXF_ZipReader block;
@@ -208,7 +411,9 @@ CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
   // A longer path cannot be opened (nor its part written); a shorter
   // destination is the remedy, so the page comes back for another try.
   const CQXF_String part = PartPath(fullPath);
-  if (part.GetLength() > kMaxPathLength) {
+  // An update also needs room for the earlier file's name while it is replaced.
+  const uint32_t room = m_earlier ? kMaxPathLength - (sizeof kOldSuffix - 1) : kMaxPathLength;
+  if (part.GetLength() > kMaxPathLength || fullPath.GetLength() > room) {
     ShowError(kCreateError, fullPath.GetBuffer());
     return FileOutcome::kError;
   }
@@ -233,6 +438,18 @@ CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
   if (written != FileOutcome::kWritten) {
     system.RemoveFile(part.GetBuffer());
     return written;
+  }
+  if (m_earlier) {
+    // An update puts its files in place only once all of them are written.
+    if (CUninstallRecord::IsUninstallerName(name)) m_uninstallerDeployed = true;
+    m_plan.GetInstalledFiles().Add(fullPath, 0);
+    StagedFile staged;
+    staged.index = index;
+    staged.target = fullPath;
+    staged.temporary = part;
+    staged.size = block.GetUnpackedSize();
+    m_staged.push_back(staged);
+    return FileOutcome::kWritten;
   }
   // The file at its name may be held open by another program.
   while (!system.MoveFileReplacing(part.GetBuffer(), fullPath.GetBuffer())) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/mem.h"
 #include "foundation/string.h"
@@ -7,6 +9,7 @@
 #include "platform/handles.h"
 
 class CDeploymentPlan;
+class CInstalledCopy;
 class CQXF_StdFile;
 class CQXF_Storage;
 class CQXF_ZipReader;
@@ -51,6 +54,14 @@ public:
   CInstallationRun(CQXF_Storage* package, CDeploymentPlan& plan, IInstallProgress& progress,
                    qxp::WindowHandle owner);
 
+  // An earlier installation of the product, which the run then updates:
+  // the new files are written under their part names and put in place only
+  // once all of them are complete (an abort before that restores every file
+  // it replaced); after the new record, what the earlier installation made
+  // and this one does not is removed by the uninstaller's rules. Null (the
+  // default) is a first installation. The copy must outlive the run.
+  void SetEarlierInstallation(const CInstalledCopy* earlier) { m_earlier = earlier; }
+
   uint8_t RunInstallation(const char* destinationText, bool addIcons,
                           const CQXF_String& shortcutGroup);
 
@@ -59,7 +70,21 @@ public:
   const char* GetFolderLog() const { return m_folderLog; }
   bool GetShortcutsMade() const { return m_shortcutsMade; }
 
+  // The name an earlier file has while an update replaces it.
+  static constexpr char kOldSuffix[] = ".qxold";
+
 private:
+  // One file of an update on its way to its place.
+  struct StagedFile {
+    uint32_t index = 0;      // in the plan
+    CQXF_String target;
+    CQXF_String temporary;
+    uint32_t size = 0;
+    bool placed = false;
+    bool replaced = false;   // an earlier file was moved aside to kOldSuffix
+    bool ignored = false;    // the user let the earlier file stay
+  };
+
   enum class FileOutcome { kWritten, kSkipped, kAborted, kError };
 
   bool CreateFolder(const char* path, CQXF_String& normalised);
@@ -68,6 +93,15 @@ private:
   FileOutcome InstallFile(uint32_t index, CQXF_String& fullPath);
   int AskCannotCreate(const CQXF_String& fullPath);
   bool CheckWrittenFiles();
+
+  // The update's steps.
+  static CQXF_String AsideName(const StagedFile& file);
+  bool PlaceStagedFiles();
+  bool PlaceFile(StagedFile& file);
+  void DiscardStagedFiles();
+  void RemoveCreatedFolders();
+  bool WriteUpdateRecord(const CQXF_String& shortcutGroup);
+  void RemoveEarlierInstallation();
   void ProtectCreatedFolder();
   FileOutcome WriteChunks(CQXF_StdFile& file, CQXF_ZipReader& block,
                           const CQXF_String& fullPath);
@@ -90,4 +124,7 @@ private:
   CQXF_StringArray m_written;
   bool m_uninstallerDeployed = false;
   bool m_shortcutsMade = false;
+  const CInstalledCopy* m_earlier = nullptr;
+  std::vector<StagedFile> m_staged;
+  std::vector<std::string> m_links;
 };

@@ -68,6 +68,12 @@ CQXF_String CUninstallRecord::GetProductName(CQXF_Storage* package) {
   return name;
 }
 
+CQXF_String CUninstallRecord::GetProductId(CQXF_Storage* package) {
+  CQXF_String id;
+  if (package) package->GetString(CQXF_String(qxschema::kProductIdPath), id);
+  return id;
+}
+
 CQXF_String CUninstallRecord::FoldersOnTheWay(const char* folderLog, const CQXF_String& destination) {
   const CQXF_String log(folderLog ? folderLog : "");
   CQXF_String created;
@@ -113,7 +119,7 @@ bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package, const CQXF_
 
   // What the list of installed programs shows beside the name; the
   // uninstaller reads only the three above.
-  ok = WriteOptionalValue(package, qxschema::kVersionPath, keyPath, "DisplayVersion") && ok;
+  ok = WriteOptionalValue(package, qxschema::kVersionPath, keyPath, qxschema::kDisplayVersion) && ok;
   ok = WriteOptionalValue(package, qxschema::kPublisherPath, keyPath, "Publisher") && ok;
   ok = WriteValue(keyPath, "InstallLocation", destination) && ok;
   // The folders on the way to the destination that the run created, for the
@@ -126,6 +132,9 @@ bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package, const CQXF_
   // The uninstaller only removes: Windows offers no Change or Repair for it.
   ok = WriteNumber(keyPath, "NoModify", 1) && ok;
   ok = WriteNumber(keyPath, "NoRepair", 1) && ok;
+  // How the next version's setup recognises this installation.
+  const CQXF_String id = GetProductId(package);
+  if (!id.IsEmpty()) ok = WriteValue(keyPath, qxschema::kEntryProductId, id) && ok;
   return ok;
 }
 
@@ -166,5 +175,7 @@ bool CUninstallRecord::WriteConfValues(const CQXF_String& path, CQXF_Storage* pa
   if (shortcutsMade) {
     ok = conf.SetString(CQXF_String(qxschema::kRecordShortcutGroup), shortcutGroup) && ok;
   }
+  const CQXF_String id = GetProductId(package);
+  if (!id.IsEmpty()) ok = conf.SetString(CQXF_String(qxschema::kRecordProductId), id) && ok;
   return conf.Close() && ok;
 }

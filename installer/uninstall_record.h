@@ -27,6 +27,9 @@ public:
 
   // The product name the records use: "Product>FullProductName", else "product".
   static CQXF_String GetProductName(CQXF_Storage* package);
+  // The identity that stays the same across the product's versions,
+  // "Product>Id"; empty when the package has none.
+  static CQXF_String GetProductId(CQXF_Storage* package);
 
   // DisplayName, DisplayIcon and UninstallString below
   // HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<product>,
@@ -34,11 +37,12 @@ public:
   // Publisher ("Product>Version", "Product>Publisher"; left out when the
   // package has none), InstallLocation (destination), EstimatedSize (the
   // plan's bytes in kilobytes, left out when the plan cannot be read) and
-  // NoModify, NoRepair (1), and CreatedFolders (the lines of folderLog that
-  // name the destination or a folder above it). The uninstaller's path is
-  // quoted in DisplayIcon and UninstallString. destination ends with a
-  // backslash. Every value is attempted; true when all were written. A
-  // product name that is empty or holds a backslash is not made into a key.
+  // NoModify, NoRepair (1), CreatedFolders (the lines of folderLog that
+  // name the destination or a folder above it), and the identity when the
+  // package has one. The uninstaller's path is quoted in DisplayIcon and
+  // UninstallString. destination ends with a backslash. Every value is
+  // attempted; true when all were written. A product name that is empty or
+  // holds a backslash is not made into a key.
   static bool WriteUninstallRegistry(CQXF_Storage* package, const CQXF_String& destination,
                                      const char* folderLog = "");
   // The lines of a folder log (each ending with a line feed) that name
@@ -47,9 +51,10 @@ public:
 
   // Creates destination + "Uninstall.conf" anew (a container) with the product
   // name, the folder log, every installed file and the file itself, their
-  // count, and the shortcut group when shortcuts were made. The container is
-  // written and committed under its part name and then takes the place of an
-  // earlier record, which stays as it was when anything fails.
+  // count, the shortcut group when shortcuts were made, and the identity
+  // when the package has one. The container is written and committed under
+  // its part name and then takes the place of an earlier record, which stays
+  // as it was when anything fails.
   static bool WriteUninstallConf(CQXF_Storage* package, const CQXF_String& destination,
                                  const char* folderLog, const CQXF_StringArray& installedFiles,
                                  bool shortcutsMade, const CQXF_String& shortcutGroup);

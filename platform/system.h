@@ -127,6 +127,11 @@ public:
   // GetFileAttributesA: qxw::kFileAttribute... bits, or
   // qxw::kInvalidFileAttributes when nothing is at path.
   virtual uint32_t FileAttributes(const char* path) = 0;
+  // SetFileAttributesA on a file: qxw::kFileAttributeNormal alone clears
+  // every attribute. A read-only file refuses to be written or deleted, and
+  // a hidden or system one to be created anew over ("wb"); both can be
+  // renamed.
+  virtual bool ChangeFileAttributes(const char* path, uint32_t attributes) = 0;
   // Whether a file or folder is at path (PathFileExistsA where the system has
   // it, otherwise the attributes). "C:" names the drive's current folder.
   virtual bool PathExists(const char* path) = 0;

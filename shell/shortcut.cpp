@@ -60,12 +60,14 @@ bool CQXShortcut::WriteLink(const char* linkPath, const char* target, const char
 }
 
 bool CQXShortcut::CreateShortcut(const char* target, const char* group, const char* caption,
-                                 const char* workingFolder) {
+                                 const char* workingFolder, char* linkPath) {
   if (!caption || !IsPlainFileName(caption)) return false;
   char path[kPathBuffer];
   if (!GetProgramsFolder(path)) return false;
   if (!EnsureGroupFolder(path, group)) return false;
   if (!AppendBounded(path, "\\") || !AppendBounded(path, caption)) return false;
   if (!EndsWithLinkExtension(path) && !AppendBounded(path, kLinkExtension)) return false;
-  return WriteLink(path, target, workingFolder);
+  if (!WriteLink(path, target, workingFolder)) return false;
+  if (linkPath) std::memcpy(linkPath, path, std::strlen(path) + 1);
+  return true;
 }

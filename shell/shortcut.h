@@ -7,11 +7,12 @@ class CQXShortcut {
 public:
   virtual ~CQXShortcut() = default;
 
-  // True when the link file was saved. The group may name one new folder
+  // True when the link file was saved; its path then goes into linkPath
+  // (kPathBuffer bytes) when one is given. The group may name one new folder
   // below existing ones; it may not climb out of the Programs folder, and the
   // caption must be a plain file name, or nothing is written.
   bool CreateShortcut(const char* target, const char* group, const char* caption,
-                      const char* workingFolder);
+                      const char* workingFolder, char* linkPath = nullptr);
 
   // The Start menu's Programs folder, into buffer (260 bytes).
   bool GetProgramsFolder(char* buffer);

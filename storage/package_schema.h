@@ -295,6 +295,9 @@ inline constexpr char kAgreement[] = "Agreement";
 inline constexpr char kReadMe[] = "ReadMe";
 inline constexpr char kVersion[] = "Version";
 inline constexpr char kPublisher[] = "Publisher";
+// The product's identity: the same in every version, so that a setup finds
+// an installed copy to update.
+inline constexpr char kProductId[] = "Id";
 inline constexpr char kDefaults[] = "Defaults";
 inline constexpr auto kProductPrefix = Join(kProduct, ">");
 inline constexpr auto kFullProductNamePath = Join(kProductPrefix, kFullProductName);
@@ -307,6 +310,7 @@ inline constexpr auto kAgreementPath = Join(kProductPrefix, kAgreement);
 inline constexpr auto kReadMePath = Join(kProductPrefix, kReadMe);
 inline constexpr auto kVersionPath = Join(kProductPrefix, kVersion);
 inline constexpr auto kPublisherPath = Join(kProductPrefix, kPublisher);
+inline constexpr auto kProductIdPath = Join(kProductPrefix, kProductId);
 inline constexpr auto kDefaultsPath = Join(kProductPrefix, kDefaults);
 
 // ---- The files to deploy ------------------------------------------------------
@@ -331,6 +335,8 @@ inline constexpr char kUninstallerName[] = "QXUninstall.exe";
 inline constexpr const char* kRecordProduct = kProduct;
 inline constexpr char kRecordPathLog[] = "PathLog";
 inline constexpr char kRecordShortcutGroup[] = "ShortcutGroup";
+// The product's identity, when its package has one.
+inline constexpr char kRecordProductId[] = "ProductId";
 // The record's count of "File_" entries; the same name as the deployment's.
 inline constexpr const char* kRecordTotalFiles = kTotalFiles;
 // Installed file i, from 0; the record itself comes last.
@@ -341,5 +347,9 @@ inline constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVe
 inline constexpr char kUninstallString[] = "UninstallString";
 // The folders on the way to the destination that the installation created.
 inline constexpr char kCreatedFolders[] = "CreatedFolders";
+// The version shown in the list, and the product's identity, when its
+// package has them.
+inline constexpr char kDisplayVersion[] = "DisplayVersion";
+inline constexpr char kEntryProductId[] = "QXProductId";
 
 }  // namespace qxschema

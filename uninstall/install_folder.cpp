@@ -50,6 +50,17 @@ std::string CInstallFolder::Parent(const std::string& path) {
   return last == std::string::npos ? std::string() : path.substr(0, last);
 }
 
+std::vector<std::string> CInstallFolder::SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 bool CInstallFolder::SamePath(const std::string& a, const std::string& b) {
   std::vector<std::string> x = Split(a);
   return !x.empty() && x == Split(b);

@@ -38,6 +38,9 @@ public:
   static std::string Parent(const std::string& path);
   // Whether two paths name the same thing by the rules above.
   static bool SamePath(const std::string& a, const std::string& b);
+  // The lines of a folder list (a folder log: one folder a line), without
+  // the empty ones.
+  static std::vector<std::string> SplitLines(const std::string& text);
 
 private:
   std::string m_path;

@@ -41,6 +41,19 @@ std::string CRemoval::UninstallKey(const std::string& product) {
   return qxschema::kUninstallKey + product;
 }
 
+void CRemoval::KeepForUpdate(std::vector<std::string> paths, std::string entryKey,
+                             std::vector<std::string> createdFolders) {
+  m_update = true;
+  m_keep = std::move(paths);
+  m_keepEntry = std::move(entryKey);
+  m_createdBeforeUpdate = std::move(createdFolders);
+}
+
+bool CRemoval::Kept(const std::string& path) const {
+  return std::any_of(m_keep.begin(), m_keep.end(),
+                     [&](const std::string& kept) { return CInstallFolder::SamePath(kept, path); });
+}
+
 std::string CRemoval::CommandProgram(const std::string& command) {
   if (command.empty() || command.front() != '"') return command;
   size_t close = command.find('"', 1);
@@ -49,6 +62,14 @@ std::string CRemoval::CommandProgram(const std::string& command) {
 
 void CRemoval::Run() {
   ReadEntry();
+  if (m_update) {
+    // The entry may already describe the new installation; what this one
+    // created was read before it changed.
+    m_createdFolders = m_createdBeforeUpdate;
+    const std::string& product = m_conf.GetProduct();
+    if (!m_keepEntry.empty() && product.size() == m_keepEntry.size() && EndsWithNoCase(product, m_keepEntry))
+      m_entry = Entry::kNone;
+  }
   RemoveProductFiles();
   RemoveShortcuts();
   if (m_fileLeft) {
@@ -160,6 +181,7 @@ void CRemoval::RemoveProductFiles() {
     }
     // The record and the uninstaller go last, and only when everything else did.
     if (CInstallFolder::SamePath(file, m_confPath) || CInstallFolder::SamePath(file, m_uninstaller)) continue;
+    if (Kept(file)) continue;
     switch (RemoveListed(file, 1)) {
       case Deleted::kGone: break;
       case Deleted::kNotAFile: Report(file, kNotAFile); break;
@@ -192,6 +214,7 @@ void CRemoval::RemoveShortcuts() {
   for (const qxp::FolderEntry& entry : entries) {
     if (entry.isFolder || !EndsWithNoCase(entry.name, ".lnk")) continue;
     std::string link = group + "\\" + entry.name;
+    if (Kept(link)) continue;
     std::string target;
     if (!sys.GetShellLinkTarget(link.c_str(), &target) || !m_folder.Contains(target)) continue;
     if (!sys.RemoveFile(link.c_str())) Report(link, kInUse);
@@ -207,7 +230,7 @@ void CRemoval::RemoveRecord() {
   }
   const std::string* last[] = {listed ? &m_uninstaller : nullptr, &m_confPath};
   for (const std::string* file : last) {
-    if (!file) continue;
+    if (!file || Kept(*file)) continue;
     if (RemoveListed(*file, file == &m_uninstaller ? kSelfDeleteAttempts : 1) == Deleted::kFailed) {
       Report(*file, kInUse);
     }

@@ -35,6 +35,15 @@ public:
 
   void Run();
 
+  // For an update: the installation that replaces this one keeps these
+  // files and links (it wrote them anew, maybe at the same paths) and its
+  // entry in the list of installed programs, the key named entryKey (which
+  // may be this installation's key, rewritten). createdFolders are the
+  // folders on the way that this installation's entry listed before the
+  // update began.
+  void KeepForUpdate(std::vector<std::string> paths, std::string entryKey,
+                     std::vector<std::string> createdFolders);
+
   // Something the installation made is still there (the exit code 1).
   bool SomethingLeft() const { return !m_problems.empty(); }
   const std::vector<Problem>& GetProblems() const { return m_problems; }
@@ -72,6 +81,7 @@ private:
   void RemoveRegistryEntry();
   void RemoveFolders();
   void Report(const std::string& path, const char* reason) { m_problems.push_back(Problem{path, reason}); }
+  bool Kept(const std::string& path) const;
 
   const CUninstallConf& m_conf;
   CInstallFolder m_folder;
@@ -83,4 +93,8 @@ private:
   std::vector<std::string> m_createdFolders;  // the entry's, when it is ours
   bool m_fileLeft = false;
   bool m_recordKept = false;
+  bool m_update = false;
+  std::vector<std::string> m_keep;
+  std::string m_keepEntry;
+  std::vector<std::string> m_createdBeforeUpdate;
 };

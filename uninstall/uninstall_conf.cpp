@@ -73,5 +73,9 @@ CUninstallConf::Result CUninstallConf::Parse(const uint8_t* image, uint32_t size
     if (!ReadString(conf, qxschema::kRecordShortcutGroup, m_shortcutGroup)) return Result::kDamaged;
     m_hasShortcutGroup = true;
   }
+  if (conf.GetType(CQXF_String(qxschema::kRecordProductId)) != kKindMissing &&
+      !ReadString(conf, qxschema::kRecordProductId, m_productId)) {
+    return Result::kDamaged;
+  }
   return Result::kRead;
 }

@@ -7,7 +7,8 @@
 // values naming the product, the folders the installation created ("PathLog",
 // one folder a line), every installed file ("File_0" ... "File_<n-1>" with
 // n = "TotalFiles", the record itself last) and, when shortcuts were made,
-// their Start-menu group. The file is read once, checked (magic and digest)
+// their Start-menu group, and the product's identity when its package had one.
+// The file is read once, checked (magic and digest)
 // and closed again, so that it can be deleted afterwards.
 class CUninstallConf {
 public:
@@ -22,6 +23,8 @@ public:
   const std::vector<std::string>& GetFolders() const { return m_folders; }
   bool HasShortcutGroup() const { return m_hasShortcutGroup; }
   const std::string& GetShortcutGroup() const { return m_shortcutGroup; }
+  // Empty for a product without an identity.
+  const std::string& GetProductId() const { return m_productId; }
 
   // A record holds a few dozen values; anything near these sizes did not
   // come from the installer.
@@ -36,4 +39,5 @@ private:
   std::vector<std::string> m_folders;
   bool m_hasShortcutGroup = false;
   std::string m_shortcutGroup;
+  std::string m_productId;
 };

@@ -230,6 +230,20 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
   // cannot show the wizard, and the start-up is refused.
   bool complete = CreateParts();
 
+  // The page says what happens to an installed copy of the product, above
+  // the product's own notes.
+  const CInstalledCopy& installed = m_destination.GetInstalledCopy();
+  if (installed.IsFound()) {
+    CQXF_String notes = installed.DescribeChange();
+    CQXF_String productNotes;
+    if (storage && storage->GetString(kParts[kSetupTxtNotes].text, productNotes) && !productNotes.IsEmpty()) {
+      notes.Append("\r\n\r\n");
+      notes.Append(productNotes);
+    }
+    const PartSpec& desc = kParts[kSetupTxtNotes];
+    SetPartText(kSetupTxtNotes, notes.GetBuffer(), desc.spacing, desc.x, desc.y);
+  }
+
   if (CQXF_Control* addIcons = GetPart(kAddIcons)) addIcons->SetChecked(m_defaults.GetAddIcons(), false);
   SetEditText(m_destination.GetDestinationPath().GetBuffer());
   auto* progress = static_cast<CQXF_CtrlProgress*>(GetPart(kProgress));

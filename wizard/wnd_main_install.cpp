@@ -5,17 +5,22 @@
 #include "controls/control.h"
 #include "controls/progress.h"
 #include "installer/deployment_plan.h"
-#include "wizard/space_text.h"
+#include "installer/installed_copy.h"
+#include "platform/platform.h"
+#include "platform/system.h"
 #include "shell/bff.h"
 #include "shell/win32_file_system.h"
 #include "window/window_app.h"
 #include "storage/storage.h"
+#include "wizard/space_text.h"
 #include "wizard/wnd_main.h"
 
 namespace {
 
 // Disabled controls at this opacity show dimmed.
 constexpr uint8_t kDimmed = 80;
+
+const char kDowngradeCaption[] = "Setup";
 
 }  // namespace
 
@@ -50,6 +55,15 @@ static void SetProgressShown(CWndMain& window, bool shown) {
 void CWndMain::StartInstall() {
   static const Part kPageParts[] = {kEditPlace,        kSetupTxtDest,  kSetupTxtSpace,
                                     kSetupTxtAddIcons, kSetupTxtNotes, kAddIcons};
+  // A newer installed version is replaced only when the user says so; "No"
+  // leaves everything as it was, the page included.
+  const CInstalledCopy& installed = m_destination.GetInstalledCopy();
+  if (installed.IsFound() && installed.GetChange() == CInstalledCopy::Change::kDowngrade) {
+    const int answer = qxp::System().ShowMessageBox(
+        GetHwnd(), installed.DowngradeQuestion().GetBuffer(), kDowngradeCaption,
+        qxw::kMbYesNo | qxw::kMbIconQuestion | qxw::kMbDefButton2);
+    if (answer != qxw::kIdYes) return;
+  }
   m_installing = true;
   HideControl(kInstall, 0);
   DisablePart(kReadMe);
@@ -98,6 +112,7 @@ uint8_t CWndMain::RunInstallation() {
   CDeploymentPlan* plan = GetPlan();
   if (!plan) return CInstallationRun::kAborted;
   CInstallationRun run(storage, *plan, *this, GetHwnd());
+  if (m_destination.GetInstalledCopy().IsFound()) run.SetEarlierInstallation(&m_destination.GetInstalledCopy());
   const CQXF_Control* addIcons = GetPart(kAddIcons);
   return run.RunInstallation(GetEditText().GetBuffer(), addIcons && addIcons->IsChecked(),
                              m_defaults.GetShortcutGroup());

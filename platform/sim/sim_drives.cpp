@@ -111,6 +111,8 @@ struct SimDrives::Shared {
   std::set<std::string> deniedFolders;
   std::map<std::string, uint64_t> writeLimits;
   std::map<std::string, int> openStreams;
+  // Files whose attributes were set; the others read as archive.
+  std::map<std::string, uint32_t> attributes;
 };
 
 struct SimDrives::Resolved {
@@ -403,9 +405,32 @@ uint32_t SimDrives::FileAttributes(const char* path) const {
   uint32_t link = IsLink(r.host) ? qxw::kFileAttributeReparsePoint : 0;
   if (IsDirectory(r.host)) return qxw::kFileAttributeDirectory | link;
   if (IsRegularFile(r.host) && !r.trailingSeparator) {
-    return qxw::kFileAttributeArchive | link | (r.mapping->readOnly ? qxw::kFileAttributeReadOnly : 0);
+    auto set = m_shared->attributes.find(r.key);
+    uint32_t own = set == m_shared->attributes.end() ? qxw::kFileAttributeArchive : set->second;
+    return own | link | (r.mapping->readOnly ? qxw::kFileAttributeReadOnly : 0);
   }
   return qxw::kInvalidFileAttributes;
+}
+
+// A file that arrives under a name brings its own attributes.
+void SimDrives::MoveAttributes(const std::string& from, const std::string& to) {
+  std::map<std::string, uint32_t>& attributes = m_shared->attributes;
+  auto moved = attributes.find(from);
+  const bool set = moved != attributes.end();
+  const uint32_t own = set ? moved->second : 0;
+  if (set) attributes.erase(moved);
+  attributes.erase(to);
+  if (set) attributes[to] = own;
+}
+
+bool SimDrives::ChangeFileAttributes(const char* path, uint32_t attributes) {
+  Resolved r = Resolve(path ? path : "");
+  if (r.error || r.trailingSeparator || !IsRegularFile(r.host) || r.mapping->readOnly) return false;
+  constexpr uint32_t kSettable = qxw::kFileAttributeReadOnly | qxw::kFileAttributeHidden |
+                                 qxw::kFileAttributeSystem | qxw::kFileAttributeArchive;
+  uint32_t own = attributes & kSettable;
+  m_shared->attributes[r.key] = own ? own : qxw::kFileAttributeNormal;
+  return true;
 }
 
 bool SimDrives::FreeDiskBytes(const char* path, uint64_t* bytes) const {
@@ -438,6 +463,18 @@ std::FILE* SimDrives::OpenFile(const char* path, const char* mode) {
   if (m.write && (r.mapping->readOnly || m_shared->deniedFiles.count(r.key))) {
     errno = EACCES;
     return nullptr;
+  }
+  if (exists) {
+    auto set = m_shared->attributes.find(r.key);
+    const uint32_t own = set == m_shared->attributes.end() ? 0 : set->second;
+    const bool replaces = (m.flags & O_TRUNC) != 0;
+    if ((m.write && (own & qxw::kFileAttributeReadOnly)) ||
+        (replaces && (own & (qxw::kFileAttributeHidden | qxw::kFileAttributeSystem)))) {
+      errno = EACCES;
+      return nullptr;
+    }
+    // A file written anew loses what it had; one opened to change keeps it.
+    if (replaces && set != m_shared->attributes.end()) m_shared->attributes.erase(set);
   }
   int fd = ::open(r.host.c_str(), m.flags | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
@@ -472,8 +509,12 @@ bool SimDrives::RemoveFile(const char* path) {
   // The C runtime opens files without delete sharing, so a file that any
   // program (this one included) holds open cannot be deleted.
   if (m_shared->heldOpen.count(r.key) || m_shared->openStreams.count(r.key)) return false;
+  auto set = m_shared->attributes.find(r.key);
+  if (set != m_shared->attributes.end() && (set->second & qxw::kFileAttributeReadOnly)) return false;
   std::error_code ec;
-  return fs::remove(r.host, ec);
+  if (!fs::remove(r.host, ec)) return false;
+  if (set != m_shared->attributes.end()) m_shared->attributes.erase(set);
+  return true;
 }
 
 bool SimDrives::RenameFile(const char* from, const char* to) {
@@ -491,7 +532,9 @@ bool SimDrives::RenameFile(const char* from, const char* to) {
   fs::path target = b.host.parent_path() / b.parts.back();
   std::error_code ec;
   fs::rename(a.host, target, ec);
-  return !ec;
+  if (ec) return false;
+  MoveAttributes(a.key, b.key);
+  return true;
 }
 
 bool SimDrives::MoveFileReplacing(const char* from, const char* to) {
@@ -506,11 +549,15 @@ bool SimDrives::MoveFileReplacing(const char* from, const char* to) {
     return false;
   }
   if (IsDirectory(b.host) || !IsDirectory(b.host.parent_path())) return false;
+  auto replaced = m_shared->attributes.find(b.key);
+  if (replaced != m_shared->attributes.end() && (replaced->second & qxw::kFileAttributeReadOnly)) return false;
   // A file already there keeps the name it has on disk.
   fs::path target = IsRegularFile(b.host) ? b.host : b.host.parent_path() / b.parts.back();
   std::error_code ec;
   fs::rename(a.host, target, ec);
-  return !ec;
+  if (ec) return false;
+  MoveAttributes(a.key, b.key);
+  return true;
 }
 
 bool SimDrives::CopyFileTo(const char* from, const char* to) {

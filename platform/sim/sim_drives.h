@@ -19,6 +19,10 @@ namespace qxsim {
 // collapsed, "." and ".." resolved). C: maps to a fresh temporary folder that
 // is removed again with the object.
 //
+// A file's attributes are the simulation's own too: read-only refuses writes
+// and deletion, hidden and system refuse a new file in their place ("wb"),
+// as Windows does; a rename takes them along.
+//
 // Faults are the simulation's own, never host permissions (tests may run as
 // root): a drive can be absent, read-only or given a number of free bytes
 // that writes use up; a file can be held open by another program, refuse to
@@ -70,6 +74,7 @@ public:
   uint32_t MakeDirectory(const char* path);
   bool DeleteDirectory(const char* path);
   uint32_t FileAttributes(const char* path) const;
+  bool ChangeFileAttributes(const char* path, uint32_t attributes);
   bool FreeDiskBytes(const char* path, uint64_t* bytes) const;
   std::FILE* OpenFile(const char* path, const char* mode);
   bool RemoveFile(const char* path);
@@ -87,6 +92,7 @@ public:
 private:
   struct Resolved;
   Resolved Resolve(std::string_view windowsPath) const;
+  void MoveAttributes(const std::string& from, const std::string& to);
 
   std::filesystem::path m_tempRoot;
   std::shared_ptr<Shared> m_shared;

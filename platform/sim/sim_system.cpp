@@ -209,6 +209,9 @@ uint32_t SimSystem::DeleteRegistryKey(qxw::RegRoot root, const char* subkey) {
 uint32_t SimSystem::MakeDirectory(const char* path) { return m_drives.MakeDirectory(path); }
 bool SimSystem::DeleteDirectory(const char* path) { return m_drives.DeleteDirectory(path); }
 uint32_t SimSystem::FileAttributes(const char* path) { return m_drives.FileAttributes(path); }
+bool SimSystem::ChangeFileAttributes(const char* path, uint32_t attributes) {
+  return m_drives.ChangeFileAttributes(path, attributes);
+}
 
 bool SimSystem::PathExists(const char* path) {
   return m_drives.FileAttributes(path) != qxw::kInvalidFileAttributes;

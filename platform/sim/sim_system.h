@@ -164,6 +164,7 @@ public:
   uint32_t MakeDirectory(const char* path) override;
   bool DeleteDirectory(const char* path) override;
   uint32_t FileAttributes(const char* path) override;
+  bool ChangeFileAttributes(const char* path, uint32_t attributes) override;
   bool PathExists(const char* path) override;
   bool FreeDiskBytes(const char* path, uint64_t* bytes) override;
   uint32_t LogicalDrives() override;

@@ -231,6 +231,10 @@ bool Win32System::DeleteDirectory(const char* path) { return RemoveDirectoryA(pa
 
 uint32_t Win32System::FileAttributes(const char* path) { return GetFileAttributesA(path); }
 
+bool Win32System::ChangeFileAttributes(const char* path, uint32_t attributes) {
+  return SetFileAttributesA(path, attributes) != 0;
+}
+
 void Win32System::LoadShellLightweightApi() {
   m_shlwapiTried = true;
   m_shlwapi = LoadSystemLibrary("SHLWAPI.DLL");

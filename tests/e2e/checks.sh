@@ -55,3 +55,34 @@ press() {
 }
 ended() { ! kill -0 "$1" 2>/dev/null; }
 no_box() { [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
+
+# The following need $shots and, for unix, WINEPREFIX.
+# The box is found as soon as X maps it; its text is painted a moment later.
+shot() { sleep 0.5; qx_wizard_shot "$shots/$1.png"; }
+# unix PATH: a "C:\..." path of the prefix as a path of this machine.
+unix() { local p=${1#[Cc]:\\}; echo "$WINEPREFIX/drive_c/${p//\\//}"; }
+
+# remove_through_list KEY CAPTION SHOT: removes the product of the entry KEY
+# as Wine's list of installed programs does (`wine uninstaller --remove`):
+# "Yes" to the uninstaller's question (a box titled CAPTION), Return to its
+# outcome, with screenshots SHOT-question and SHOT-outcome; each step is a
+# check, and the test ends when one that the next needs fails.
+remove_through_list() {
+  local key=$1 caption=$2 name=$3 first question outcome rc=timeout
+  wine uninstaller --remove "$key" >"$work/uninstall.out" 2>&1 &
+  first=$!
+  question=$(box "$caption")
+  if [ -z "$question" ]; then bad "the uninstaller asks its question"; finish; fi
+  ok "the uninstaller asks its question"
+  shot "$name-question"
+  # "No" is the default button; Alt+Y presses "Yes".
+  press "$question" alt+y ended "$first" && { wait "$first"; rc=$?; }
+  check "the list's command ends with 0 once the uninstaller's copy is started (got $rc)" test "$rc" = 0
+  [ "$rc" = timeout ] && finish
+  outcome=$(box "$caption")
+  if [ -z "$outcome" ]; then bad "the copy shows its outcome"; finish; fi
+  ok "the copy shows its outcome"
+  shot "$name-outcome"
+  check "Return closes the outcome box" press "$outcome" Return no_box "$caption"
+  check "the copy ends" timeout 60 wineserver -w
+}

@@ -26,7 +26,6 @@ trap 'wineserver -k >/dev/null 2>&1; umount "$drive" 2>/dev/null' EXIT
 qx_wizard_prefix "$work/prefix"
 export WINEDLLOVERRIDES=winemenubuilder.exe=d
 . "$src/tests/e2e/checks.sh"
-shot() { sleep 0.5; qx_wizard_shot "$shots/$1.png"; }
 
 # The uninstaller and a filler that takes every page it leaves.
 page=4096 pages=512
@@ -38,6 +37,7 @@ skin = "$src/skins/default"
 
 [product]
 FullProductName = "Full Drive Glow"
+Id = "full-drive-glow"
 FullSetupName = "Full Drive Glow Setup"
 DefaultAdditionalFolder = "Full Glow"
 DefaultShortcutGroupName = "Full Glow"

@@ -20,11 +20,6 @@ export WINEDLLOVERRIDES=winemenubuilder.exe=d
 
 . "$src/tests/e2e/checks.sh"
 
-# The box is found as soon as X maps it; its text is painted a moment later.
-shot() { sleep 0.5; qx_wizard_shot "$shots/$1.png"; }
-# unix PATH: a "C:\..." path of the prefix as a path of this machine.
-unix() { local p=${1#[Cc]:\\}; echo "$WINEPREFIX/drive_c/${p//\\//}"; }
-
 setup=$work/sample-setup.exe
 check "qxpack builds the sample setup with the uninstaller" "$qxpack" build \
   "$src/samples/sample/manifest.toml" --stub "$stub" --uninstaller "$uninstaller" -o "$setup"
@@ -82,24 +77,7 @@ echo "other" >"$hostdir/Other.8bf"
 
 # --- removal through the entry's command, started by Wine's own list of
 # installed programs, which reads the quoted command line as Windows does
-wine uninstaller --remove "${key##*\\}" >"$work/uninstall.out" 2>&1 &
-first=$!
-question=$(box "$caption")
-if [ -z "$question" ]; then bad "the uninstaller asks its question"; finish; fi
-ok "the uninstaller asks its question"
-shot sample-uninstall-question
-# "No" is the default button; Alt+Y presses "Yes".
-rc=timeout
-press "$question" alt+y ended "$first" && { wait "$first"; rc=$?; }
-check "the list's command ends with 0 once the uninstaller's copy is started (got $rc)" test "$rc" = 0
-[ "$rc" = timeout ] && finish
-
-outcome=$(box "$caption")
-if [ -z "$outcome" ]; then bad "the copy shows its outcome"; finish; fi
-ok "the copy shows its outcome"
-shot sample-uninstall-outcome
-check "Return closes the outcome box" press "$outcome" Return no_box "$caption"
-check "the copy ends" timeout 60 wineserver -w
+remove_through_list "${key##*\\}" "$caption" sample-uninstall
 
 for f in "${listed[@]}"; do
   check "$f is removed" test ! -e "$(unix "$f")"

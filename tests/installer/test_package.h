@@ -15,6 +15,15 @@ struct TestDeployFile {
   std::optional<uint32_t> size;
 };
 
+inline TestDeployFile Deploy(const char* name, const char* folder, const char* icon, const char* contents) {
+  TestDeployFile file;
+  file.name = name;
+  file.folder = folder;
+  file.icon = icon;
+  file.contents = contents;
+  return file;
+}
+
 struct TestPackage {
   std::optional<std::string> fullProductName;
   std::optional<std::string> defaults;

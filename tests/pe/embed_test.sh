@@ -19,6 +19,7 @@ cat > manifest.toml <<TOML
 skin = "$src/skins/default"
 [product]
 FullProductName = "Probe Filter 2.5"
+Id = "probe-filter"
 FullSetupName = "Probe Filter 2.5 Setup"
 DefaultAdditionalFolder = "Probe"
 DefaultShortcutGroupName = "Probe"

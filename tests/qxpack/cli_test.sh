@@ -33,7 +33,7 @@ cp "$work/setup.qxs" "$work/bad.qxs"
 printf '\x09' | dd of="$work/bad.qxs" bs=1 seek=36 conv=notrunc status=none
 "$qxpack" verify "$work/bad.qxs" >/dev/null 2>&1; [ $? -eq 1 ] || fail "flipped byte passes verify"
 
-printf 'skin = "skin"\n[product]\nFullProductName = "P"\nColour = 1\n' >"$work/m.toml"
+printf 'skin = "skin"\n[product]\nFullProductName = "P"\nColour = 1\nId = "p"\n' >"$work/m.toml"
 message=$("$qxpack" build "$work/m.toml" -o "$work/new.qxs" 2>&1); code=$?
 [ $code -eq 1 ] || fail "a manifest mistake exits with $code"
 case "$message" in *"m.toml:4:1: product.Colour: unknown key"*) ;; *) fail "message: $message" ;; esac
@@ -47,7 +47,7 @@ cp -r "$data/skin/." "$work/narrow/"
 printf '\n[[font]]\nname = "Vdn_10_Regular"\nfile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"\nsize = 13\nlast = 191\n' \
   >>"$work/narrow/skin.toml"
 printf 'Read me\nCaf\xc3\xa9 first\n' >"$work/readme.txt"
-printf 'skin = "narrow"\n[product]\nFullProductName = "P"\nReadMe = "readme.txt"\n' >"$work/m.toml"
+printf 'skin = "narrow"\n[product]\nFullProductName = "P"\nId = "p"\nReadMe = "readme.txt"\n' >"$work/m.toml"
 message=$("$qxpack" build "$work/m.toml" -o "$work/new.qxs" 2>&1); code=$?
 [ $code -eq 1 ] || fail "a character the font lacks exits with $code"
 case "$message" in

@@ -293,15 +293,24 @@ TEST_F(CommandsTest, EmbedRefusesWhatTheSetupRefuses) {
        }},
       {"an uninstall record", [](PackageContent& c) { c.AddString("Product", "P"); }},
   };
+  const std::filesystem::path output = dir.Path() / "refused.exe";
   for (const Case& c : cases) {
     PackageContent content;
     c.fill(content);
-    const std::filesystem::path output = dir.Path() / "refused.exe";
     std::ostringstream messages;
     EXPECT_EQ(RunEmbed(stub, Write(content, "case.qxs"), {}, output, out, messages), 1) << c.what;
     EXPECT_NE(messages.str().find("does not verify"), std::string::npos) << c.what << ": " << messages.str();
     EXPECT_FALSE(std::filesystem::exists(output)) << c.what;
   }
+  // A package too large to install from is refused before it is read (the
+  // sparse file is no container at all).
+  const std::filesystem::path huge = dir.Path() / "huge.qxs";
+  ASSERT_TRUE(WriteWholeFile(huge, "", 0, error));
+  std::filesystem::resize_file(huge, kLargestPackage + 1);
+  std::ostringstream messages;
+  EXPECT_EQ(RunEmbed(stub, huge, {}, output, out, messages), 1);
+  EXPECT_NE(messages.str().find("a setup program can install from"), std::string::npos) << messages.str();
+  EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 TEST_F(CommandsTest, AFailedExtractLeavesNothing) {
@@ -344,7 +353,7 @@ TEST_F(CommandsTest, BuildMistakesEndWithFileKeyAndNoPackage) {
     std::string message;  // part of the one line on the error stream
   };
   const std::string data = test::DataDir().string();
-  const std::string head = "skin = \"" + data + "/skin\"\n[product]\nFullProductName = \"P\"\n";
+  const std::string head = "skin = \"" + data + "/skin\"\n[product]\nFullProductName = \"P\"\nId = \"p\"\n";
   // Nothing ever writes to the FIFO: reading it would wait for ever.
   const std::filesystem::path fifo = dir.Path() / "readme.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -352,22 +361,36 @@ TEST_F(CommandsTest, BuildMistakesEndWithFileKeyAndNoPackage) {
   const std::string text((4u << 20) + 1, 'a');
   std::string written;
   ASSERT_TRUE(WriteWholeFile(large, text.data(), text.size(), written));
+  // Sparse: their size is all that is read before the refusal.
+  const std::filesystem::path gigabyte = dir.Path() / "gigabyte.bin", half = dir.Path() / "half.bin";
+  for (const auto& [file, size] : {std::pair{gigabyte, kLargestPayload + 1}, std::pair{half, kLargestPayload / 2 + 1}}) {
+    ASSERT_TRUE(WriteWholeFile(file, "", 0, written));
+    std::filesystem::resize_file(file, size);
+  }
   const Case cases[] = {
       {"missing deployed file", head + "[[file]]\nsource = \"none.bin\"\n",
-       "m.toml:5:10: file[1].source: "},
-      {"unknown key", head + "Colour = 1\n", "m.toml:4:1: product.Colour: unknown key"},
+       "m.toml:6:10: file[1].source: "},
+      {"unknown key", head + "Colour = 1\n", "m.toml:5:1: product.Colour: unknown key"},
       {"name with a folder", head + "[[file]]\nsource = \"" + data + "/files/acme.8bf\"\nname = \"../x\"\n",
-       "m.toml:6:8: file[1].name: file name holds a folder separator"},
-      {"missing skin", "skin = \"nowhere\"\n[product]\nFullProductName = \"P\"\n",
+       "m.toml:7:8: file[1].name: file name holds a folder separator"},
+      {"missing skin", "skin = \"nowhere\"\n[product]\nFullProductName = \"P\"\nId = \"p\"\n",
        "m.toml:1:8: skin: "},
+      {"no identity", "skin = \"" + data + "/skin\"\n[product]\nFullProductName = \"P\"\n",
+       "m.toml:2:1: product.Id: missing: a short text that stays the same in every version"},
       {"text without a Windows-1252 form", head + "Notes = \"\xE2\x98\x83\"\n",
-       "m.toml:4:10: product.Notes: character U+2603"},
+       "m.toml:5:10: product.Notes: character U+2603"},
       {"agreement that is a device", head + "Agreement = \"/dev/zero\"\n",
        "product.Agreement: /dev/zero: is not a regular file"},
       {"read-me that is a FIFO", head + "ReadMe = \"" + fifo.string() + "\"\n",
        "product.ReadMe: " + fifo.string() + ": is not a regular file"},
       {"agreement too large for a text", head + "Agreement = \"" + large.string() + "\"\n",
        "is larger than 4194304 bytes"},
+      {"a file larger than a setup can install", head + "[[file]]\nsource = \"" + gigabyte.string() + "\"\n",
+       "file[1].source: the files together are larger than the 1024 MiB a setup program can install"},
+      {"files larger together than a setup can install",
+       head + "[[file]]\nsource = \"" + half.string() + "\"\n[[file]]\nsource = \"" + half.string() +
+           "\"\nname = \"again\"\n",
+       "file[2].source: the files together are larger than the 1024 MiB"},
   };
   for (const Case& c : cases) {
     const std::filesystem::path manifest = dir.Path() / "m.toml";
@@ -450,7 +473,7 @@ TEST_F(CommandsTest, TheUninstallerMustBeA32BitWindowsGuiProgram) {
   ASSERT_TRUE(WriteWholeFile(dir.Path() / "gui.exe", gui.data(), gui.size(), error));
   ASSERT_TRUE(WriteWholeFile(dir.Path() / "notes.txt", "notes", 5, error));
   const std::string data = test::DataDir().string();
-  const std::string manifest = "skin = \"" + data + "/skin\"\n[product]\nFullProductName = \"P\"\n";
+  const std::string manifest = "skin = \"" + data + "/skin\"\n[product]\nFullProductName = \"P\"\nId = \"p\"\n";
   struct Case {
     const char* name;
     std::string setupTable;        // appended to the manifest
@@ -464,7 +487,7 @@ TEST_F(CommandsTest, TheUninstallerMustBeA32BitWindowsGuiProgram) {
        "qxpack: --uninstaller: " + (dir.Path() / "notes.txt").string() +
            ": not a Windows program; the uninstaller must be a 32-bit Windows GUI program"},
       {"a console program in the manifest", "[setup]\nuninstaller = \"console.exe\"\n", {},
-       "m.toml:5:15: setup.uninstaller.source: " + (dir.Path() / "console.exe").string() +
+       "m.toml:6:15: setup.uninstaller.source: " + (dir.Path() / "console.exe").string() +
            ": a console program, not a GUI program"},
       {"a missing file on the command line", "[setup]\nuninstaller = \"gui.exe\"\n", dir.Path() / "none.exe",
        "qxpack: --uninstaller: " + (dir.Path() / "none.exe").string() + ": no such file"},

@@ -77,12 +77,13 @@ TEST(Manifest, TheUninstallerIsDeployedIntoTheDestinationFolderItself) {
 TEST(Manifest, MinimalManifestHasNoDefaultsText) {
   Manifest manifest;
   Problem problem;
-  ASSERT_TRUE(manifest.Parse("skin = \"s\"\n[product]\nFullProductName = \"P\"\n", "m.toml",
+  ASSERT_TRUE(manifest.Parse("skin = \"s\"\n[product]\nFullProductName = \"P\"\nId = \"p-1.x_Y\"\n", "m.toml",
                              test::DataDir(), problem))
       << problem.Format();
   EXPECT_FALSE(manifest.Defaults());
   EXPECT_TRUE(manifest.Files().empty());
-  EXPECT_EQ(manifest.ProductStrings().size(), 1u);
+  EXPECT_EQ(manifest.ProductStrings().size(), 2u);
+  EXPECT_EQ(ProductText(manifest, "Id"), "p-1.x_Y");
 }
 
 struct ErrorCase {
@@ -93,68 +94,70 @@ struct ErrorCase {
   int line;
 };
 
-const char kHead[] = "skin = \"skin\"\n[product]\nFullProductName = \"P\"\n";  // lines 1-3
+// Lines 1-4; an identity given again after it is a TOML mistake, so the cases
+// about the identity give their own.
+const char kHead[] = "skin = \"skin\"\n[product]\nFullProductName = \"P\"\nId = \"p\"\n";
 
 TEST(Manifest, EveryMistakeNamesTheFileTheKeyAndThePlace) {
   const ErrorCase cases[] = {
-      {"unknown top key", "[extra]\n", "extra", "unknown key", 4},
-      {"unknown product key", "Colour = \"red\"\n", "product.Colour", "unknown key", 4},
-      {"wrong type", "FullSetupName = 5\n", "product.FullSetupName", "must be a string", 4},
+      {"unknown top key", "[extra]\n", "extra", "unknown key", 5},
+      {"unknown product key", "Colour = \"red\"\n", "product.Colour", "unknown key", 5},
+      {"wrong type", "FullSetupName = 5\n", "product.FullSetupName", "must be a string", 5},
       {"no Windows-1252 form", "FullSetupName = \"Setup \xE4\xB8\xAD\"\n", "product.FullSetupName",
-       "U+4E2D", 4},
-      {"escaped character", "Notes = \"x \\u4E2D\"\n", "product.Notes", "U+4E2D", 4},
-      {"registry key name", "[product.x]\n", "product.x", "unknown key", 4},
+       "U+4E2D", 5},
+      {"escaped character", "Notes = \"x \\u4E2D\"\n", "product.Notes", "U+4E2D", 5},
+      {"registry key name", "[product.x]\n", "product.x", "unknown key", 5},
       {"folder with ..", "DefaultAdditionalFolder = \"../up\"\n", "product.DefaultAdditionalFolder",
-       "parent folder", 4},
+       "parent folder", 5},
       {"unknown destination", "[defaults]\ndestination = \"desktop\"\n", "defaults.destination",
-       "must be \"plugins\"", 5},
-      {"unknown host", "[defaults]\nhost_order = [\"gimp\"]\n", "defaults.host_order", "hosts are", 5},
+       "must be \"plugins\"", 6},
+      {"unknown host", "[defaults]\nhost_order = [\"gimp\"]\n", "defaults.host_order", "hosts are", 6},
       {"host twice", "[defaults]\nhost_order = [\"photoshop\", \"Photoshop\"]\n",
-       "defaults.host_order", "twice", 5},
+       "defaults.host_order", "twice", 6},
       {"four hosts", "[defaults]\nhost_order = [\"photoshop\", \"photoshop\", \"x\", \"y\"]\n",
-       "defaults.host_order", "one to three", 5},
-      {"unknown defaults key", "[defaults]\npath = \"PL\"\n", "defaults.path", "unknown key", 5},
-      {"file without source", "[[file]]\nname = \"a\"\n", "file[1].source", "missing", 4},
+       "defaults.host_order", "one to three", 6},
+      {"unknown defaults key", "[defaults]\npath = \"PL\"\n", "defaults.path", "unknown key", 6},
+      {"file without source", "[[file]]\nname = \"a\"\n", "file[1].source", "missing", 5},
       {"name with a folder", "[[file]]\nsource = \"files/acme.8bf\"\nname = \"sub/acme.8bf\"\n",
-       "file[1].name", "folder separator", 6},
+       "file[1].name", "folder separator", 7},
       {"name is ..", "[[file]]\nsource = \"files/acme.8bf\"\nname = \"..\"\n", "file[1].name",
-       "parent folder", 6},
-      {"source name with ..", "[[file]]\nsource = \"..\"\n", "file[1].source", "parent folder", 5},
+       "parent folder", 7},
+      {"source name with ..", "[[file]]\nsource = \"..\"\n", "file[1].source", "parent folder", 6},
       {"folder leaves the destination",
        "[[file]]\nsource = \"files/acme.8bf\"\nfolder = \"Acme/../../Windows\"\n", "file[1].folder",
-       "parent folder", 6},
+       "parent folder", 7},
       {"folder with a drive", "[[file]]\nsource = \"files/acme.8bf\"\nfolder = \"C:\\\\Windows\"\n",
-       "file[1].folder", "drive", 6},
+       "file[1].folder", "drive", 7},
       {"shortcut with a separator",
        "[[file]]\nsource = \"files/acme.8bf\"\nshortcut = \"Acme\\\\Help\"\n", "file[1].shortcut",
-       "separator", 6},
+       "separator", 7},
       {"same target twice",
        "[[file]]\nsource = \"files/acme.8bf\"\n[[file]]\nsource = \"files/docs/manual.txt\"\n"
        "name = \"ACME.8BF\"\n",
-       "file[2]", "same place as file[1]", 6},
+       "file[2]", "same place as file[1]", 7},
       {"same target but for the case of accented letters",
        "[[file]]\nsource = \"files/acme.8bf\"\nname = \"\xC3\xA9t\xC3\xA9\"\n[[file]]\n"
        "source = \"files/docs/manual.txt\"\nname = \"\xC3\x89T\xC3\x89\"\n",
-       "file[2]", "same place as file[1]", 7},
+       "file[2]", "same place as file[1]", 8},
       {"a file where another's folder must be",
        "[[file]]\nsource = \"files/acme.8bf\"\nname = \"Docs\"\n[[file]]\n"
        "source = \"files/docs/manual.txt\"\nfolder = \"docs/sub\"\n",
-       "file[2]", "same place as file[1]", 7},
+       "file[2]", "same place as file[1]", 8},
       {"device name with an extension", "[[file]]\nsource = \"files/acme.8bf\"\nname = \"AUX.txt\"\n",
-       "file[1].name", "device name", 6},
+       "file[1].name", "device name", 7},
       {"accelerator key", "[[accelerator]]\nkey = \"*\"\ncommand = 1\n", "accelerator[1].key",
-       "must be a letter", 5},
+       "must be a letter", 6},
       {"accelerator command", "[[accelerator]]\nkey = \"A\"\ncommand = 65535\n",
-       "accelerator[1].command", "0 to 65534", 6},
-      {"not TOML", "FullSetupName = \n", "", "not valid TOML", 4},
-      {"version with letters", "Version = \"1.2b\"\n", "product.Version", "one to four numbers", 4},
-      {"version too long", "Version = \"1.2.3.4.5\"\n", "product.Version", "one to four numbers", 4},
-      {"unknown setup key", "[setup]\nsigner = \"x\"\n", "setup.signer", "unknown key", 5},
-      {"icon of the wrong type", "[setup]\nicon = 5\n", "setup.icon", "must name", 5},
-      {"empty uninstaller", "[setup]\nuninstaller = \"\"\n", "setup.uninstaller", "is empty", 5},
+       "accelerator[1].command", "0 to 65534", 7},
+      {"not TOML", "FullSetupName = \n", "", "not valid TOML", 5},
+      {"version with letters", "Version = \"1.2b\"\n", "product.Version", "one to four numbers", 5},
+      {"version too long", "Version = \"1.2.3.4.5\"\n", "product.Version", "one to four numbers", 5},
+      {"unknown setup key", "[setup]\nsigner = \"x\"\n", "setup.signer", "unknown key", 6},
+      {"icon of the wrong type", "[setup]\nicon = 5\n", "setup.icon", "must name", 6},
+      {"empty uninstaller", "[setup]\nuninstaller = \"\"\n", "setup.uninstaller", "is empty", 6},
       {"the header is never wrapped", "[wrap]\nFullSetupName = false\n", "wrap.FullSetupName",
-       "unknown key", 5},
-      {"wrap is true or false", "[wrap]\nNotes = \"no\"\n", "wrap.Notes", "true or false", 5},
+       "unknown key", 6},
+      {"wrap is true or false", "[wrap]\nNotes = \"no\"\n", "wrap.Notes", "true or false", 6},
   };
   for (const ErrorCase& c : cases) {
     Manifest manifest;
@@ -185,7 +188,7 @@ TEST(Manifest, CharacterIsPointedAtWhereItStands) {
   EXPECT_FALSE(manifest.Parse(std::string(kHead) + "FullSetupName = \"ab\xE4\xB8\xAD\"\n", "m.toml",
                               test::DataDir(), problem));
   EXPECT_EQ(problem.Format(),
-            "m.toml:4:20: product.FullSetupName: character U+4E2D '\xE4\xB8\xAD' has no Windows-1252 form");
+            "m.toml:5:20: product.FullSetupName: character U+4E2D '\xE4\xB8\xAD' has no Windows-1252 form");
 }
 
 TEST(Manifest, CharactersBeyondAsciiOnlyInStringsAndComments) {
@@ -193,7 +196,7 @@ TEST(Manifest, CharactersBeyondAsciiOnlyInStringsAndComments) {
   Problem problem;
   EXPECT_FALSE(manifest.Parse(std::string(kHead) + "Notes = \"a\"  \xD0\x89\n", "m.toml",
                               test::DataDir(), problem));
-  EXPECT_EQ(problem.line, 4);
+  EXPECT_EQ(problem.line, 5);
   EXPECT_EQ(problem.column, 14);
   EXPECT_NE(problem.message.find("beyond ASCII outside a string"), std::string::npos);
   EXPECT_FALSE(manifest.Parse(std::string(kHead) + "Notes = \"\xC3\"\n", "m.toml", test::DataDir(), problem));
@@ -215,7 +218,7 @@ TEST(Manifest, CharactersBeyondAsciiOnlyInStringsAndComments) {
   for (const Case& c : cases) {
     ASSERT_TRUE(manifest.Parse(kHead + std::string(c.body), "m.toml", test::DataDir(), problem))
         << c.body << problem.Format();
-    ASSERT_EQ(manifest.ProductStrings().size(), 2u);
+    ASSERT_EQ(manifest.ProductStrings().size(), 3u);
     EXPECT_EQ(manifest.ProductStrings()[1].text, c.notes) << c.body;
   }
 }
@@ -224,16 +227,37 @@ TEST(Manifest, RequiredKeys) {
   const std::pair<const char*, const char*> cases[] = {
       {"[product]\nFullProductName = \"P\"\n", "skin"},
       {"skin = \"s\"\n", "product"},
-      {"skin = \"s\"\n[product]\nNotes = \"n\"\n", "product.FullProductName"},
+      {"skin = \"s\"\n[product]\nNotes = \"n\"\nId = \"p\"\n", "product.FullProductName"},
+      {"skin = \"s\"\n[product]\nFullProductName = \"P\"\n", "product.Id"},
       {"skin = \"s\"\n[product]\nFullProductName = \"\"\n", "product.FullProductName"},
       {"skin = \"s\"\n[product]\nFullProductName = \"A\\\\B\"\n", "product.FullProductName"},
-      {"file = [1]\nskin = \"s\"\n[product]\nFullProductName = \"P\"\n", "file[1]"},
+      {"file = [1]\nskin = \"s\"\n[product]\nFullProductName = \"P\"\nId = \"p\"\n", "file[1]"},
   };
   for (const auto& [text, key] : cases) {
     Manifest manifest;
     Problem problem;
     EXPECT_FALSE(manifest.Parse(text, "m.toml", test::DataDir(), problem)) << text;
     EXPECT_EQ(problem.key, key) << problem.Format();
+  }
+}
+
+// The identity is what Setup compares with an installed copy's: plain
+// characters only, so that no spelling of the same text can differ.
+TEST(Manifest, TheIdentityIsAShortPlainText) {
+  const std::pair<std::string, bool> cases[] = {
+      {"acme-filters", true},  {"Acme_Filters.2", true}, {std::string(64, 'a'), true},
+      {"", false},             {"acme filters", false},  {std::string(65, 'a'), false},
+      {"acme/filters", false}, {"caf\xC3\xA9", false},   {"a\\u0000", false},
+  };
+  for (const auto& [id, valid] : cases) {
+    Manifest manifest;
+    Problem problem;
+    const std::string text = "skin = \"s\"\n[product]\nFullProductName = \"P\"\nId = \"" + id + "\"\n";
+    EXPECT_EQ(manifest.Parse(text, "m.toml", test::DataDir(), problem), valid) << id << problem.Format();
+    if (valid) continue;
+    EXPECT_EQ(problem.key, "product.Id") << id;
+    EXPECT_EQ(problem.line, 4) << id;
+    EXPECT_NE(problem.message.find("1 to 64 letters, digits"), std::string::npos) << problem.Format();
   }
 }
 
@@ -262,10 +286,10 @@ TEST(Manifest, ReferencedFilesAreCheckedWhenRead) {
   }
   const std::string bad = (dir.Path() / "bad.txt").string();
   const Case cases[] = {
-      {"Agreement = \"missing.txt\"\n", "m.toml", "product.Agreement", "cannot open", 4},
+      {"Agreement = \"missing.txt\"\n", "m.toml", "product.Agreement", "cannot open", 5},
       {"ReadMe = \"" + bad + "\"\n", bad, "product.ReadMe", "U+2603", 2},
-      {"[[file]]\nsource = \"files/none.bin\"\n", "m.toml", "file[1].source", "no such file", 5},
-      {"[[file]]\nsource = \"files/docs\"\n", "m.toml", "file[1].source", "no such file", 5},
+      {"[[file]]\nsource = \"files/none.bin\"\n", "m.toml", "file[1].source", "no such file", 6},
+      {"[[file]]\nsource = \"files/docs\"\n", "m.toml", "file[1].source", "no such file", 6},
   };
   for (const Case& c : cases) {
     Manifest manifest;

@@ -154,7 +154,7 @@ protected:
   // Lays out the manifest's texts; `product` continues the [product] table.
   bool LayOut(const std::string& product, int last = 255) {
     Write("skin.toml", SkinToml(last));
-    Write("m.toml", "skin = \".\"\n[product]\nFullProductName = \"P\"\n" + product);
+    Write("m.toml", "skin = \".\"\n[product]\nFullProductName = \"P\"\nId = \"p\"\n" + product);
     Manifest manifest;
     Skin skin;
     problem = Problem();
@@ -220,15 +220,15 @@ TEST_F(PageTextsTest, WhatCannotBeShownIsRefusedWhereTheVendorWroteIt) {
        "Read me\nfirst: caf\u00e9\n", 191, Where("readme.txt", 2, 11),
        "product.ReadMe: character U+00E9 '\u00e9' is not in the skin's font \"Vdn_10_Regular\" "
        "(codes 32 to 191), which shows this text"},
-      {"and in the manifest", "Notes = \"Z\u00fcrich, \u00fcber\"\n", "", 191, Where("m.toml", 4, 11),
+      {"and in the manifest", "Notes = \"Z\u00fcrich, \u00fcber\"\n", "", 191, Where("m.toml", 5, 11),
        "product.Notes: character U+00FC"},
       {"a tab shows nothing", "ReadMe = \"readme.txt\"\n", "Name\tSize\n", 255, Where("readme.txt", 1, 5),
        "product.ReadMe: a tab shows nothing"},
       {"the header does not wrap", "FullSetupName = \"" + wide + "\"\n", "", 255,
-       Where("m.toml", 4, 18 + static_cast<int>(firstOut)),
+       Where("m.toml", 5, 18 + static_cast<int>(firstOut)),
        "product.FullSetupName: does not fit the page header (the skin's \"Header\"): the line is " +
            tooWide + " pixels too wide"},
-      {"the notes do not scroll", "Notes = \"" + LongParagraph() + "\"\n", "", 255, Where("m.toml", 4, 0),
+      {"the notes do not scroll", "Notes = \"" + LongParagraph() + "\"\n", "", 255, Where("m.toml", 5, 0),
        "product.Notes: does not fit the notes (the skin's \"SetupTxtNotes\"): "},
       {"a text not to be wrapped must fit as it is", "ReadMe = \"readme.txt\"\n[wrap]\nReadMe = false\n",
        "Fits.\n" + wide + "\n", 255, Where("readme.txt", 2, 0),

@@ -16,15 +16,6 @@ namespace {
 const char kDestination[] = "C:\\Program Files\\Ornimo\\Sharpen";
 const char kUninstaller[] = "C:\\Program Files\\Ornimo\\Sharpen\\QXUninstall.exe";
 
-TestDeployFile Deploy(const char* name, const char* folder, const char* icon, const char* contents) {
-  TestDeployFile file;
-  file.name = name;
-  file.folder = folder;
-  file.icon = icon;
-  file.contents = contents;
-  return file;
-}
-
 class AfterInstallationRun : public qxtest::RunTest {
 protected:
   // Everything below C:\, as paths.

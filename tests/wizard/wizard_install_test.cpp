@@ -153,7 +153,8 @@ TEST_F(WizardInstall, ACompleteRunFromInstallToFinish) {
                       {"File_2", "C:\\Filters\\Sharpen\\QXUninstall.exe"},
                       {"File_3", "C:\\Filters\\Sharpen\\Uninstall.conf"},
                       {"TotalFiles", "4"},
-                      {"ShortcutGroup", "Test Sharpen"}}));
+                      {"ShortcutGroup", "Test Sharpen"},
+                      {"ProductId", "test-sharpen"}}));
   auto reg = [&](const char* name) {
     return sim.Registry().GetString(qxw::RegRoot::LocalMachine, kUninstallKey, name);
   };
@@ -162,6 +163,7 @@ TEST_F(WizardInstall, ACompleteRunFromInstallToFinish) {
   EXPECT_EQ(reg("UninstallString"), "\"C:\\Filters\\Sharpen\\QXUninstall.exe\"");
   // The run made C:\Filters and the product's folder on its way there.
   EXPECT_EQ(reg("CreatedFolders"), "C:\\Filters\\\nC:\\Filters\\Sharpen\\\n");
+  EXPECT_EQ(reg("QXProductId"), "test-sharpen");
 }
 
 TEST_F(WizardInstall, TheQueuedInputOfTheRunIsDropped) {

@@ -23,6 +23,7 @@ skin = "$src/skins/default"
 
 [product]
 FullProductName = "QX Wow64 Glow"
+Id = "qx-wow64-glow"
 DefaultAdditionalFolder = "QX Wow64 Glow"
 Agreement = "$src/samples/sample/licence.txt"
 Version = "2.1.0"

@@ -147,6 +147,38 @@ TEST_F(SimDrivesTest, AReadOnlyDriveIsReadButNeverWritten) {
   std::fclose(f);
 }
 
+// What a file's attributes refuse, as Windows refuses it; a rename takes
+// them along, and a file written anew has none.
+TEST_F(SimDrivesTest, AFilesAttributesRefuseWhatWindowsRefuses) {
+  struct Case {
+    uint32_t attributes;
+    bool write, replace, remove;  // "r+b", "wb", RemoveFile allowed
+  };
+  const Case cases[] = {
+      {qxw::kFileAttributeNormal, true, true, true},
+      {qxw::kFileAttributeReadOnly, false, false, false},
+      {qxw::kFileAttributeHidden, true, false, true},
+      {qxw::kFileAttributeSystem, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    ASSERT_EQ(Write("C:\\a.txt", "abc"), 3u);
+    ASSERT_TRUE(sim.ChangeFileAttributes("C:\\A.TXT", c.attributes));
+    EXPECT_EQ(sim.FileAttributes("C:\\a.txt"), c.attributes);
+    for (const auto& [mode, allowed] : {std::pair<const char*, bool>{"r+b", c.write}, {"wb", c.replace}}) {
+      std::FILE* f = sim.OpenFile("C:\\a.txt", mode);
+      EXPECT_EQ(f != nullptr, allowed) << mode;
+      if (f) std::fclose(f);
+    }
+    ASSERT_TRUE(sim.RenameFile("C:\\a.txt", "C:\\b.txt"));
+    EXPECT_EQ(sim.FileAttributes("C:\\b.txt"), c.replace ? qxw::kFileAttributeArchive : c.attributes);
+    EXPECT_EQ(sim.RemoveFile("C:\\b.txt"), c.remove);
+    sim.ChangeFileAttributes("C:\\b.txt", qxw::kFileAttributeNormal);
+    sim.RemoveFile("C:\\b.txt");
+  }
+  EXPECT_FALSE(sim.ChangeFileAttributes("C:\\none.txt", qxw::kFileAttributeNormal));
+}
+
 TEST_F(SimDrivesTest, WritesUseUpTheFreeBytesOfTheDrive) {
   uint64_t bytes = 0;
   ASSERT_TRUE(sim.FreeDiskBytes("C:\\", &bytes));

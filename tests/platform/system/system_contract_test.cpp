@@ -182,6 +182,18 @@ TEST_F(SystemContract, RenameFileNeverReplacesAnExistingFile) {
   EXPECT_TRUE(sys().FileAttributes(At("renamed").c_str()) & qxw::kFileAttributeDirectory);
 }
 
+TEST_F(SystemContract, ChangeFileAttributesIsReadBackAndARenameKeepsIt) {
+  WriteFile(At("ro.txt"), "x");
+  ASSERT_TRUE(sys().ChangeFileAttributes(At("ro.txt").c_str(), qxw::kFileAttributeReadOnly));
+  EXPECT_TRUE(sys().FileAttributes(At("ro.txt").c_str()) & qxw::kFileAttributeReadOnly);
+  EXPECT_TRUE(sys().RenameFile(At("ro.txt").c_str(), At("moved.txt").c_str()));
+  EXPECT_TRUE(sys().FileAttributes(At("moved.txt").c_str()) & qxw::kFileAttributeReadOnly);
+  EXPECT_TRUE(sys().ChangeFileAttributes(At("moved.txt").c_str(), qxw::kFileAttributeNormal));
+  EXPECT_FALSE(sys().FileAttributes(At("moved.txt").c_str()) & qxw::kFileAttributeReadOnly);
+  EXPECT_TRUE(sys().RemoveFile(At("moved.txt").c_str()));
+  EXPECT_FALSE(sys().ChangeFileAttributes(At("none.txt").c_str(), qxw::kFileAttributeNormal));
+}
+
 TEST_F(SystemContract, MoveFileReplacingGivesAFileItsFinalName) {
   WriteFile(At("part"), "new");
   WriteFile(At("final.txt"), "old");

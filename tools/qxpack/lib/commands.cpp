@@ -115,6 +115,12 @@ int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::p
 int RunEmbed(const std::filesystem::path& stub, const std::filesystem::path& packageFile,
              const std::filesystem::path& manifestFile, const std::filesystem::path& output,
              std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  if (std::filesystem::file_size(packageFile, ec) > kLargestPackage && !ec) {
+    err << "qxpack: " << packageFile.string() << ": larger than the "
+        << (kLargestPackage >> 20) << " MiB package a setup program can install from; nothing written\n";
+    return 1;
+  }
   const VerifyReport report = VerifyContainer(packageFile);
   if (!report.Ok() || !report.package) {
     err << "qxpack: " << packageFile.string()
@@ -137,7 +143,6 @@ int RunEmbed(const std::filesystem::path& stub, const std::filesystem::path& pac
   if (!inSetup) return WriteSetupProgram(stub, packageFile, options, output, out, err);
   // The package of another setup program gets a file of its own to be read from.
   const std::filesystem::path own = TemporaryNameFor(output.string() + ".qxs");
-  std::error_code ec;
   if (!OutputFolderExists(output, error) || !WriteWholeFile(own, package.data(), package.size(), error)) {
     std::filesystem::remove(own, ec);
     err << "qxpack: " << output.string() << ": " << error << "\n";

@@ -18,7 +18,7 @@
 namespace qxpack {
 namespace {
 
-enum class TextRule { kAny, kKeyName, kFolder, kVersion };
+enum class TextRule { kAny, kKeyName, kFolder, kVersion, kIdentity };
 
 struct ProductKey {
   const char* name;
@@ -38,7 +38,24 @@ constexpr ProductKey kProductKeys[] = {
     {qxschema::kReadMe, false, true, TextRule::kAny},
     {qxschema::kVersion, false, false, TextRule::kVersion},
     {qxschema::kPublisher, false, false, TextRule::kAny},
+    {qxschema::kProductId, true, false, TextRule::kIdentity},
 };
+
+// The identity is compared by Setup with the one of an installed copy; plain
+// characters keep it the same however a vendor's tools spell the text.
+constexpr size_t kMaxIdentity = 64;
+const char kIdentityRule[] =
+    "a short text that stays the same in every version of the product, so that Setup can find "
+    "an installed copy and update it (1 to 64 letters, digits, \".\", \"-\" or \"_\", "
+    "for example Id = \"acme-filters\")";
+
+bool IsIdentity(const std::string& text) {
+  if (text.empty() || text.size() > kMaxIdentity) return false;
+  for (char c : text) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') return false;
+  }
+  return true;
+}
 
 struct NamedHost {
   const char* name;
@@ -96,9 +113,16 @@ bool ReadSetup(const TomlReader& toml, const toml::table& setup, const std::file
 bool ReadProductString(const TomlReader& toml, const toml::table& product, const ProductKey& key,
                        std::vector<ProductString>& strings, Problem& problem) {
   std::optional<std::string> value;
+  const std::string keyName = TomlReader::Join("product", key.name);
+  if (key.rule == TextRule::kIdentity) {
+    if (!toml.GetString(product, key.name, "product", false, value, problem)) return false;
+    if (!value) return toml.Fail(problem, keyName, &product, std::string("missing: ") + kIdentityRule);
+    if (!IsIdentity(*value)) return toml.Fail(problem, keyName, product.get(key.name), std::string("must be ") + kIdentityRule);
+    strings.push_back({key.name, *value});
+    return true;
+  }
   if (!toml.GetString(product, key.name, "product", key.required, value, problem)) return false;
   if (!value) return true;
-  const std::string keyName = TomlReader::Join("product", key.name);
   const toml::node& node = *product.get(key.name);
   std::string text;
   if (!toml.ToWindows1252(node, keyName, *value, text, problem)) return false;
@@ -380,7 +404,7 @@ bool Manifest::Parse(std::string_view text, const std::string& fileName,
                       {qxschema::kFullProductName, qxschema::kFullSetupName,
                        qxschema::kDefaultAdditionalFolder, qxschema::kDefaultShortcutGroupName,
                        qxschema::kNotes, qxschema::kAgreement, qxschema::kReadMe,
-                       qxschema::kVersion, qxschema::kPublisher},
+                       qxschema::kVersion, qxschema::kPublisher, qxschema::kProductId},
                       "product", problem)) {
     return false;
   }

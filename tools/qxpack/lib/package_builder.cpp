@@ -69,10 +69,10 @@ bool BuildPackageContent(const Manifest& manifest, const Skin& skin, PackageCont
       return manifest.FailSource(i, file.source.string() + ": " + why, problem);
     }
     total += size;
-    // The container's offsets are 32-bit signed; packed data can be larger
-    // than the files, so keep well clear of the limit.
-    if (size > 0x7FFFFFFFu || total > 0x70000000u) {
-      return manifest.FailSource(i, "the files together are too large for one package", problem);
+    if (total > kLargestPayload) {
+      return manifest.FailSource(i, "the files together are larger than the " +
+                                        std::to_string(kLargestPayload >> 20) +
+                                        " MiB a setup program can install", problem);
     }
     const size_t number = i + 1;
     content.AddNumber(DeployPath(qxschema::kDeploySize, number), ValueKind::kDWord,

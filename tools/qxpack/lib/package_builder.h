@@ -6,6 +6,16 @@
 
 namespace qxpack {
 
+// The most bytes the deployed files of one package may hold together. The
+// setup program carries its package as a resource that Windows maps into its
+// 32-bit process whole, beside everything else the process needs: a package
+// of 1.85 GB left no room to install from (the internal error), one of 1 GB
+// installs. The container's own limit (32-bit signed offsets) is far above.
+inline constexpr uint64_t kLargestPayload = uint64_t{1} << 30;
+// The package of the largest payload, with room for the skin and for the
+// few bytes deflate adds to what does not pack.
+inline constexpr uint64_t kLargestPackage = kLargestPayload + (uint64_t{64} << 20);
+
 // The package schema filled from a read manifest and skin: "UIResources" (the
 // window, every control, the fonts, the accelerators) and "Product" (texts,
 // defaults, and under "Product>Deploy" every file with its size, name,
