@@ -3,9 +3,11 @@
 //   unpacking a packed block     vs  zlib's uncompress of the same stream
 //   opening containers of 1,000, 10,000 and 100,000 records (the fitted
 //   complexity is printed), with the rescanning walk and exchange sort as
-//   the reference for the two smaller sizes
+//   the reference for the two smaller sizes; once as glibc's defaults have
+//   it and once with freed memory kept in the process (WarmHeap)
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <malloc.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -124,19 +126,35 @@ const Bytes& Container(uint32_t n) {
   return made.back().second;
 }
 
-void Open_Storage(benchmark::State& state) {
+// warmHeap: glibc keeps what the last open freed instead of handing it back
+// to the system, so that every size reuses its pages. By default the index
+// of 100,000 records (about 11 MB) is above glibc's trim and mmap thresholds
+// and its pages are faulted in afresh on every open, while the one of 10,000
+// is not: the ratio of the two then measures the allocator as much as the open.
+void OpenStorage(benchmark::State& state, bool warmHeap) {
   const uint32_t n = static_cast<uint32_t>(state.range(0));
   const Bytes& image = Container(n);
+  if (warmHeap) {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  }
   for (auto _ : state) {
     CQXF_Storage storage;
     if (!storage.OpenMemory(image.data(), static_cast<uint32_t>(image.size()))) state.SkipWithError("open failed");
     benchmark::DoNotOptimize(storage.GetPathCount());
   }
+  if (warmHeap) {
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  }
   state.SetComplexityN(n);
   state.counters["ns/record"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
                                                                             benchmark::Counter::kInvert);
 }
+void Open_Storage(benchmark::State& state) { OpenStorage(state, false); }
+void Open_Storage_WarmHeap(benchmark::State& state) { OpenStorage(state, true); }
 BENCHMARK(Open_Storage)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(Open_Storage_WarmHeap)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void Open_RescanningWalk(benchmark::State& state) {
   const uint32_t n = static_cast<uint32_t>(state.range(0));
