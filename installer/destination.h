@@ -5,6 +5,7 @@
 #include "installer/installed_copy.h"
 
 class CQXF_Storage;
+class CQXF_TextLog;
 class CProductDefaults;
 
 // The destination folder the wizard proposes: the plug-in folder of an
@@ -38,6 +39,8 @@ public:
   static CQXF_String JoinFolder(const CQXF_String& base, const CQXF_String& name);
 
   const CQXF_String& GetDestinationPath() const { return m_destinationPath; }
+  // Why the proposal is what it is, for the installation's log.
+  const CQXF_String& GetReason() const { return m_reason; }
   const CQXF_String& GetAdditionalFolder() const { return m_additionalFolder; }
   const CInstalledCopy& GetInstalledCopy() const { return m_installed; }
 
@@ -47,5 +50,11 @@ private:
 
   CQXF_String m_destinationPath;
   CQXF_String m_additionalFolder;
+  CQXF_String m_reason;
   CInstalledCopy m_installed;
 };
+
+// The destination the installer proposes, by the package's defaults, with
+// its reason in the log: the wizard's and the silent run's alike.
+void ProposeLoggedDestination(CQXF_Storage* storage, CProductDefaults& defaults,
+                              CDestination& destination, CQXF_TextLog* log);

@@ -6,13 +6,16 @@
 #include "controls/control.h"
 #include "controls/progress.h"
 #include "controls/static_text.h"
+#include "foundation/text_log.h"
 #include "installer/deployment_plan.h"
+#include "installer/setup_command_line.h"
 #include "platform/platform.h"
 #include "platform/win_messages.h"
 #include "storage/package_schema.h"
 #include "storage/storage.h"
 #include "window/window_app.h"
 #include "wizard/page_texts.h"
+#include "wizard/space_text.h"
 
 namespace {
 
@@ -85,7 +88,9 @@ const PartSpec kParts[CWndMain::kPartCount] = {
 
 }  // namespace
 
-CWndMain::CWndMain(qxwin::IWindowApp& app, CDeploymentPlan& plan) : m_app(app), m_plan(plan) {
+CWndMain::CWndMain(qxwin::IWindowApp& app, CDeploymentPlan& plan,
+                   const CSetupCommandLine& options, CQXF_TextLog& log)
+    : m_app(app), m_plan(plan), m_options(options), m_log(log) {
   for (int32_t& id : m_ids) id = -1;
 }
 
@@ -213,11 +218,9 @@ bool CWndMain::CreateParts() {
 bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height) {
   if (!CreateEditField()) return false;
   CQXF_Storage* storage = m_app.GetStorage();
-  m_defaults.ParseDefaults(storage);
-  m_destination.ProposeDestination(m_defaults, storage);
+  ProposeLoggedDestination(storage, m_defaults, m_destination, &m_log);
   CDeploymentPlan* plan = GetPlan();
-  const uint64_t requiredKB = plan ? plan->GetTotalBytes() / 1024 : 0;
-  m_requiredKB = requiredKB > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(requiredKB);
+  m_requiredKB = plan ? RequiredKB(plan->GetTotalBytes()) : 0;
 
   // The taskbar and Alt+Tab show what is being installed; without a setup
   // name the window keeps its resource name.
@@ -244,8 +247,17 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
     SetPartText(kSetupTxtNotes, notes.GetBuffer(), desc.spacing, desc.x, desc.y);
   }
 
-  if (CQXF_Control* addIcons = GetPart(kAddIcons)) addIcons->SetChecked(m_defaults.GetAddIcons(), false);
-  SetEditText(m_destination.GetDestinationPath().GetBuffer());
+  // The command line's choices replace the proposal; the user can still
+  // change both.
+  const bool noIcons = m_options.GetNoIcons();
+  if (CQXF_Control* addIcons = GetPart(kAddIcons))
+    addIcons->SetChecked(m_defaults.GetAddIcons() && !noIcons, false);
+  if (m_options.HasDestination()) {
+    SetEditText(m_options.GetDestination().GetBuffer());
+    m_log.Line("Destination from /D=: %s", m_options.GetDestination().GetBuffer());
+  } else {
+    SetEditText(m_destination.GetDestinationPath().GetBuffer());
+  }
   auto* progress = static_cast<CQXF_CtrlProgress*>(GetPart(kProgress));
   if (progress) {
     progress->SetLimits(0, 100);

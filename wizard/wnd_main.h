@@ -10,6 +10,8 @@
 #include "wizard/line_table.h"
 
 class CDeploymentPlan;
+class CQXF_TextLog;
+class CSetupCommandLine;
 class CQXF_Control;
 namespace qxwin {
 class IWindowApp;
@@ -69,8 +71,10 @@ public:
   static constexpr uint32_t kPageLines = 21;
 
   // The application gives the open package; the plan is the one it read
-  // from it. Both outlive the window.
-  CWndMain(qxwin::IWindowApp& app, CDeploymentPlan& plan);
+  // from it, the options its command line's, the log its own. All outlive
+  // the window.
+  CWndMain(qxwin::IWindowApp& app, CDeploymentPlan& plan, const CSetupCommandLine& options,
+           CQXF_TextLog& log);
   ~CWndMain() override;
 
   // --- CQXF_Window -----------------------------------------------------------
@@ -157,6 +161,8 @@ private:
 
   qxwin::IWindowApp& m_app;
   CDeploymentPlan& m_plan;
+  const CSetupCommandLine& m_options;
+  CQXF_TextLog& m_log;
   int32_t m_ids[kPartCount];
   int32_t m_fontIds[3] = {-1, -1, -1};
   qxp::WindowHandle m_editWindow = nullptr;

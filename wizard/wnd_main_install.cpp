@@ -4,6 +4,7 @@
 
 #include "controls/control.h"
 #include "controls/progress.h"
+#include "foundation/text_log.h"
 #include "installer/deployment_plan.h"
 #include "installer/installed_copy.h"
 #include "platform/platform.h"
@@ -62,6 +63,8 @@ void CWndMain::StartInstall() {
     const int answer = qxp::System().ShowMessageBox(
         GetHwnd(), installed.DowngradeQuestion().GetBuffer(), kDowngradeCaption,
         qxw::kMbYesNo | qxw::kMbIconQuestion | qxw::kMbDefButton2);
+    m_log.Line("Message \"%s\": %s\nAnswer: %s", kDowngradeCaption,
+               installed.DowngradeQuestion().GetBuffer(), answer == qxw::kIdYes ? "Yes" : "No");
     if (answer != qxw::kIdYes) return;
   }
   m_installing = true;
@@ -112,6 +115,7 @@ uint8_t CWndMain::RunInstallation() {
   CDeploymentPlan* plan = GetPlan();
   if (!plan) return CInstallationRun::kAborted;
   CInstallationRun run(storage, *plan, *this, GetHwnd());
+  run.SetLog(&m_log);
   if (m_destination.GetInstalledCopy().IsFound()) run.SetEarlierInstallation(&m_destination.GetInstalledCopy());
   const CQXF_Control* addIcons = GetPart(kAddIcons);
   return run.RunInstallation(GetEditText().GetBuffer(), addIcons && addIcons->IsChecked(),
