@@ -12,6 +12,7 @@
 #include "storage/package_schema.h"
 #include "storage/skin_format.h"
 #include "storage/storage.h"
+#include "window/control_kinds.h"
 #include "window/outline.h"
 #include "window/placement.h"
 #include "window/shadow_blur.h"
