@@ -254,15 +254,20 @@ int32_t CQXF_String::FindBytes(const char* wanted, uint32_t wantedLength, int32_
 }
 
 char* CQXF_String::Format(const char* format, ...) {
-  ClearError();
   va_list args;
   va_start(args, format);
+  char* result = FormatArgs(format, args);
+  va_end(args);
+  return result;
+}
+
+char* CQXF_String::FormatArgs(const char* format, va_list args) {
+  ClearError();
   va_list measure;
   va_copy(measure, args);
   int length = std::vsnprintf(nullptr, 0, format, measure);
   va_end(measure);
   if (length < 0) {
-    va_end(args);
     SetError(qxerr::kInvalidArgument);
     return nullptr;
   }
@@ -270,14 +275,12 @@ char* CQXF_String::Format(const char* format, ...) {
   uint64_t capacity = GrownCapacity(std::max(GetCapacity(), kMinCapacity), uint64_t(length) + 1);
   CQXF_Mem block;
   if (capacity == 0 || !block.Alloc(static_cast<uint32_t>(capacity))) {
-    va_end(args);
     SetError(qxerr::kOutOfMemory);
     return nullptr;
   }
   block.Fill(' ');
   std::vsnprintf(reinterpret_cast<char*>(block.GetData()), static_cast<size_t>(length) + 1, format,
                  args);
-  va_end(args);
   m_buffer.Swap(block);
   m_length = static_cast<uint32_t>(length);
   return Data();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdarg>
 #include <cstdint>
 
 #include "foundation/framework.h"
@@ -89,6 +90,7 @@ public:
   // printf-style. The arguments may point into this string itself. A format
   // the C runtime rejects fails with code 1 and leaves the contents.
   char* Format(const char* format, ...) QXF_PRINTF_FORMAT(2, 3);
+  char* FormatArgs(const char* format, va_list args) QXF_PRINTF_FORMAT(2, 0);
 
   uint32_t GetTag() const { return m_tag; }
   void SetTag(uint32_t tag) { m_tag = tag; }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "foundation/mem.h"
+#include "graphics/display_scale.h"
+#include "graphics/image_resample.h"
 #include "foundation/string.h"
 #include "storage/skin_format.h"
 #include "storage/storage.h"
@@ -71,4 +73,27 @@ bool CQXF_Layer::LoadImageBlock(CQXF_Storage& storage, const CQXF_String& path) 
     return false;
   }
   return LoadImageBlock(payload.GetData(), payload.GetSize());
+}
+
+bool CQXF_Layer::ScaleTo(uint32_t dpi) {
+  if (dpi == qxgfx::kBaseDpi || GetFormat() == kEmpty) return true;
+  const int32_t x0 = qxgfx::ScaleCoord(m_x, dpi), y0 = qxgfx::ScaleCoord(m_y, dpi);
+  const int32_t x1 = qxgfx::ScaleCoord(int32_t{m_x} + GetWidth(), dpi);
+  const int32_t y1 = qxgfx::ScaleCoord(int32_t{m_y} + GetHeight(), dpi);
+  if (dpi == 0 || x0 < INT16_MIN || y0 < INT16_MIN || x0 > INT16_MAX || y0 > INT16_MAX ||
+      x1 - x0 > UINT16_MAX || y1 - y0 > UINT16_MAX || x1 <= x0 || y1 <= y0) {
+    SetError(qxerr::kInvalidArgument);
+    return false;
+  }
+  CQXF_Image scaled;
+  if (!ResampleImage(*this, scaled, static_cast<uint16_t>(x1 - x0),
+                     static_cast<uint16_t>(y1 - y0))) {
+    CopyError(scaled);
+    return false;
+  }
+  if (!CQXF_Image::Create(scaled.GetWidth(), scaled.GetHeight(), scaled.GetFormat())) return false;
+  std::memcpy(GetPlane(0), scaled.GetPlane(0), size_t{GetPlaneCount()} * GetPlaneSize());
+  m_x = static_cast<int16_t>(x0);
+  m_y = static_cast<int16_t>(y0);
+  return true;
 }

@@ -41,6 +41,12 @@ public:
   // created keeps its own code.
   bool LoadImageBlock(CQXF_Storage& storage, const CQXF_String& path);
 
+  // Takes a layer of the 100 % layout to a display scale (in DPI): its edges
+  // move to their scaled places and its picture is resampled to fill them,
+  // in its own format. 96 changes nothing. A place beyond the coordinates a
+  // layer can hold is kInvalidArgument, and the layer stays as it was.
+  bool ScaleTo(uint32_t dpi);
+
 private:
   int16_t m_x = 0;
   int16_t m_y = 0;

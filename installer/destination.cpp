@@ -51,7 +51,8 @@ bool ReadExistingFolder(const CQXF_String& valuePath, qxw::RegRoot root, char* f
 // Looks at every version of an Adobe host in one registry view: a version
 // whose plug-in folder exists and whose number is above *best becomes the
 // best, its folder copied into folder (kPathBuffer bytes). True when any did.
-bool FindNewerAdobeFolder(const char* hostKey, qxw::RegView view, double* best, char* folder) {
+bool FindNewerAdobeFolder(const char* hostKey, qxw::RegView view, double* best, char* folder,
+                          CQXF_String* foundAt) {
   bool found = false;
   char subkey[kRegistryNameBuffer];
   for (uint32_t index = 0;
@@ -64,6 +65,7 @@ bool FindNewerAdobeFolder(const char* hostKey, qxw::RegView view, double* best, 
     if (version > *best) {
       *best = version;
       std::memcpy(folder, candidate, sizeof candidate);
+      foundAt->Assign(valuePath);
       found = true;
     }
   }
@@ -101,10 +103,13 @@ bool CDestination::InProgramFiles(const CQXF_String& folder) {
 
 bool CDestination::FindProgramFilesFolder() {
   char folder[kPathBuffer];
-  if (!ReadRegistryString(kProgramFilesValue, qxw::RegRoot::LocalMachine, folder, sizeof folder))
+  if (!ReadRegistryString(kProgramFilesValue, qxw::RegRoot::LocalMachine, folder, sizeof folder)) {
     m_destinationPath.Assign(kDefaultProgramFiles);
-  else
+    m_reason.Assign("the Program Files folder (the registry names none)");
+  } else {
     m_destinationPath.Assign(folder);
+    m_reason.Format("the Program Files folder (HKEY_LOCAL_MACHINE\\%s)", kProgramFilesValue);
+  }
   CQXWIN32FileSystem fs;
   return fs.PathExists(m_destinationPath.GetBuffer());
 }
@@ -112,13 +117,19 @@ bool CDestination::FindProgramFilesFolder() {
 bool CDestination::FindAdobeFolder(const char* hostKey) {
   double best = 0;
   char folder[kPathBuffer];
-  bool found = FindNewerAdobeFolder(hostKey, qxw::RegView::Default, &best, folder);
+  CQXF_String foundAt;
+  bool found = FindNewerAdobeFolder(hostKey, qxw::RegView::Default, &best, folder, &foundAt);
   // This is a 32-bit program: on 64-bit Windows its own view is the 32-bit
   // one, and 64-bit hosts register in the other. Both views compete; the
   // 32-bit one is searched first and so keeps equal versions.
   if (qxp::System().IsWow64())
-    found = FindNewerAdobeFolder(hostKey, qxw::RegView::Registry64, &best, folder) || found;
-  if (found) m_destinationPath.Assign(folder);
+    found = FindNewerAdobeFolder(hostKey, qxw::RegView::Registry64, &best, folder, &foundAt) ||
+            found;
+  if (found) {
+    m_destinationPath.Assign(folder);
+    m_reason.Format("the plug-in folder of an installed host (HKEY_LOCAL_MACHINE\\%s)",
+                    foundAt.GetBuffer());
+  }
   return found;
 }
 
@@ -133,6 +144,8 @@ bool CDestination::FindJascFolder() {
       char folder[kPathBuffer];
       if (ReadExistingFolder(valuePath, qxw::RegRoot::CurrentUser, folder)) {
         m_destinationPath.Assign(folder);
+        m_reason.Format("the plug-in folder of an installed host (HKEY_CURRENT_USER\\%s)",
+                        valuePath.GetBuffer());
         return true;
       }
     }
@@ -161,14 +174,24 @@ bool CDestination::FindHostFolder(const CProductDefaults& defaults) {
 
 void CDestination::ProposeDestination(const CProductDefaults& defaults, CQXF_Storage* storage) {
   m_destinationPath.Assign(kRootFolder);
-  if (defaults.GetPathMode() != qxpathmode::kRoot && !FindProgramFilesFolder())
+  m_reason.Assign("the package's defaults ask for C:\\");
+  if (defaults.GetPathMode() != qxpathmode::kRoot && !FindProgramFilesFolder()) {
+    m_reason.Format("C:\\, as %s does not exist", m_destinationPath.GetBuffer());
     m_destinationPath.Assign(kRootFolder);
-  if (defaults.GetPathMode() == qxpathmode::kHostPlugins && !FindHostFolder(defaults))
+  }
+  if (defaults.GetPathMode() == qxpathmode::kHostPlugins && !FindHostFolder(defaults)) {
     m_destinationPath.Assign(kRootFolder);
+    m_reason.Assign("C:\\, as no installed host has an existing plug-in folder");
+  }
   m_additionalFolder.Assign("");
   if (storage)
     storage->GetString(CQXF_String(qxschema::kDefaultAdditionalFolderPath), m_additionalFolder);
   m_destinationPath.Assign(JoinFolder(m_destinationPath, m_additionalFolder));
+  if (!m_additionalFolder.IsEmpty())
+    m_reason.Append((", with the product's folder \"" + m_additionalFolder + "\"").GetBuffer());
   // An update goes where the product already is.
-  if (m_installed.Find(storage)) m_destinationPath.Assign(m_installed.GetFolder());
+  if (m_installed.Find(storage)) {
+    m_destinationPath.Assign(m_installed.GetFolder());
+    m_reason.Assign("the folder of the installed copy of this product, which this installation updates");
+  }
 }

@@ -38,6 +38,8 @@ public:
   static CQXF_String JoinFolder(const CQXF_String& base, const CQXF_String& name);
 
   const CQXF_String& GetDestinationPath() const { return m_destinationPath; }
+  // Why the proposal is what it is, for the installation's log.
+  const CQXF_String& GetReason() const { return m_reason; }
   const CQXF_String& GetAdditionalFolder() const { return m_additionalFolder; }
   const CInstalledCopy& GetInstalledCopy() const { return m_installed; }
 
@@ -47,5 +49,6 @@ private:
 
   CQXF_String m_destinationPath;
   CQXF_String m_additionalFolder;
+  CQXF_String m_reason;
   CInstalledCopy m_installed;
 };

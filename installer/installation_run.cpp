@@ -1,10 +1,12 @@
 #include "installer/installation_run.h"
 
+#include <cstdarg>
 #include <cstring>
 
 #include "foundation/mem.h"
 #include "foundation/std_file.h"
 #include "foundation/string_array.h"
+#include "foundation/text_log.h"
 #include "installer/deployment_plan.h"
 #include "installer/destination.h"
 #include "installer/installed_copy.h"
@@ -58,14 +60,30 @@ CInstallationRun::CInstallationRun(CQXF_Storage* package, CDeploymentPlan& plan,
   m_folderLog[0] = '\0';
 }
 
+void CInstallationRun::Log(const char* format, ...) {
+  if (!m_log) return;
+  va_list args;
+  va_start(args, format);
+  m_log->LineArgs(format, args);
+  va_end(args);
+}
+
+int CInstallationRun::Tell(const char* text, const char* caption, uint32_t flags) {
+  Log("Message \"%s\": %s", caption, text);
+  if (!m_silent) return qxp::System().ShowMessageBox(m_owner, text, caption, flags);
+  // Nobody is there to answer: a question of what to do about a failure
+  // ends the run.
+  return (flags & qxw::kMbTypeMask) == qxw::kMbAbortRetryIgnore ? qxw::kIdAbort : qxw::kIdOk;
+}
+
 void CInstallationRun::ShowError(const char* format, const char* path) {
   CQXF_String text;
   text.Format(format, path);
-  qxp::System().ShowMessageBox(m_owner, text.GetBuffer(), kErrorCaption, qxw::kMbIconHand);
+  Tell(text.GetBuffer(), kErrorCaption, qxw::kMbIconHand);
 }
 
 void CInstallationRun::ShowInternalError() {
-  qxp::System().ShowMessageBox(m_owner, kInternalText, kInternalCaption, qxw::kMbIconHand);
+  Tell(kInternalText, kInternalCaption, qxw::kMbIconHand);
 }
 
 bool CInstallationRun::CreateFolder(const char* path, CQXF_String& normalised) {
@@ -76,10 +94,27 @@ bool CInstallationRun::CreateFolder(const char* path, CQXF_String& normalised) {
   uint32_t room = kFolderLogSize - m_folderLogLength;
   CQXWIN32FileSystem fileSystem;
   bool created = fileSystem.CreatePath(log, room, path, out);
-  m_folderLogLength += static_cast<uint32_t>(std::strlen(log));
+  const uint32_t logged = static_cast<uint32_t>(std::strlen(log));
+  if (created && m_log) {
+    for (const char* line = log; line < log + logged;) {
+      const char* end = std::strchr(line, '\n');
+      if (!end) end = log + logged;
+      Log("Created folder %.*s", static_cast<int>(end - line), line);
+      line = end + 1;
+    }
+  }
+  m_folderLogLength += logged;
   if (!created) return false;
   normalised.Assign(out);
   return true;
+}
+
+const char* CInstallationRun::ResultText(uint8_t result) {
+  switch (result) {
+    case kComplete: return "Setup complete";
+    case kAborted: return "Setup has been aborted";
+    default: return "Setup could not use the destination";
+  }
 }
 
 CQXF_String CInstallationRun::PartPath(const CQXF_String& path) {
@@ -89,7 +124,7 @@ CQXF_String CInstallationRun::PartPath(const CQXF_String& path) {
 }
 
 bool CInstallationRun::CheckBlocks() {
-  if (!m_package) return false;
+  if (!m_package) return m_plan.GetFileCount() == 0;
   for (uint32_t i = 0; i < m_plan.GetFileCount(); ++i) {
     CQXF_ZipReader block;
     if (!block.Open(*m_package, m_plan.GetBlockPaths().GetString(i)) ||
@@ -101,6 +136,13 @@ bool CInstallationRun::CheckBlocks() {
 
 uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addIcons,
                                           const CQXF_String& shortcutGroup) {
+  const uint8_t result = RunSteps(destinationText, addIcons, shortcutGroup);
+  Log("%s", ResultText(result));
+  return result;
+}
+
+uint8_t CInstallationRun::RunSteps(const char* destinationText, bool addIcons,
+                                   const CQXF_String& shortcutGroup) {
   const uint64_t stepBytes = m_plan.GetTotalBytes() / 100 + 1;
   m_stepBytes = stepBytes > kMaxStepBytes ? kMaxStepBytes : static_cast<uint32_t>(stepBytes);
   m_doneBytes = 0;
@@ -122,10 +164,13 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
 
   CQXF_String typed = CQXF_String(destinationText).Left(kMaxDestinationText);
   AppendBackslash(typed);
+  Log("Installing %u files, %llu bytes, into %s", m_plan.GetFileCount(),
+      static_cast<unsigned long long>(m_plan.GetTotalBytes()), typed.GetBuffer());
   if (!CreateFolder(typed.GetBuffer(), m_destination)) {
     ShowError(kFolderError, typed.GetBuffer());
     return kError;
   }
+  Log("Destination folder %s", m_destination.GetBuffer());
   ProtectCreatedFolder();
 
   // The full path of every file, tagged 1 when it was written (a file the
@@ -153,14 +198,20 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
     for (uint32_t i = 0; i < fullPaths.GetCount(); ++i) {
       const CQXF_String* path = fullPaths.GetAt(i);
       if (path->GetTag() != 1 || m_plan.GetShortcutFlags().GetAt(i) != 1) continue;
+      const CQXF_String caption = m_plan.GetShortcutNames().GetString(i);
       char link[CQXShortcut::kPathBuffer];
-      if (shortcut.CreateShortcut(path->GetBuffer(), shortcutGroup.GetBuffer(),
-                                  m_plan.GetShortcutNames().GetString(i).GetBuffer(),
-                                  m_destination.GetBuffer(), link)) {
+      const bool made = shortcut.CreateShortcut(path->GetBuffer(), shortcutGroup.GetBuffer(),
+                                                caption.GetBuffer(), m_destination.GetBuffer(), link);
+      // A shortcut is a convenience: one that fails is noted, not reported.
+      Log("%s Start-menu shortcut \"%s\\%s\" to %s", made ? "Made" : "Could not make",
+          shortcutGroup.GetBuffer(), caption.GetBuffer(), path->GetBuffer());
+      if (made) {
         m_shortcutsMade = true;
         m_links.push_back(link);
       }
     }
+  } else {
+    Log("No Start-menu shortcuts");
   }
   m_progress.SetProgress(99);
   if (!CheckWrittenFiles()) return kAborted;
@@ -178,17 +229,23 @@ uint8_t CInstallationRun::RunInstallation(const char* destinationText, bool addI
     ShowError(kWriteError, conf.GetBuffer());
     return kAborted;
   }
+  Log("Wrote %s%s", m_destination.GetBuffer(), CUninstallRecord::kConfName);
   if (m_earlier) {
     // The folders that the earlier installation created on the way here are
     // this one's to remove now.
     std::string created;
     for (const std::string& folder : m_earlier->GetCreatedFolders()) created += folder + "\n";
     created.append(m_folderLog, m_folderLogLength);
-    if (m_uninstallerDeployed) CUninstallRecord::WriteUninstallRegistry(m_package, m_destination, created.c_str());
+    if (m_uninstallerDeployed)
+      CUninstallRecord::WriteUninstallRegistry(m_package, m_destination, created.c_str(), m_log);
+    Log("Removing what the earlier installation in %s made and this one does not",
+        m_earlier->GetFolder().GetBuffer());
     RemoveEarlierInstallation();
-    WriteUpdateRecord(shortcutGroup);
+    const bool updated = WriteUpdateRecord(shortcutGroup);
+    Log("%s %s%s for the whole update", updated ? "Wrote" : "Could not write", m_destination.GetBuffer(),
+        CUninstallRecord::kConfName);
   } else if (m_uninstallerDeployed) {
-    CUninstallRecord::WriteUninstallRegistry(m_package, m_destination, m_folderLog);
+    CUninstallRecord::WriteUninstallRegistry(m_package, m_destination, m_folderLog, m_log);
   }
   m_progress.SetProgress(100);
   return kComplete;
@@ -226,8 +283,7 @@ bool CInstallationRun::CheckWrittenFiles() {
 int CInstallationRun::AskCannotCreate(const CQXF_String& fullPath) {
   CQXF_String text;
   text.Format(kCreateError, fullPath.GetBuffer());
-  return qxp::System().ShowMessageBox(m_owner, text.GetBuffer(), kErrorCaption,
-                                      qxw::kMbAbortRetryIgnore | qxw::kMbIconWarning);
+  return Tell(text.GetBuffer(), kErrorCaption, qxw::kMbAbortRetryIgnore | qxw::kMbIconWarning);
 }
 
 CQXF_String CInstallationRun::AsideName(const StagedFile& file) {
@@ -381,6 +437,7 @@ void CInstallationRun::RemoveEarlierInstallation() {
   while (!folder.empty() && folder.back() == '\\') folder.pop_back();
   CRemoval removal(m_earlier->GetRecord(), folder, m_earlier->GetUninstaller());
   removal.KeepForUpdate(keep, entry, m_earlier->GetCreatedFolders());
+  removal.SetLog(m_log);
   removal.Run();
 }
 
@@ -426,6 +483,7 @@ CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
     if (answer != qxw::kIdIgnore) return FileOutcome::kAborted;
     // Ignore leaves this file out and goes on with the next one. The file is
     // not listed for the uninstaller: what is at that path is not ours.
+    Log("Left out %s", fullPath.GetBuffer());
     m_doneBytes += block.GetUnpackedSize();
     ShowProgress();
     return FileOutcome::kSkipped;
@@ -456,11 +514,14 @@ CInstallationRun::FileOutcome CInstallationRun::InstallFile(uint32_t index,
     int answer = AskCannotCreate(fullPath);
     if (answer == qxw::kIdRetry) continue;
     system.RemoveFile(part.GetBuffer());
-    return answer == qxw::kIdIgnore ? FileOutcome::kSkipped : FileOutcome::kAborted;
+    if (answer != qxw::kIdIgnore) return FileOutcome::kAborted;
+    Log("Left out %s", fullPath.GetBuffer());
+    return FileOutcome::kSkipped;
   }
   m_plan.GetInstalledFiles().Add(fullPath, 0);
   m_written.Add(fullPath, block.GetUnpackedSize());
   if (CUninstallRecord::IsUninstallerName(name)) m_uninstallerDeployed = true;
+  Log("Wrote %s (%u bytes)", fullPath.GetBuffer(), block.GetUnpackedSize());
   return FileOutcome::kWritten;
 }
 
@@ -499,6 +560,7 @@ CInstallationRun::FileOutcome CInstallationRun::WriteChunks(CQXF_StdFile& file,
     written += n;
     m_doneBytes += n;
     ShowProgress();
+    if (m_silent) continue;
     system.Sleep(1);
     for (uint32_t now = system.Milliseconds(); now >= start && now - start < kChunkMs;
          now = system.Milliseconds())

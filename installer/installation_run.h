@@ -12,6 +12,7 @@ class CDeploymentPlan;
 class CInstalledCopy;
 class CQXF_StdFile;
 class CQXF_Storage;
+class CQXF_TextLog;
 class CQXF_ZipReader;
 
 // Where the run shows how far it got: percent, 0 to 100.
@@ -28,7 +29,10 @@ protected:
 // record. It runs synchronously and talks to the user only through message
 // boxes owned by the main window. Every block is checked before anything is
 // written, and each file is unpacked a chunk at a time as it is written, so
-// that the largest file does not bound the memory the run needs.
+// that the largest file does not bound the memory the run needs. A silent
+// run shows no box (a question it would ask is answered Abort) and writes as
+// fast as the disk allows. Every step and every message goes to the log
+// when there is one.
 class CInstallationRun {
 public:
   static constexpr uint8_t kAborted = 0;
@@ -54,6 +58,9 @@ public:
   CInstallationRun(CQXF_Storage* package, CDeploymentPlan& plan, IInstallProgress& progress,
                    qxp::WindowHandle owner);
 
+  void SetSilent(bool silent) { m_silent = silent; }
+  // Not owned; null: no log.
+  void SetLog(CQXF_TextLog* log) { m_log = log; }
   // An earlier installation of the product, which the run then updates:
   // the new files are written under their part names and put in place only
   // once all of them are complete (an abort before that restores every file
@@ -64,6 +71,8 @@ public:
 
   uint8_t RunInstallation(const char* destinationText, bool addIcons,
                           const CQXF_String& shortcutGroup);
+  // The status line of a result, as the wizard shows it.
+  static const char* ResultText(uint8_t result);
 
   // After a run: the normalised destination and the folders it created.
   const CQXF_String& GetDestination() const { return m_destination; }
@@ -87,6 +96,7 @@ private:
 
   enum class FileOutcome { kWritten, kSkipped, kAborted, kError };
 
+  uint8_t RunSteps(const char* destinationText, bool addIcons, const CQXF_String& shortcutGroup);
   bool CreateFolder(const char* path, CQXF_String& normalised);
   // Every block is there, unpacks, and to the size the package declares.
   bool CheckBlocks();
@@ -108,11 +118,16 @@ private:
   void ShowProgress();
   void ShowError(const char* format, const char* path);
   void ShowInternalError();
+  // The message box, or in a silent run its log entry alone.
+  int Tell(const char* text, const char* caption, uint32_t flags);
+  void Log(const char* format, ...) QXF_PRINTF_FORMAT(2, 3);
 
   CQXF_Storage* m_package;
   CDeploymentPlan& m_plan;
   IInstallProgress& m_progress;
   qxp::WindowHandle m_owner;
+  bool m_silent = false;
+  CQXF_TextLog* m_log = nullptr;
   CQXF_String m_destination;
   // One chunk of unpacked bytes, reused for every chunk of every file.
   CQXF_Mem m_chunk;

@@ -29,3 +29,8 @@ CQXF_String FormatSpaceText(uint32_t requiredKB, int32_t freeMB) {
 bool SpaceSuffices(uint32_t requiredKB, int32_t freeMB) {
   return freeMB >= 0 && requiredKB <= static_cast<uint64_t>(freeMB) * 1024;
 }
+
+uint32_t RequiredKB(uint64_t totalBytes) {
+  const uint64_t kb = totalBytes / 1024;
+  return kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(kb);
+}

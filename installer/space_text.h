@@ -9,3 +9,7 @@ CQXF_String FormatSpaceText(uint32_t requiredKB, int32_t freeMB);
 
 // Whether the drive is known and has room for requiredKB.
 bool SpaceSuffices(uint32_t requiredKB, int32_t freeMB);
+
+// The kilobytes a plan of totalBytes needs, rounded down (and held to what
+// the space line counts in).
+uint32_t RequiredKB(uint64_t totalBytes);

@@ -1,6 +1,7 @@
 #include "installer/uninstall_record.h"
 
 #include "foundation/string_array.h"
+#include "foundation/text_log.h"
 #include "installer/deployment_plan.h"
 #include "installer/installation_run.h"
 #include "platform/platform.h"
@@ -11,25 +12,49 @@
 
 namespace {
 
-bool WriteValue(const CQXF_String& keyPath, const char* valueName, const CQXF_String& text) {
-  CQXF_String path(keyPath);
-  path.Append(valueName);
-  return WriteRegistryString(path.GetBuffer(), text.GetBuffer());
+void LogValue(CQXF_TextLog* log, const CQXF_String& path, const char* shown, bool written) {
+  if (log)
+    log->Line("%s registry value HKEY_LOCAL_MACHINE\\%s = %s", written ? "Wrote" : "Could not write",
+                path.GetBuffer(), shown);
 }
 
-bool WriteNumber(const CQXF_String& keyPath, const char* valueName, uint32_t value) {
+bool WriteValue(CQXF_TextLog* log, const CQXF_String& keyPath, const char* valueName,
+                const CQXF_String& text) {
   CQXF_String path(keyPath);
   path.Append(valueName);
-  return WriteRegistryDword(path.GetBuffer(), value);
+  const bool written = WriteRegistryString(path.GetBuffer(), text.GetBuffer());
+  if (log) {
+    // One value, one line of the log: line feeds in it are shown as \n.
+    CQXF_String shown("\"");
+    const char* p = text.GetBuffer();
+    for (uint32_t i = 0; i < text.GetLength(); ++i) {
+      const char c[2] = {p[i], '\0'};
+      shown.Append(p[i] == '\n' ? "\\n" : c);
+    }
+    shown.Append("\"");
+    LogValue(log, path, shown.GetBuffer(), written);
+  }
+  return written;
+}
+
+bool WriteNumber(CQXF_TextLog* log, const CQXF_String& keyPath, const char* valueName,
+                 uint32_t value) {
+  CQXF_String path(keyPath);
+  path.Append(valueName);
+  const bool written = WriteRegistryDword(path.GetBuffer(), value);
+  CQXF_String shown;
+  shown.Format("%u", value);
+  LogValue(log, path, shown.GetBuffer(), written);
+  return written;
 }
 
 // A package string shown in the list of installed programs; nothing is
 // written when the package has none.
-bool WriteOptionalValue(CQXF_Storage* package, const char* packagePath,
+bool WriteOptionalValue(CQXF_TextLog* log, CQXF_Storage* package, const char* packagePath,
                         const CQXF_String& keyPath, const char* valueName) {
   CQXF_String text;
   if (!package || !package->GetString(CQXF_String(packagePath), text)) return true;
-  return WriteValue(keyPath, valueName, text);
+  return WriteValue(log, keyPath, valueName, text);
 }
 
 // The list of installed programs counts sizes in kilobytes; a started one
@@ -92,12 +117,15 @@ CQXF_String CUninstallRecord::FoldersOnTheWay(const char* folderLog, const CQXF_
 }
 
 bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package, const CQXF_String& destination,
-                                              const char* folderLog) {
+                                              const char* folderLog, CQXF_TextLog* log) {
   CQXF_String product = GetProductName(package);
   // The name comes from the package and becomes one key below "Uninstall": an
   // empty name would write into the list's own key, a backslash would reach
   // into another key.
-  if (product.IsEmpty() || product.Find("\\") >= 0) return false;
+  if (product.IsEmpty() || product.Find("\\") >= 0) {
+    if (log) log->Line("No uninstall entry: the product name \"%s\" cannot name one", product.GetBuffer());
+    return false;
+  }
   CQXF_String keyPath(qxschema::kUninstallKey);
   keyPath.Append(product);
   keyPath.Append("\\");
@@ -113,28 +141,30 @@ bool CUninstallRecord::WriteUninstallRegistry(CQXF_Storage* package, const CQXF_
   CQXF_String icon(uninstaller);
   icon.Append(",0");
 
-  bool ok = WriteValue(keyPath, "DisplayName", displayName);
-  ok = WriteValue(keyPath, "DisplayIcon", icon) && ok;
-  ok = WriteValue(keyPath, qxschema::kUninstallString, uninstaller) && ok;
+  bool ok = WriteValue(log, keyPath, "DisplayName", displayName);
+  ok = WriteValue(log, keyPath, "DisplayIcon", icon) && ok;
+  ok = WriteValue(log, keyPath, qxschema::kUninstallString, uninstaller) && ok;
+  // For deployment tools and Windows' own unattended removal.
+  ok = WriteValue(log, keyPath, qxschema::kQuietUninstallString, uninstaller + " /S") && ok;
 
   // What the list of installed programs shows beside the name; the
   // uninstaller reads only the three above.
-  ok = WriteOptionalValue(package, qxschema::kVersionPath, keyPath, qxschema::kDisplayVersion) && ok;
-  ok = WriteOptionalValue(package, qxschema::kPublisherPath, keyPath, "Publisher") && ok;
-  ok = WriteValue(keyPath, "InstallLocation", destination) && ok;
+  ok = WriteOptionalValue(log, package, qxschema::kVersionPath, keyPath, qxschema::kDisplayVersion) && ok;
+  ok = WriteOptionalValue(log, package, qxschema::kPublisherPath, keyPath, "Publisher") && ok;
+  ok = WriteValue(log, keyPath, "InstallLocation", destination) && ok;
   // The folders on the way to the destination that the run created, for the
   // uninstaller, which believes no record in a folder users may write to
   // about folders outside it.
-  ok = WriteValue(keyPath, qxschema::kCreatedFolders, FoldersOnTheWay(folderLog, destination)) && ok;
+  ok = WriteValue(log, keyPath, qxschema::kCreatedFolders, FoldersOnTheWay(folderLog, destination)) && ok;
   CDeploymentPlan plan;
   if (package && plan.ReadDeploymentPlan(*package))
-    ok = WriteNumber(keyPath, "EstimatedSize", Kilobytes(plan.GetTotalBytes())) && ok;
+    ok = WriteNumber(log, keyPath, "EstimatedSize", Kilobytes(plan.GetTotalBytes())) && ok;
   // The uninstaller only removes: Windows offers no Change or Repair for it.
-  ok = WriteNumber(keyPath, "NoModify", 1) && ok;
-  ok = WriteNumber(keyPath, "NoRepair", 1) && ok;
+  ok = WriteNumber(log, keyPath, "NoModify", 1) && ok;
+  ok = WriteNumber(log, keyPath, "NoRepair", 1) && ok;
   // How the next version's setup recognises this installation.
   const CQXF_String id = GetProductId(package);
-  if (!id.IsEmpty()) ok = WriteValue(keyPath, qxschema::kEntryProductId, id) && ok;
+  if (!id.IsEmpty()) ok = WriteValue(log, keyPath, qxschema::kEntryProductId, id) && ok;
   return ok;
 }
 

@@ -6,6 +6,7 @@
 class CDeploymentPlan;
 class CQXF_Storage;
 class CQXF_StringArray;
+class CQXF_TextLog;
 
 // What a finished installation leaves for the separate uninstaller: an entry
 // in the Windows list of installed software and "Uninstall.conf" in the
@@ -33,7 +34,8 @@ public:
 
   // DisplayName, DisplayIcon and UninstallString below
   // HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<product>,
-  // then what the list of installed programs shows: DisplayVersion and
+  // QuietUninstallString (the uninstaller's quoted path and /S, for removal
+  // by deployment tools), then what the list of installed programs shows: DisplayVersion and
   // Publisher ("Product>Version", "Product>Publisher"; left out when the
   // package has none), InstallLocation (destination), EstimatedSize (the
   // plan's bytes in kilobytes, left out when the plan cannot be read) and
@@ -42,9 +44,10 @@ public:
   // package has one. The uninstaller's path is quoted in DisplayIcon and
   // UninstallString. destination ends with a backslash. Every value is
   // attempted; true when all were written. A product name that is empty or
-  // holds a backslash is not made into a key.
+  // holds a backslash is not made into a key. Each value written, or not,
+  // goes to the log when there is one.
   static bool WriteUninstallRegistry(CQXF_Storage* package, const CQXF_String& destination,
-                                     const char* folderLog = "");
+                                     const char* folderLog = "", CQXF_TextLog* log = nullptr);
   // The lines of a folder log (each ending with a line feed) that name
   // destination or a folder above it.
   static CQXF_String FoldersOnTheWay(const char* folderLog, const CQXF_String& destination);

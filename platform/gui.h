@@ -195,6 +195,12 @@ public:
   // The work area of the monitor nearest to a rectangle (MonitorFromRect with
   // MONITOR_DEFAULTTONEAREST, GetMonitorInfoA).
   virtual bool GetNearestWorkArea(const Rect& probe, Rect& work) = 0;
+  // The DPI of the monitor a window is on (GetDpiForWindow; 96 is 100 %),
+  // and of the monitor nearest to a rectangle (GetDpiForMonitor). Where
+  // Windows has neither, the screen's GetDeviceCaps(LOGPIXELSX). 0 for a
+  // window that does not exist.
+  virtual uint32_t GetWindowDpi(WindowHandle window) = 0;
+  virtual uint32_t GetNearestDpi(const Rect& probe) = 0;
 
   // --- The message loop ------------------------------------------------------
   // GetMessageA for any window: 1 for a message, 0 for WM_QUIT, −1 on failure.

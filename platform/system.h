@@ -45,6 +45,16 @@ struct FolderEntry {
   bool isFolder = false;
 };
 
+// A moment of the local calendar (GetLocalTime).
+struct LocalTime {
+  uint16_t year = 0;
+  uint16_t month = 0;  // 1 to 12
+  uint16_t day = 0;
+  uint16_t hour = 0;
+  uint16_t minute = 0;
+  uint16_t second = 0;
+};
+
 struct FolderDialogRequest {
   WindowHandle owner = nullptr;
   const char* title = "";
@@ -178,6 +188,10 @@ public:
 
   // --- Processes
 
+  // The program's whole command line as Windows hands it over
+  // (GetCommandLineA): the program's own name first, then everything after
+  // it exactly as typed, quotes and blanks included.
+  virtual std::string RawCommandLine() = 0;
   // The running program's own file (GetModuleFileNameA, in its long form).
   virtual bool GetOwnPath(std::string* path) = 0;
   virtual uint32_t CurrentProcessId() = 0;
@@ -193,6 +207,8 @@ public:
 
   // --- Time
 
+  // The date and time of the local calendar.
+  virtual LocalTime CurrentLocalTime() = 0;
   // The millisecond clock (timeGetTime); wraps after 49 days.
   virtual uint32_t Milliseconds() = 0;
   virtual void Sleep(uint32_t ms) = 0;

@@ -33,6 +33,11 @@ inline constexpr uint32_t WM_SETFONT = 0x0030;
 inline constexpr uint32_t WM_GETFONT = 0x0031;
 inline constexpr uint32_t WM_WINDOWPOSCHANGING = 0x0046;
 inline constexpr uint32_t WM_WINDOWPOSCHANGED = 0x0047;
+// The window's monitor has another scale now: wParam holds the new DPI in
+// both words, lParam points to the suggested window rectangle (a qxp::Rect).
+inline constexpr uint32_t WM_DPICHANGED = 0x02E0;
+// The DPI of 100 % display scale.
+inline constexpr uint32_t USER_DEFAULT_SCREEN_DPI = 96;
 inline constexpr uint32_t WM_NCCREATE = 0x0081;
 // Edit field messages.
 inline constexpr uint32_t EM_SETSEL = 0x00B1;

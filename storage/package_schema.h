@@ -345,6 +345,8 @@ inline constexpr char kRecordFileFormat[] = "File_%u";
 // and in it the command that removes the product.
 inline constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 inline constexpr char kUninstallString[] = "UninstallString";
+// The same command with /S, for removal without questions.
+inline constexpr char kQuietUninstallString[] = "QuietUninstallString";
 // The folders on the way to the destination that the installation created.
 inline constexpr char kCreatedFolders[] = "CreatedFolders";
 // The version shown in the list, and the product's identity, when its

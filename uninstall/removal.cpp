@@ -37,6 +37,15 @@ CRemoval::CRemoval(const CUninstallConf& conf, const std::string& installFolder,
   m_confPath = m_folder.GetPath() + "\\" + qxschema::kUninstallConfName;
 }
 
+void CRemoval::Report(const std::string& path, const char* reason) {
+  m_problems.push_back(Problem{path, reason});
+  if (m_log) m_log->Line("Not removed: %s: %s", path.c_str(), reason);
+}
+
+void CRemoval::Log(const char* what, const std::string& path) {
+  if (m_log) m_log->Line("%s %s", what, path.c_str());
+}
+
 std::string CRemoval::UninstallKey(const std::string& product) {
   return qxschema::kUninstallKey + product;
 }
@@ -155,7 +164,7 @@ CRemoval::Deleted CRemoval::RemoveListed(const std::string& path, int attempts) 
   qxp::ISystem& sys = qxp::System();
   for (int i = 0;; ++i) {
     uint32_t attributes = sys.FileAttributes(path.c_str());
-    if (attributes == qxw::kInvalidFileAttributes) return Deleted::kGone;
+    if (attributes == qxw::kInvalidFileAttributes) return i == 0 ? Deleted::kMissing : Deleted::kGone;
     // A link is taken away as a link; what it leads to is not looked at.
     if ((attributes & qxw::kFileAttributeDirectory) && (attributes & qxw::kFileAttributeReparsePoint)) {
       if (sys.DeleteDirectory(path.c_str())) return Deleted::kGone;
@@ -183,7 +192,8 @@ void CRemoval::RemoveProductFiles() {
     if (CInstallFolder::SamePath(file, m_confPath) || CInstallFolder::SamePath(file, m_uninstaller)) continue;
     if (Kept(file)) continue;
     switch (RemoveListed(file, 1)) {
-      case Deleted::kGone: break;
+      case Deleted::kGone: Log("Removed", file); break;
+      case Deleted::kMissing: Log("Already gone:", file); break;
       case Deleted::kNotAFile: Report(file, kNotAFile); break;
       case Deleted::kFailed:
         Report(file, kInUse);
@@ -217,10 +227,14 @@ void CRemoval::RemoveShortcuts() {
     if (Kept(link)) continue;
     std::string target;
     if (!sys.GetShellLinkTarget(link.c_str(), &target) || !m_folder.Contains(target)) continue;
-    if (!sys.RemoveFile(link.c_str())) Report(link, kInUse);
+    if (sys.RemoveFile(link.c_str())) {
+      Log("Removed shortcut", link);
+    } else {
+      Report(link, kInUse);
+    }
   }
   // Other programs' links keep the group.
-  sys.DeleteDirectory(group.c_str());
+  if (sys.DeleteDirectory(group.c_str())) Log("Removed folder", group);
 }
 
 void CRemoval::RemoveRecord() {
@@ -231,8 +245,10 @@ void CRemoval::RemoveRecord() {
   const std::string* last[] = {listed ? &m_uninstaller : nullptr, &m_confPath};
   for (const std::string* file : last) {
     if (!file || Kept(*file)) continue;
-    if (RemoveListed(*file, file == &m_uninstaller ? kSelfDeleteAttempts : 1) == Deleted::kFailed) {
-      Report(*file, kInUse);
+    switch (RemoveListed(*file, file == &m_uninstaller ? kSelfDeleteAttempts : 1)) {
+      case Deleted::kFailed: Report(*file, kInUse); break;
+      case Deleted::kMissing: Log("Already gone:", *file); break;
+      default: Log("Removed", *file); break;
     }
   }
 }
@@ -255,6 +271,8 @@ void CRemoval::RemoveRegistryEntry() {
   }
   if (qxp::System().DeleteRegistryKey(qxw::RegRoot::LocalMachine, key.c_str()) != qxw::kErrorSuccess) {
     Report("HKEY_LOCAL_MACHINE\\" + key, kEntryNotRemoved);
+  } else {
+    Log("Removed registry key", "HKEY_LOCAL_MACHINE\\" + key);
   }
 }
 
@@ -275,6 +293,11 @@ void CRemoval::RemoveFolders() {
   qxp::ISystem& sys = qxp::System();
   for (const std::string& folder : folders) {
     if (sys.FileAttributes(folder.c_str()) == qxw::kInvalidFileAttributes) continue;
-    if (!sys.DeleteDirectory(folder.c_str())) m_keptFolders.push_back(folder);
+    if (sys.DeleteDirectory(folder.c_str())) {
+      Log("Removed folder", folder);
+    } else {
+      m_keptFolders.push_back(folder);
+      Log("Kept folder, not empty:", folder);
+    }
   }
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text_log.h"
 #include "storage/package_schema.h"
 #include "uninstall/install_folder.h"
 #include "uninstall/uninstall_conf.h"
@@ -32,6 +33,9 @@ public:
   // uninstaller: the installed uninstaller's path (the program the user
   // started); it is removed with the record, last.
   CRemoval(const CUninstallConf& conf, const std::string& installFolder, const std::string& uninstaller);
+
+  // Not owned; null: no log. Every removal and every problem goes to it.
+  void SetLog(CQXF_TextLog* log) { m_log = log; }
 
   void Run();
 
@@ -68,7 +72,7 @@ public:
   static constexpr unsigned kSelfDeleteRetryMs = 100;
 
 private:
-  enum class Deleted { kGone, kFailed, kNotAFile };
+  enum class Deleted { kGone, kMissing, kFailed, kNotAFile };
   enum class Entry { kNone, kOurs, kAnother };
 
   void ReadEntry();
@@ -80,7 +84,8 @@ private:
   void RemoveRecord();
   void RemoveRegistryEntry();
   void RemoveFolders();
-  void Report(const std::string& path, const char* reason) { m_problems.push_back(Problem{path, reason}); }
+  void Report(const std::string& path, const char* reason);
+  void Log(const char* what, const std::string& path);
   bool Kept(const std::string& path) const;
 
   const CUninstallConf& m_conf;
@@ -89,6 +94,7 @@ private:
   std::string m_confPath;
   std::vector<Problem> m_problems;
   std::vector<std::string> m_keptFolders;
+  CQXF_TextLog* m_log = nullptr;
   Entry m_entry = Entry::kNone;
   std::vector<std::string> m_createdFolders;  // the entry's, when it is ours
   bool m_fileLeft = false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text_log.h"
 #include "storage/package_schema.h"
 
 class CUninstallConf;
@@ -19,6 +20,12 @@ class CRemoval;
 //   the copy (--from-temp): waits for the first process to end, removes the
 //     installation, tells the user the outcome, and has its own file and
 //     folder deleted (at the next restart, where Windows allows no more).
+//
+// Options, for deployment tools, after the first process's name and after
+// the copy's three arguments alike (the first hands its own on):
+//   /S          silent: no question, no box; the exit codes still tell
+//   /LOG        a log of the removal in the temporary folder
+//   /LOG=FILE   the log in FILE (the copy continues the first's log)
 class CUninstallApp {
 public:
   // Exit codes. The first process ends with kRemoved once the copy runs.
@@ -39,14 +46,28 @@ public:
   int Run(const std::vector<std::string>& arguments);
 
 private:
+  int Start(const std::vector<std::string>& arguments);
+  // Takes the options from arguments[from] on; false (and the reason in
+  // error) for anything else.
+  bool ParseOptions(const std::vector<std::string>& arguments, size_t from, std::string& error);
+  int Refuse(const std::string& error);
   int RunFirst();
   int RunCopy(uint32_t firstProcess, const std::string& uninstaller);
   // The record beside the uninstaller; false after telling the user.
   bool ReadRecord(const std::string& uninstaller, CUninstallConf& conf);
+  // Opens the log that /LOG asks for; product names the file /LOG makes.
+  void OpenLog(const std::string& product, bool append);
   bool StartCopy(const std::string& own);
   void RemoveOwnCopy();
   void ShowOutcome(const CUninstallConf& conf, const CRemoval& removal);
+  // A box to the user (none when silent); always a line in the log.
   void Tell(const std::string& text, const std::string& caption, uint32_t icon);
+
+  bool m_silent = false;
+  bool m_wantsLog = false;
+  // Empty for /LOG until the first process names the file.
+  std::string m_logPath;
+  CQXF_TextLog m_log;
 };
 
 // The portable entry of the uninstaller, called by the platform's entry

@@ -4,6 +4,7 @@
 
 #include "controls/control.h"
 #include "controls/control_factory.h"
+#include "graphics/display_scale.h"
 #include "graphics/font.h"
 #include "platform/platform.h"
 #include "platform/system.h"
@@ -22,6 +23,9 @@ namespace {
 
 constexpr uint32_t kShadowGrey = 0xC8C8C8;  // grey 200: the shadow's darkest alpha
 constexpr int32_t kWholeArea = -32000;
+// The shadow at 100 %: its blur radius and how far it lies from the window.
+constexpr int32_t kBlurRadius = 4;
+constexpr int32_t kShadowOffset = 8;
 
 bool IsWholeArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   return x0 == kWholeArea && y0 == kWholeArea && x1 == kWholeArea && y1 == kWholeArea;
@@ -183,6 +187,17 @@ bool CQXF_Window::CreateFromResources(int32_t x, int32_t y, CQXF_Window* parent,
   }
   const CQXF_String base = CQXF_String(qxschema::kWindowsPath) + qxf::kSeparator + name;
   if (!LoadLayer(base + qxf::kSeparator + qxschema::kBackground, m_background)) return false;
+  // The skin is drawn for 100 %: at another scale every picture, mask and
+  // distance of the window follows the monitor's, so that the window keeps
+  // its size in inches.
+  m_dpi = PlacementDpi(x, y, 2u * uint16_t(m_background.GetX()) + m_background.GetWidth(),
+                       2u * uint16_t(m_background.GetY()) + m_background.GetHeight());
+  if (!m_background.ScaleTo(m_dpi)) {
+    CopyError(m_background);
+    return false;
+  }
+  m_blurRadius = static_cast<uint16_t>(qxgfx::ScaleCoord(kBlurRadius, m_dpi));
+  m_shadowOffsetX = m_shadowOffsetY = static_cast<uint16_t>(qxgfx::ScaleCoord(kShadowOffset, m_dpi));
   // The background sits in the middle, with equal margins on both sides.
   const uint32_t width = 2u * uint16_t(m_background.GetX()) + m_background.GetWidth();
   const uint32_t height = 2u * uint16_t(m_background.GetY()) + m_background.GetHeight();
@@ -203,13 +218,14 @@ bool CQXF_Window::CreateFromResources(int32_t x, int32_t y, CQXF_Window* parent,
   const CQXF_String active = base + qxf::kSeparator + qxschema::kCaptionActive;
   if (storage->GetType(active) != qxfmt::kKindMissing) {
     m_hasActiveCaption = true;
-    if (!LoadLayer(active, m_activeCaption)) return false;
+    if (!LoadLayer(active, m_activeCaption) || !m_activeCaption.ScaleTo(m_dpi)) return false;
     m_activeCaptionIndex = AddLayer(&m_activeCaption);
     m_dragLayer = m_activeCaptionIndex;
     const CQXF_String inactive = base + qxf::kSeparator + qxschema::kCaptionInactive;
     if (storage->GetType(inactive) != qxfmt::kKindMissing) {
       m_hasInactiveCaption = true;
-      if (!LoadLayer(inactive, m_inactiveCaption)) return false;
+      if (!LoadLayer(inactive, m_inactiveCaption) || !m_inactiveCaption.ScaleTo(m_dpi))
+        return false;
       m_inactiveCaption.SetVisible(false);
       m_inactiveCaptionIndex = AddLayer(&m_inactiveCaption);
     }
@@ -234,9 +250,55 @@ bool CQXF_Window::CreateFromResources(int32_t x, int32_t y, CQXF_Window* parent,
       m_dragRight = right;
       m_dragBottom = bottom;
       m_dragMask = data + qxskin::kImageHeaderSize;
+      ScaleDragMask();
     }
   }
   return OnCreated(&m_layers, m_width, m_height);
+}
+
+uint32_t CQXF_Window::PlacementDpi(int32_t x, int32_t y, uint32_t width, uint32_t height) {
+  qxwin::IWindowApp* app = qxwin::WindowApp();
+  if (!app || !app->FollowsDisplayScale()) return qxgfx::kBaseDpi;
+  qxp::IGui& gui = qxp::Gui();
+  qxp::Rect work;
+  if (qxwin::IsCentreRequest(x, y)) {
+    if (!gui.GetWorkArea(work)) return qxgfx::kBaseDpi;
+    qxwin::CentreOnWorkArea(work.left, work.top, work.right, work.bottom, int32_t(width),
+                            int32_t(height), x, y);
+  }
+  const uint32_t dpi =
+      gui.GetNearestDpi({x, y, x + int32_t(width), y + int32_t(height)});
+  return dpi ? dpi : qxgfx::kBaseDpi;
+}
+
+// The drag mask keeps its meaning at every scale: each pixel of its scaled
+// rectangle takes the mask pixel under its centre.
+void CQXF_Window::ScaleDragMask() {
+  if (m_dpi == qxgfx::kBaseDpi) return;
+  const int32_t left = qxgfx::ScaleCoord(m_dragLeft, m_dpi);
+  const int32_t top = qxgfx::ScaleCoord(m_dragTop, m_dpi);
+  const int32_t right = qxgfx::ScaleCoord(m_dragRight, m_dpi);
+  const int32_t bottom = qxgfx::ScaleCoord(m_dragBottom, m_dpi);
+  const uint32_t fromWidth = uint32_t(m_dragRight - m_dragLeft);
+  const uint32_t fromHeight = uint32_t(m_dragBottom - m_dragTop);
+  const uint32_t toWidth = uint32_t(right - left), toHeight = uint32_t(bottom - top);
+  if (toWidth == 0 || toHeight == 0 || !m_scaledDragMask.Alloc(toWidth * toHeight)) {
+    m_dragMask = nullptr;
+    return;
+  }
+  uint8_t* out = m_scaledDragMask.GetData();
+  for (uint32_t j = 0; j < toHeight; ++j) {
+    const uint32_t sj = static_cast<uint32_t>((uint64_t{2 * j + 1} * fromHeight) / (2 * toHeight));
+    for (uint32_t i = 0; i < toWidth; ++i) {
+      const uint32_t si = static_cast<uint32_t>((uint64_t{2 * i + 1} * fromWidth) / (2 * toWidth));
+      out[j * toWidth + i] = m_dragMask[sj * fromWidth + si];
+    }
+  }
+  m_dragMask = out;
+  m_dragLeft = left;
+  m_dragTop = top;
+  m_dragRight = right;
+  m_dragBottom = bottom;
 }
 
 void CQXF_Window::BuildOutlineRegion() {

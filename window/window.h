@@ -124,6 +124,9 @@ public:
   uint16_t GetShadowOffsetX() const { return m_shadowOffsetX; }
   uint16_t GetShadowOffsetY() const { return m_shadowOffsetY; }
   bool IsClosing() const { return m_closing; }
+  // The display scale the window was made for (96 DPI is 100 %): that of
+  // the monitor it was placed on.
+  uint32_t GetDpi() const { return m_dpi; }
   CQXF_Window* GetParentWindow() const { return m_parent; }
   const CQXF_String& GetTitle() const { return m_title; }
   // The native window's text, as the taskbar shows it.
@@ -151,6 +154,8 @@ private:
   // window.cpp
   bool LoadLayer(const CQXF_String& path, CQXF_Layer& layer);
   void BuildOutlineRegion();
+  uint32_t PlacementDpi(int32_t x, int32_t y, uint32_t width, uint32_t height);
+  void ScaleDragMask();
   void Place(int32_t& x, int32_t& y);
   bool CreateShadowRegion();
   bool RenderShadow();
@@ -193,6 +198,7 @@ private:
   int32_t m_activeCaptionIndex = -1;
   int32_t m_inactiveCaptionIndex = -1;
   CQXF_Mem m_dragData;
+  CQXF_Mem m_scaledDragMask;
   const uint8_t* m_dragMask = nullptr;
   int32_t m_dragLeft = 0, m_dragTop = 0, m_dragRight = 0, m_dragBottom = 0;
   CQXF_PtrArray m_controls;  // owned
@@ -207,6 +213,7 @@ private:
   qxp::WindowHandle m_shadowWindow = nullptr;
   qxp::RegionHandle m_windowRegion = nullptr;
   qxp::RegionHandle m_shadowRegion = nullptr;
+  uint32_t m_dpi = 96;
   uint16_t m_blurRadius = 4;
   uint16_t m_shadowOffsetX = 8;
   uint16_t m_shadowOffsetY = 8;

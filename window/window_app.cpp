@@ -21,6 +21,8 @@ IWindowApp::~IWindowApp() {
 
 IWindowApp* WindowApp() { return g_windowApp; }
 
+bool IWindowApp::FollowsDisplayScale() const { return false; }
+
 bool IWindowApp::IsClipboardTextAvailable() const {
   return qxp::System().IsClipboardTextAvailable();
 }

@@ -30,6 +30,10 @@ public:
   virtual bool GetClipboardText(CQXF_String& out) const;
   virtual bool SetClipboardText(const CQXF_String& text) const;
   virtual void Beep() const;
+  // Whether skinned windows take the display scale of their monitor; an
+  // application says so once everything its windows show scales with them.
+  // By default windows are drawn at 100 %.
+  virtual bool FollowsDisplayScale() const;
 
 protected:
   IWindowApp();

@@ -7,6 +7,7 @@
 #include "controls/progress.h"
 #include "controls/static_text.h"
 #include "installer/app.h"
+#include "installer/space_text.h"
 #include "platform/platform.h"
 #include "platform/win_messages.h"
 #include "storage/package_schema.h"
@@ -216,11 +217,10 @@ bool CWndMain::CreateParts() {
 bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height) {
   if (!CreateEditField()) return false;
   CQXF_Storage* storage = qxwin::WindowApp() ? qxwin::WindowApp()->GetStorage() : nullptr;
-  m_defaults.ParseDefaults(storage);
-  m_destination.ProposeDestination(m_defaults, storage);
+  CApp* app = static_cast<CApp*>(QxApp());
+  CApp::ProposeDestination(storage, m_defaults, m_destination, app ? &app->GetLog() : nullptr);
   CDeploymentPlan* plan = GetPlan();
-  const uint64_t requiredKB = plan ? plan->GetTotalBytes() / 1024 : 0;
-  m_requiredKB = requiredKB > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(requiredKB);
+  m_requiredKB = plan ? RequiredKB(plan->GetTotalBytes()) : 0;
 
   // The taskbar and Alt+Tab show what is being installed; without a setup
   // name the window keeps its resource name.
@@ -247,8 +247,17 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
     SetPartText(kSetupTxtNotes, notes.GetBuffer(), desc.spacing, desc.x, desc.y);
   }
 
-  if (CQXF_Control* addIcons = GetPart(kAddIcons)) addIcons->SetChecked(m_defaults.GetAddIcons(), false);
-  SetEditText(m_destination.GetDestinationPath().GetBuffer());
+  // The command line's choices replace the proposal; the user can still
+  // change both.
+  const bool noIcons = app && app->GetOptions().GetNoIcons();
+  if (CQXF_Control* addIcons = GetPart(kAddIcons))
+    addIcons->SetChecked(m_defaults.GetAddIcons() && !noIcons, false);
+  if (app && app->GetOptions().HasDestination()) {
+    SetEditText(app->GetOptions().GetDestination().GetBuffer());
+    app->GetLog().Line("Destination from /D=: %s", app->GetOptions().GetDestination().GetBuffer());
+  } else {
+    SetEditText(m_destination.GetDestinationPath().GetBuffer());
+  }
   auto* progress = static_cast<CQXF_CtrlProgress*>(GetPart(kProgress));
   if (progress) {
     progress->SetLimits(0, 100);

@@ -4,6 +4,7 @@
 
 #include "controls/control.h"
 #include "controls/progress.h"
+#include "installer/app.h"
 #include "installer/deployment_plan.h"
 #include "installer/installed_copy.h"
 #include "installer/space_text.h"
@@ -62,6 +63,9 @@ void CWndMain::StartInstall() {
     const int answer = qxp::System().ShowMessageBox(
         GetHwnd(), installed.DowngradeQuestion().GetBuffer(), kDowngradeCaption,
         qxw::kMbYesNo | qxw::kMbIconQuestion | qxw::kMbDefButton2);
+    if (CApp* app = static_cast<CApp*>(QxApp()))
+      app->GetLog().Line("Message \"%s\": %s\nAnswer: %s", kDowngradeCaption,
+                         installed.DowngradeQuestion().GetBuffer(), answer == qxw::kIdYes ? "Yes" : "No");
     if (answer != qxw::kIdYes) return;
   }
   m_installing = true;
@@ -112,6 +116,7 @@ uint8_t CWndMain::RunInstallation() {
   CDeploymentPlan* plan = GetPlan();
   if (!plan) return CInstallationRun::kAborted;
   CInstallationRun run(storage, *plan, *this, GetHwnd());
+  if (CApp* app = static_cast<CApp*>(QxApp())) run.SetLog(&app->GetLog());
   if (m_destination.GetInstalledCopy().IsFound()) run.SetEarlierInstallation(&m_destination.GetInstalledCopy());
   const CQXF_Control* addIcons = GetPart(kAddIcons);
   return run.RunInstallation(GetEditText().GetBuffer(), addIcons && addIcons->IsChecked(),

@@ -60,6 +60,7 @@ SimGui::SimGui(VirtualClock& clock, int32_t screenWidth, int32_t screenHeight)
       m_editFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf") {
   // A taskbar of 30 pixels along the bottom, as on a 1024 × 768 desktop.
   m_workArea = {0, 0, m_desktop.Width(), std::max(m_desktop.Height() - 30, 1)};
+  m_monitors = {{{0, 0, m_desktop.Width(), m_desktop.Height()}, qxw::USER_DEFAULT_SCREEN_DPI}};
   m_desktop.Fill(0xFFFFFF);
 }
 
@@ -170,6 +171,7 @@ qxp::WindowHandle SimGui::CreateNativeWindow(const qxp::WindowSpec& desc) {
   const int32_t width = std::clamp(desc.width, 0, kMaxWindowSide);
   const int32_t height = std::clamp(desc.height, 0, kMaxWindowSide);
   w.rect = {desc.x, desc.y, desc.x + width, desc.y + height};
+  if (!child) w.dpi = MonitorOf(w.rect).dpi;
   w.parent = parent ? parent->id : 0;
   w.child = child;
   w.childId = desc.childId;
@@ -416,6 +418,8 @@ void SimGui::ApplyPos(Window& window, qxp::WindowHandle insertAfter, int32_t x, 
   if (!w) return;
   pos.flags = flags;
   Call(*w, qxw::WM_WINDOWPOSCHANGED, 0, qxp::ValueOf(&pos));
+  w = FindById(id);
+  if (w && !w->child && !(flags & qxw::SWP_NOMOVE && flags & qxw::SWP_NOSIZE)) CheckDpi(*w);
 }
 
 // insertAfter names the window to go directly below; the lists run bottom to top.
@@ -535,10 +539,77 @@ bool SimGui::GetWorkArea(qxp::Rect& work) {
   return true;
 }
 
-// One monitor: every rectangle is nearest to it.
+// The primary monitor has the taskbar; the others are all work area.
 bool SimGui::GetNearestWorkArea(const qxp::Rect& probe, qxp::Rect& work) {
-  work = m_workArea;
+  const SimMonitor& monitor = MonitorOf(probe);
+  work = &monitor == &m_monitors.front() ? m_workArea : monitor.area;
   return true;
+}
+
+uint32_t SimGui::GetWindowDpi(qxp::WindowHandle handle) {
+  Window* w = TopLevelOf(Find(handle));
+  return w ? w->dpi : 0;
+}
+
+uint32_t SimGui::GetNearestDpi(const qxp::Rect& probe) { return MonitorOf(probe).dpi; }
+
+void SimGui::SetDisplayDpi(uint32_t dpi) {
+  SetMonitors({{{0, 0, m_desktop.Width(), m_desktop.Height()}, dpi}});
+}
+
+void SimGui::SetMonitors(const std::vector<SimMonitor>& monitors) {
+  if (monitors.empty()) return;
+  m_monitors = monitors;
+  for (SimMonitor& monitor : m_monitors) {
+    if (monitor.dpi == 0) monitor.dpi = qxw::USER_DEFAULT_SCREEN_DPI;
+  }
+  CheckEveryDpi();
+}
+
+// MonitorFromRect with MONITOR_DEFAULTTONEAREST: the monitor that holds the
+// largest part of the rectangle, else the one nearest to its centre.
+const SimMonitor& SimGui::MonitorOf(const qxp::Rect& rect) const {
+  const SimMonitor* best = &m_monitors.front();
+  int64_t bestArea = 0;
+  int64_t bestDistance = INT64_MAX;
+  const int64_t cx = (static_cast<int64_t>(rect.left) + rect.right) / 2;
+  const int64_t cy = (static_cast<int64_t>(rect.top) + rect.bottom) / 2;
+  for (const SimMonitor& monitor : m_monitors) {
+    const qxp::Rect& a = monitor.area;
+    const int64_t w = std::max<int64_t>(0, int64_t{std::min(a.right, rect.right)} -
+                                               std::max(a.left, rect.left));
+    const int64_t h = std::max<int64_t>(0, int64_t{std::min(a.bottom, rect.bottom)} -
+                                               std::max(a.top, rect.top));
+    const int64_t dx = cx < a.left ? a.left - cx : cx >= a.right ? cx - a.right + 1 : 0;
+    const int64_t dy = cy < a.top ? a.top - cy : cy >= a.bottom ? cy - a.bottom + 1 : 0;
+    const int64_t distance = dx * dx + dy * dy;
+    if (w * h > bestArea || (bestArea == 0 && w * h == 0 && distance < bestDistance)) {
+      best = &monitor;
+      bestArea = w * h;
+      bestDistance = distance;
+    }
+  }
+  return *best;
+}
+
+void SimGui::CheckDpi(Window& window) {
+  const uint32_t dpi = MonitorOf(window.rect).dpi;
+  if (dpi == window.dpi) return;
+  const uint32_t old = window.dpi;
+  window.dpi = dpi;
+  const qxp::Rect& r = window.rect;
+  qxp::Rect suggested{r.left, r.top,
+                      r.left + static_cast<int32_t>(int64_t{r.right - r.left} * dpi / old),
+                      r.top + static_cast<int32_t>(int64_t{r.bottom - r.top} * dpi / old)};
+  Call(window, qxw::WM_DPICHANGED, qxw::MakeLong(static_cast<int32_t>(dpi), static_cast<int32_t>(dpi)),
+       qxp::ValueOf(&suggested));
+}
+
+void SimGui::CheckEveryDpi() {
+  const std::vector<uint32_t> topLevel = m_topLevel;
+  for (uint32_t id : topLevel) {
+    if (Window* w = FindById(id)) CheckDpi(*w);
+  }
 }
 
 // --- The queue ---------------------------------------------------------------------

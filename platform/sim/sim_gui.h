@@ -18,6 +18,13 @@ class SimFont;
 
 enum class MouseButton { kLeft, kRight, kMiddle };
 
+// A monitor of the simulated desktop: a part of the screen with its own
+// display scale (96 DPI is 100 %).
+struct SimMonitor {
+  qxp::Rect area;
+  uint32_t dpi = 96;
+};
+
 // The simulated Windows' window manager, input and GDI: windows with
 // position, size, region, visibility, enabled state, owner and z-order; one
 // message queue (one thread) with Windows' order of retrieval (posted
@@ -72,6 +79,8 @@ public:
 
   bool GetWorkArea(qxp::Rect& work) override;
   bool GetNearestWorkArea(const qxp::Rect& probe, qxp::Rect& work) override;
+  uint32_t GetWindowDpi(qxp::WindowHandle window) override;
+  uint32_t GetNearestDpi(const qxp::Rect& probe) override;
 
   int32_t GetNextMessage(qxp::Message& message) override;
   bool PeekNextMessage(qxp::Message& message, qxp::WindowHandle window, uint32_t first,
@@ -121,6 +130,13 @@ public:
   // --- The simulated machine ----------------------------------------------
   VirtualClock& Clock() { return m_clock; }
   void SetWorkArea(const qxp::Rect& work) { m_workArea = work; }
+  // The display scale of the whole screen, one monitor; or monitors that
+  // share the screen, the first the primary one with the work area. A
+  // top-level window whose monitor changes its scale, or which moves to a
+  // monitor of another scale, gets WM_DPICHANGED with a rectangle of its
+  // size scaled by new / old DPI at its top-left, as Windows suggests.
+  void SetDisplayDpi(uint32_t dpi);
+  void SetMonitors(const std::vector<SimMonitor>& monitors);
   void SetDesktopColour(uint32_t rgb);
   // A system without working layered windows (no UpdateLayeredWindow).
   void SetLayeredWindowsAvailable(bool available) { m_layeredAvailable = available; }
@@ -215,6 +231,7 @@ private:
     uintptr_t editFont = 0;
     size_t caret = 0;         // edit field: the caret's character index
     int32_t editScroll = 0;   // edit field: pixels of its text scrolled out at the left
+    uint32_t dpi = 96;        // a top-level window's, as last announced to it
   };
   struct Timer {
     uint32_t window;
@@ -263,6 +280,9 @@ private:
   void ApplyPos(Window& window, qxp::WindowHandle insertAfter, int32_t x, int32_t y, int32_t cx,
                 int32_t cy, uint32_t flags);
   void Restack(Window& window, qxp::WindowHandle insertAfter);
+  const SimMonitor& MonitorOf(const qxp::Rect& rect) const;
+  void CheckDpi(Window& window);
+  void CheckEveryDpi();
   void BringToTop(Window& window);
   void Expose(Window& window);
   void Erase(Window& window);
@@ -310,6 +330,7 @@ private:
   SimScreen m_screen;
   bool m_screenDirty = true;
   qxp::Rect m_workArea;
+  std::vector<SimMonitor> m_monitors;
   bool m_layeredAvailable = true;
 
   std::map<std::string, std::pair<uint32_t, bool>> m_classes;  // upper-case name: style, arrow

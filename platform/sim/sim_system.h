@@ -99,6 +99,11 @@ public:
 
   // The running program: its file (empty makes GetOwnPath fail) and id.
   void SetOwnPath(const std::string& path) { m_ownPath = path; }
+  // The command line the program was started with; a fresh simulation has
+  // "setup.exe" and nothing after it.
+  void SetCommandLine(const std::string& line) { m_commandLine = line; }
+  // The local calendar's moment; it stands still while the clock runs.
+  void SetLocalTime(const qxp::LocalTime& time) { m_localTime = time; }
   void SetCurrentProcessId(uint32_t id) { m_processId = id; }
   // The temporary folder reported (and created on the drives when missing);
   // empty makes GetTempFolder fail.
@@ -177,11 +182,13 @@ public:
   bool DeleteAtRestart(const char* path) override;
   bool GetTempFolder(std::string* path) override;
   uint32_t ProtectFolder(const char* path) override;
+  std::string RawCommandLine() override { return m_commandLine; }
   bool GetOwnPath(std::string* path) override;
   uint32_t CurrentProcessId() override { return m_processId; }
   bool StartProcess(const char* program, const char* commandLine, const char* workingFolder,
                     uint32_t* processId) override;
   bool WaitForProcessEnd(uint32_t processId, uint32_t timeoutMs) override;
+  qxp::LocalTime CurrentLocalTime() override { return m_localTime; }
   uint32_t Milliseconds() override;
   void Sleep(uint32_t ms) override;
   uint32_t DoubleClickTime() override { return m_doubleClickTime; }
@@ -215,6 +222,8 @@ private:
   std::string m_programsFolder;
   std::string m_tempFolder;
   std::string m_ownPath;
+  std::string m_commandLine = "setup.exe";
+  qxp::LocalTime m_localTime{2024, 5, 6, 7, 8, 9};
   uint32_t m_processId = 1000;
   uint32_t m_nextProcessId = 2000;
   bool m_failStarts = false;

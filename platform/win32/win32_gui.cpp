@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "platform/win32/win32_gui_handles.h"
+#include "platform/win32/win32_libraries.h"
 
 namespace qxwin32 {
 namespace {
@@ -13,6 +14,21 @@ static_assert(sizeof(qxp::WindowPos) == sizeof(WINDOWPOS));
 static_assert(offsetof(qxp::WindowPos, x) == offsetof(WINDOWPOS, x));
 static_assert(offsetof(qxp::WindowPos, cy) == offsetof(WINDOWPOS, cy));
 static_assert(offsetof(qxp::WindowPos, flags) == offsetof(WINDOWPOS, flags));
+// WM_DPICHANGED's suggested rectangle arrives as a qxp::Rect.
+static_assert(sizeof(qxp::Rect) == sizeof(RECT));
+static_assert(offsetof(qxp::Rect, bottom) == offsetof(RECT, bottom));
+
+using DpiForWindowFn = UINT(WINAPI*)(HWND);
+using DpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+
+uint32_t ScreenDpi() {
+  HDC screen = ::GetDC(nullptr);
+  if (!screen) return USER_DEFAULT_SCREEN_DPI;
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ::ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<uint32_t>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
 
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
 
@@ -76,10 +92,23 @@ qxp::Message FromMSG(const MSG& msg) {
 Win32Gui::Win32Gui() {
   if (HMODULE user32 = GetModuleHandleA("USER32.DLL")) {
     m_updateLayered = reinterpret_cast<void*>(GetProcAddress(user32, "UpdateLayeredWindow"));
+    m_dpiForWindow = reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow"));
   }
   if (HMODULE ntdll = GetModuleHandleA("ntdll.dll")) {
     m_underWine = GetProcAddress(ntdll, "wine_get_version") != nullptr;
   }
+}
+
+// SHCORE is loaded the first time a monitor's scale is asked for, not at
+// start-up: most runs never ask.
+void* Win32Gui::DpiForMonitor() {
+  if (!m_dpiForMonitorTried) {
+    m_dpiForMonitorTried = true;
+    if (auto shcore = static_cast<HMODULE>(LoadSystemLibrary("SHCORE.DLL"))) {
+      m_dpiForMonitor = reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor"));
+    }
+  }
+  return m_dpiForMonitor;
 }
 
 bool Win32Gui::RegisterWindowClass(const char* name, uint32_t classStyle, bool arrowCursor) {
@@ -232,6 +261,31 @@ bool Win32Gui::GetNearestWorkArea(const qxp::Rect& probe, qxp::Rect& work) {
   if (!monitor || !GetMonitorInfoA(monitor, &info)) return false;
   work = FromRECT(info.rcWork);
   return true;
+}
+
+uint32_t Win32Gui::GetWindowDpi(qxp::WindowHandle window) {
+  HWND hwnd = ToHwnd(window);
+  if (!::IsWindow(hwnd)) return 0;
+  if (m_dpiForWindow) {
+    if (UINT dpi = reinterpret_cast<DpiForWindowFn>(m_dpiForWindow)(hwnd)) return dpi;
+  }
+  RECT r;
+  if (DpiForMonitor() && ::GetWindowRect(hwnd, &r)) return GetNearestDpi(FromRECT(r));
+  return ScreenDpi();
+}
+
+uint32_t Win32Gui::GetNearestDpi(const qxp::Rect& probe) {
+  if (void* dpiForMonitor = DpiForMonitor()) {
+    const RECT r = ToRECT(probe);
+    UINT x = 0, y = 0;
+    if (HMONITOR monitor = MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST);
+        monitor &&
+        SUCCEEDED(reinterpret_cast<DpiForMonitorFn>(dpiForMonitor)(monitor, kEffectiveDpi, &x, &y)) &&
+        x > 0) {
+      return x;
+    }
+  }
+  return ScreenDpi();
 }
 
 int32_t Win32Gui::GetNextMessage(qxp::Message& message) {

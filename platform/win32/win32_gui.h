@@ -44,6 +44,8 @@ public:
   void ValidatePaint(qxp::WindowHandle window) override;
 
   bool GetWorkArea(qxp::Rect& work) override;
+  uint32_t GetWindowDpi(qxp::WindowHandle window) override;
+  uint32_t GetNearestDpi(const qxp::Rect& probe) override;
   bool GetNearestWorkArea(const qxp::Rect& probe, qxp::Rect& work) override;
 
   int32_t GetNextMessage(qxp::Message& message) override;
@@ -99,6 +101,12 @@ private:
   // lack it.
   void* m_updateLayered = nullptr;
   bool m_underWine = false;
+  // GetDpiForWindow (Windows 10 1607) and GetDpiForMonitor (8.1, SHCORE),
+  // looked up at run time for the same reason.
+  void* DpiForMonitor();
+  void* m_dpiForWindow = nullptr;
+  void* m_dpiForMonitor = nullptr;
+  bool m_dpiForMonitorTried = false;
 };
 
 }  // namespace qxwin32

@@ -323,6 +323,11 @@ uint32_t Win32System::ProtectFolder(const char* path) {
   return error;
 }
 
+std::string Win32System::RawCommandLine() {
+  const char* line = GetCommandLineA();
+  return line ? line : "";
+}
+
 bool Win32System::GetOwnPath(std::string* path) {
   char own[MAX_PATH];
   DWORD length = GetModuleFileNameA(nullptr, own, MAX_PATH);
@@ -367,6 +372,12 @@ bool Win32System::WaitForProcessEnd(uint32_t processId, uint32_t timeoutMs) {
   bool ended = WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
   CloseHandle(process);
   return ended;
+}
+
+qxp::LocalTime Win32System::CurrentLocalTime() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
 // WINMM is no KnownDLL: imported, it would be looked for beside the program

@@ -48,11 +48,13 @@ public:
   bool DeleteAtRestart(const char* path) override;
   bool GetTempFolder(std::string* path) override;
   uint32_t ProtectFolder(const char* path) override;
+  std::string RawCommandLine() override;
   bool GetOwnPath(std::string* path) override;
   uint32_t CurrentProcessId() override;
   bool StartProcess(const char* program, const char* commandLine, const char* workingFolder,
                     uint32_t* processId) override;
   bool WaitForProcessEnd(uint32_t processId, uint32_t timeoutMs) override;
+  qxp::LocalTime CurrentLocalTime() override;
   uint32_t Milliseconds() override;
   void Sleep(uint32_t ms) override;
   uint32_t DoubleClickTime() override;

@@ -5,6 +5,7 @@
 # "Finish" share a place, as do "Agree", "ReadMe" and "Back".
 QX_WIZARD_INSTALL="384 395"
 QX_WIZARD_README="292 395"
+QX_WIZARD_CANCEL="98 395"
 
 # qx_wizard_prefix DIR: a fresh 32-bit Wine prefix (copied from the test
 # runner's template when there is one) as WINEPREFIX.

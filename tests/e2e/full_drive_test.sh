@@ -79,10 +79,11 @@ ok "the run shows an error box"
 shot full-drive-error
 check "Return closes the error box" press "$error" Return no_box '^Error!$'
 sleep 1; shot full-drive-aborted
-# Only "Finish" is left; it ends the program.
+# Only "Finish" is left; it ends the program with the code of an aborted
+# installation.
 qx_wizard_click $QX_WIZARD_INSTALL
 qx_wizard_wait_exit
-check "Finish ends the program with exit code 0 (got $qx_status)" test "$qx_status" = 0
+check "Finish ends the program with exit code 2 (got $qx_status)" test "$qx_status" = 2
 
 check "the drive is full ($(df -B1 --output=avail "$drive" | tail -n 1) bytes free)" \
   test "$(df -B1 --output=avail "$drive" | tail -n 1 | tr -d ' ')" -lt 4096

@@ -45,5 +45,5 @@ check "the read-me page keeps no pixel of the hidden destination field" \
 
 qx_wizard_key Escape
 qx_wizard_wait_exit
-check "Escape ends the program with exit code 0 (got $qx_status)" test "$qx_status" = 0
+check "Escape ends the program with exit code 1, cancelled (got $qx_status)" test "$qx_status" = 1
 finish

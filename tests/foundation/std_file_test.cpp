@@ -11,41 +11,14 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "tests/support/native_files.h"
+#include "tests/support/native_folder_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 
-class StdFile : public ::testing::Test {
-protected:
-  void SetUp() override {
-    qxp::SetSystem(&system_);
-    std::random_device random;
-    folder_ = fs::temp_directory_path() / ("qx-stdfile-" + std::to_string(random()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    qxp::SetSystem(nullptr);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
-  CQXF_String Path(const char* name) const { return (folder_ / name).string().c_str(); }
-
-  void Put(const char* name, const std::string& bytes) const {
-    std::ofstream(folder_ / name, std::ios::binary) << bytes;
-  }
-
-  std::string Get(const char* name) const {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  qxtest::NativeFileSystem system_;
-  fs::path folder_;
-};
+class StdFile : public qxtest::NativeFolderTest {};
 
 TEST_F(StdFile, WritesAndReadsBackBinaryBytes) {
   const std::string bytes("a\r\n\n\x1A\0z", 7);

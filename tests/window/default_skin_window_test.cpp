@@ -20,6 +20,8 @@ class DefaultSkin : public WindowTest {
 protected:
   void SetUp() override {
     WindowTest::SetUp();
+    gui.SetDisplayDpi(Dpi());
+    app.followsScale = Follows();
     const Bytes package = ReadFile(QX_SAMPLE_PACKAGE);
     ASSERT_FALSE(package.empty()) << QX_SAMPLE_PACKAGE;
     ASSERT_TRUE(app.Open(package));
@@ -30,6 +32,8 @@ protected:
     window->Show();
     gui.RunPending();
   }
+  virtual uint32_t Dpi() const { return 96; }
+  virtual bool Follows() const { return false; }
   qxp::Rect Frame() {
     qxp::Rect r;
     gui.GetWindowRect(window->GetHwnd(), r);
@@ -80,6 +84,54 @@ TEST_F(DefaultSkin, MainIsDraggedByItsCaption) {
   EXPECT_EQ(shadow.left, after.left - 8);
   EXPECT_EQ(shadow.top, after.top - 8);
 }
+
+// The same window on a monitor at 150 % and at 200 %: the same size in
+// inches, its outline, caption drag and shadow at the monitor's scale.
+struct ScaleCase {
+  uint32_t monitorDpi;
+  bool follows;
+  uint32_t dpi;  // the window's
+  uint16_t width, height;
+  uint16_t blur, offset;
+};
+
+class DefaultSkinAtScale : public DefaultSkin, public ::testing::WithParamInterface<ScaleCase> {
+protected:
+  uint32_t Dpi() const override { return GetParam().monitorDpi; }
+  bool Follows() const override { return GetParam().follows; }
+};
+
+TEST_P(DefaultSkinAtScale, MainKeepsItsSizeInInches) {
+  const ScaleCase& c = GetParam();
+  EXPECT_EQ(window->GetDpi(), c.dpi);
+  const uint16_t w = window->GetWidth(), h = window->GetHeight();
+  EXPECT_EQ(w, c.width);
+  EXPECT_EQ(h, c.height);
+  const qxp::Rect r = Frame();
+  EXPECT_EQ(r.right - r.left, w);
+  EXPECT_EQ(r.left, (1024 - w) / 2);
+  const qxp::WindowHandle native = window->GetHwnd();
+  EXPECT_FALSE(gui.RegionContains(native, 0, 0));
+  EXPECT_FALSE(gui.RegionContains(native, w - 1, h - 1));
+  EXPECT_TRUE(gui.RegionContains(native, w / 2, h / 2));
+  // The caption's middle, where it lies at 100 %, scaled.
+  EXPECT_TRUE(window->IsDragPoint(512 * c.dpi / 96, 49 * c.dpi / 96));
+  EXPECT_FALSE(window->IsDragPoint(300 * c.dpi / 96, 300 * c.dpi / 96));
+  ASSERT_TRUE(window->HasShadow());
+  EXPECT_EQ(window->GetShadowOffsetX(), c.offset);
+  EXPECT_EQ(window->GetShadowWidth(), w + 4 * c.blur + 6);
+  qxp::Rect shadow;
+  gui.GetWindowRect(window->GetShadowHwnd(), shadow);
+  EXPECT_EQ(shadow.left, r.left - c.offset);
+  // The shadow darkens the desktop beside the window where the screen shows it.
+  if (r.right + 1 < 1024) EXPECT_LT(gui.ScreenPixel(r.right + 1, r.top + h / 2) & 0xFF, 0xFFu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, DefaultSkinAtScale,
+                         ::testing::Values(ScaleCase{144, true, 144, 900, 690, 6, 12},
+                                           ScaleCase{192, true, 192, 1200, 920, 8, 16},
+                                           // an application that does not follow the scale
+                                           ScaleCase{192, false, 96, 600, 460, 4, 8}));
 
 }  // namespace
 }  // namespace qxtest

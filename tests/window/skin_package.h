@@ -122,8 +122,10 @@ public:
     return qxwin::kNoAcceleratorCommand;
   }
   void OnWindowClosing(CQXF_Window* window) override { closing.push_back(window); }
+  bool FollowsDisplayScale() const override { return followsScale; }
 
   bool shadows = true;
+  bool followsScale = false;
   std::vector<std::pair<uint8_t, uint16_t>> accelerators;
   mutable std::vector<uint8_t> lookups;
   std::vector<CQXF_Window*> closing;

@@ -43,7 +43,8 @@ TEST_F(WizardTest, EveryPartIsOfAKindThatSetupLinks) {
     }
     gui.PostQuitMessage(0);
   });
-  EXPECT_EQ(Run(), 0);
+  // Ended before anything was installed.
+  EXPECT_EQ(Run(), CApp::kExitCancelled);
 }
 
 }  // namespace

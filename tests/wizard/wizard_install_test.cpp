@@ -161,6 +161,7 @@ TEST_F(WizardInstall, ACompleteRunFromInstallToFinish) {
   EXPECT_EQ(reg("DisplayName"), "Test Sharpen 3 (Remove Only)");
   EXPECT_EQ(reg("DisplayIcon"), "\"C:\\Filters\\Sharpen\\QXUninstall.exe\",0");
   EXPECT_EQ(reg("UninstallString"), "\"C:\\Filters\\Sharpen\\QXUninstall.exe\"");
+  EXPECT_EQ(reg("QuietUninstallString"), "\"C:\\Filters\\Sharpen\\QXUninstall.exe\" /S");
   // The run made C:\Filters and the product's folder on its way there.
   EXPECT_EQ(reg("CreatedFolders"), "C:\\Filters\\\nC:\\Filters\\Sharpen\\\n");
   EXPECT_EQ(reg("QXProductId"), "test-sharpen");
@@ -214,7 +215,7 @@ TEST_P(WizardAbort, EndsAbortedWithOnlyFinish) {
     Shot("aborted");
     gui.PressKey(qxw::VK_RETURN);
   });
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), CApp::kExitFailed);
   ASSERT_EQ(sim.MessageBoxes().size(), 1u);
   EXPECT_EQ(sim.MessageBoxes()[0].text, GetParam().box);
   EXPECT_EQ(sim.MessageBoxes()[0].owner, window);
@@ -272,6 +273,37 @@ TEST_F(WizardInstall, AFolderThatCannotBeMadeGivesThePageBackForAnotherTry) {
   // The parent made before the refusal was removed again.
   EXPECT_FALSE(sim.PathExists("C:\\Filters"));
   EXPECT_TRUE(sim.PathExists("C:\\Elsewhere\\Sharpen.8bf"));
+}
+
+// The command line's destination and /NOICONS preset the destination page;
+// the log follows the wizard's run as it follows a silent one.
+TEST_F(WizardTest, TheCommandLinePresetsThePageAndTheLogFollowsTheRun) {
+  sim.SetCommandLine("setup.exe /NOICONS /LOG=C:\\setup.log /D=C:\\Chosen Place\\Sharpen");
+  At(kAgreement, [&] { Click(CWndMain::kAgree); });
+  At(kDestination, [&] {
+    EXPECT_EQ(std::string(Wizard().GetEditText().GetBuffer()), "C:\\Chosen Place\\Sharpen");
+    EXPECT_FALSE(Part(CWndMain::kAddIcons)->IsChecked());
+    Click(CWndMain::kInstall);
+  });
+  At(kAfterRun, [&] { Click(CWndMain::kFinish); });
+  EXPECT_EQ(Run(), CApp::kExitInstalled);
+  EXPECT_TRUE(sim.PathExists("C:\\Chosen Place\\Sharpen\\Docs\\Manual.txt"));
+  const std::string log = HostFile(sim.Drives().HostPath("C:\\setup.log"));
+  for (const char* line :
+       {"\r\nMode: wizard\r\n", "\r\nDestination from /D=: C:\\Chosen Place\\Sharpen\r\n",
+        "\r\nWrote C:\\Chosen Place\\Sharpen\\Docs\\Manual.txt (", "\r\nNo Start-menu shortcuts\r\n",
+        "\r\nSetup complete\r\n", "\r\nExit code 0 (installed)\r\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
+}
+
+TEST_F(WizardTest, CancelOnTheDestinationPageEndsWithOne) {
+  sim.SetCommandLine("setup.exe /LOG=C:\\setup.log");
+  At(kAgreement, [&] { Click(CWndMain::kAgree); });
+  At(kDestination, [&] { Click(CWndMain::kCancel); });
+  EXPECT_EQ(Run(), CApp::kExitCancelled);
+  EXPECT_FALSE(sim.PathExists("C:\\Program Files\\Test Sharpen"));
+  const std::string log = HostFile(sim.Drives().HostPath("C:\\setup.log"));
+  EXPECT_NE(log.find("\r\nExit code 1 (cancelled by the user)\r\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST_F(WizardTest, TheOpeningShowsItsStepsThenTheAgreement) {
     EXPECT_EQ(Text(CWndMain::kHeader), "Test Sharpen 3 Setup");
     gui.PostQuitMessage(0);
   });
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), CApp::kExitCancelled);
 }
 
 TEST_F(WizardTest, CloseRequestsDuringTheOpeningOnlyBeep) {
@@ -52,7 +52,7 @@ TEST_F(WizardTest, CloseRequestsDuringTheOpeningOnlyBeep) {
     EXPECT_EQ(Shown(), kAgreementPage);
     gui.PostQuitMessage(0);
   });
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), CApp::kExitCancelled);
 }
 
 TEST_F(WizardTest, EscapeOnTheAgreementClosesTheWizardWithinTwoSeconds) {
@@ -60,7 +60,7 @@ TEST_F(WizardTest, EscapeOnTheAgreementClosesTheWizardWithinTwoSeconds) {
   At(5010, [&] { EXPECT_EQ(Shown(), (Names{"Cooler", "LCD"})); });
   At(5350, [&] { EXPECT_EQ(Shown(), Names{"Cooler"}); });
   At(5750, [&] { EXPECT_EQ(Shown(), Names{}); });
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), CApp::kExitCancelled);
   EXPECT_GE(Elapsed(), 6700u);
   EXPECT_LE(Elapsed(), 7000u);
   EXPECT_FALSE(gui.IsWindow(Wizard().GetHwnd()));
@@ -75,7 +75,7 @@ TEST_F(WizardTest, TimersOtherThanTheWizardsAreNotItsOwn) {
     EXPECT_EQ(Shown(), kAgreementPage);
     gui.PostQuitMessage(0);
   });
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), CApp::kExitCancelled);
 }
 
 }  // namespace

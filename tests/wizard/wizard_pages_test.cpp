@@ -35,7 +35,7 @@ protected:
   std::string LineText(uint32_t line) { return Wizard().GetLines().TextFrom(line); }
   void Finish() {
     At(60000, [&] { gui.PostQuitMessage(0); });
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), CApp::kExitCancelled);
   }
   void Shot(const char* name) {
     gui.SaveScreenPng((std::string(QX_SCREENSHOT_DIR) + "/" + name + ".png").c_str());
@@ -151,7 +151,7 @@ TEST_F(WizardPages, TheDestinationPageProposesTheHostsPluginFolder) {
     EXPECT_EQ(gui.GetFocus(), Wizard().GetHwnd());
     gui.PressKey(qxw::VK_ESCAPE);
   });
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), CApp::kExitCancelled);
   EXPECT_LT(Elapsed(), kDestination + 3000);
 }
 
@@ -267,7 +267,7 @@ TEST_F(WizardPages, NoPageKeepsATraceOfTheHiddenField) {
     gui.PressKey(qxw::VK_ESCAPE);
   });
   At(kDestination + 500, [&] { ExpectNoTraceOfTheField("closing"); });
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), CApp::kExitCancelled);
 }
 
 class UntitledWizard : public WizardTest {
@@ -281,7 +281,7 @@ TEST_F(UntitledWizard, WithoutASetupNameTheWindowKeepsItsResourceName) {
     EXPECT_EQ(Text(CWndMain::kHeader), "");
     gui.PressKey(qxw::VK_ESCAPE);
   });
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), CApp::kExitCancelled);
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST_F(WorldWizard, EveryCharacterAndEveryWordShowsOnEveryPage) {
     Shot("readme");
     gui.PressKey(qxw::VK_ESCAPE);
   });
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), CApp::kExitCancelled);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_P(WizardNotice, TheDestinationPageTellsWhatHappensToTheInstalledVersion) {
     Shot((std::string("destination-installed-") + c.name).c_str());
     Click(CWndMain::kCancel);
   });
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), CApp::kExitCancelled);
   EXPECT_EQ(Tree(), before);
 }
 
@@ -136,7 +136,7 @@ TEST_F(WizardUpdate, ANewerInstalledVersionStaysWhenTheUserSaysNo) {
     EXPECT_FALSE(Enabled(CWndMain::kFinish));
     Click(CWndMain::kCancel);
   });
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), CApp::kExitCancelled);
   EXPECT_EQ(Tree(), before);
   EXPECT_EQ(sim.Registry().Dump(), registry);
 }
@@ -162,6 +162,48 @@ TEST_F(WizardUpdate, ANewerInstalledVersionIsReplacedWhenTheUserSaysYes) {
   EXPECT_EQ(sim.Registry().GetString(qxw::RegRoot::LocalMachine, std::string(kList) + "\\Test Sharpen 3",
                                      "DisplayVersion"),
             "3.0");
+}
+
+// Started with /S, the setup updates what the wizard would update and
+// replaces a newer version only where the wizard's question would be
+// answered; nobody answers it in a silent run.
+std::string HostText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(WizardUpdate, SilentlyAnOlderInstalledVersionIsUpdatedInItsFolder) {
+  InstallEarlier("2.5");
+  sim.SetCommandLine("setup.exe /S /LOG=C:\\update.log");
+  EXPECT_EQ(Run(), CApp::kExitInstalled);
+  EXPECT_TRUE(sim.MessageBoxes().empty());
+  EXPECT_FALSE(sim.PathExists("C:\\Old Filters\\Test Sharpen\\Old.txt"));
+  EXPECT_NE(Tree()["Old Filters/Test Sharpen/Sharpen.8bf"], "earlier Sharpen.8bf");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"Test Sharpen 3"});
+  const std::string log = HostText(sim.Drives().HostPath("C:\\update.log"));
+  for (const char* line :
+       {"\r\nProposed destination C:\\Old Filters\\Test Sharpen\\: the folder of the installed copy of "
+        "this product, which this installation updates\r\n",
+        "\r\nInstalled copy found in C:\\Old Filters\\Test Sharpen\\: Version 2.5 of this product is "
+        "installed.\r\n    Setup will update it to version 3.0.\r\n",
+        "\r\nRemoved C:\\Old Filters\\Test Sharpen\\Old.txt\r\n", "\r\nExit code 0 (installed)\r\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
+}
+
+TEST_F(WizardUpdate, SilentlyANewerInstalledVersionStays) {
+  InstallEarlier("10.1");
+  sim.SetCommandLine("setup.exe /S /LOG=C:\\update.log");
+  EXPECT_EQ(Run(), CApp::kExitFailed);
+  EXPECT_TRUE(sim.MessageBoxes().empty());
+  std::map<std::string, std::string> after = Tree();
+  after.erase("update.log");
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(sim.Registry().Dump(), registry);
+  const std::string log = HostText(sim.Drives().HostPath("C:\\update.log"));
+  EXPECT_NE(log.find("\r\nNot replaced, as a silent setup answers No to: Version 10.1 of this product is "
+                     "installed, which is newer than this one.\r\n"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace
