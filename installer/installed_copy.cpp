@@ -128,10 +128,24 @@ bool CInstalledCopy::Find(CQXF_Storage* package) {
   return false;
 }
 
-CQXF_String CInstalledCopy::DescribeChange() const {
+CQXF_String CInstalledCopy::DescribeChange(bool withVersions) const {
   CQXF_String text;
   if (!m_found) return text;
-  if (m_version.IsEmpty()) {
+  if (!withVersions) {
+    switch (m_change) {
+      case Change::kRepair:
+        text.Assign("This version of the product is installed.\r\n"
+                    "Setup will repair it: every file is written again.");
+        return text;
+      case Change::kDowngrade:
+        text.Assign("A newer version of this product is installed:\r\n"
+                    "Setup would replace it with this older one.");
+        return text;
+      case Change::kUpdate:
+        break;
+    }
+  }
+  if (!withVersions || m_version.IsEmpty()) {
     text.Assign("An earlier version of this product is installed.\r\nSetup will update it.");
     return text;
   }

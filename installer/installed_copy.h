@@ -39,8 +39,9 @@ public:
   Change GetChange() const { return m_change; }
 
   // The words the destination page shows about the copy: which version is
-  // installed and what Setup will do with it; two short lines.
-  CQXF_String DescribeChange() const;
+  // installed and what Setup will do with it; two short lines. Without the
+  // version numbers, which can be too long for the page, the same news.
+  CQXF_String DescribeChange(bool withVersions = true) const;
   // The question asked before a newer version is replaced.
   CQXF_String DowngradeQuestion() const;
 

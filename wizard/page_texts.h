@@ -28,4 +28,10 @@ inline constexpr TextPlace kBodyPlace{"BigText", kFontRegular, 14, 0, 0, true};
 // "Product>Notes" on the destination page.
 inline constexpr TextPlace kNotesPlace{"SetupTxtNotes", kFontRegular, 14, 5, 15, false};
 
+// Over an installed copy of the product, the destination page says what
+// Setup will do with it above the notes: two lines and a blank one, which
+// push the notes down by as many lines.
+inline constexpr uint16_t kNoticeLines = 2;
+inline constexpr uint16_t kNoticeGap = 1;
+
 }  // namespace qxwiz

@@ -6,6 +6,7 @@
 #include "controls/control.h"
 #include "controls/progress.h"
 #include "controls/static_text.h"
+#include "graphics/font.h"
 #include "installer/app.h"
 #include "installer/space_text.h"
 #include "platform/platform.h"
@@ -144,6 +145,21 @@ void CWndMain::SetPartText(Part part, const char* text, uint16_t spacing, int16_
     static_cast<CQXF_CtrlStaticText*>(control)->SetText(text, spacing, x, y);
 }
 
+namespace {
+
+// Whether every line of the text, drawn from startX, ends inside the static
+// text; a place without a font shows nothing to cut.
+bool FitsWidth(CQXF_Control* control, const CQXF_String& text, int16_t startX) {
+  if (!control || control->GetKind() != qxctl::kStaticText) return true;
+  const CQXF_TextLayer& layer = static_cast<CQXF_CtrlStaticText*>(control)->GetLayer();
+  CQXF_Font* font = layer.GetFont();
+  int32_t width = 0, height = 0;
+  if (!font || !font->Measure(text, 0, width, height)) return true;
+  return startX + width <= layer.GetWidth();
+}
+
+}  // namespace
+
 // --- Creation -----------------------------------------------------------------
 
 bool CWndMain::CreateEditField() {
@@ -237,7 +253,11 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
   // the product's own notes.
   const CInstalledCopy& installed = m_destination.GetInstalledCopy();
   if (installed.IsFound()) {
+    // A version number is whatever the entry holds; one too long for the
+    // place leaves the notice without numbers rather than cut at the edge.
     CQXF_String notes = installed.DescribeChange();
+    if (!FitsWidth(GetPart(kSetupTxtNotes), notes, kParts[kSetupTxtNotes].x))
+      notes = installed.DescribeChange(false);
     CQXF_String productNotes;
     if (storage && storage->GetString(kParts[kSetupTxtNotes].text, productNotes) && !productNotes.IsEmpty()) {
       notes.Append("\r\n\r\n");

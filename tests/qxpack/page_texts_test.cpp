@@ -126,7 +126,7 @@ protected:
     Picture("bg.png", 400, 300);
     Picture("header.png", kHeaderWidth, 28);
     Picture("body.png", kBodyWidth, 100);
-    Picture("notes.png", 150, 60);  // room for 3 lines below the notes' start
+    Picture("notes.png", 150, 102);  // room for 6 lines below the notes' start
   }
   void Picture(const char* name, uint32_t width, uint32_t height) {
     RgbaImage image;
@@ -249,7 +249,7 @@ TEST_F(PageTextsTest, WhatCannotBeShownIsRefusedWhereTheVendorWroteIt) {
 
 TEST_F(PageTextsTest, TooManyNoteLinesAreCountedAndTooManyBodyLinesRefused) {
   ASSERT_FALSE(LayOut("Notes = \"1\\n2\\n3\\n4\\n5\"\n"));
-  EXPECT_NE(problem.message.find("5 lines after wrapping where it holds 3 (2 lines too many)"), std::string::npos)
+  EXPECT_NE(problem.message.find("5 lines after wrapping where it holds 3, with 3 lines kept"), std::string::npos)
       << problem.Format();
   EXPECT_TRUE(LayOut("Notes = \"1\\n2\\n3\"\n")) << problem.Format();
 
@@ -262,6 +262,45 @@ TEST_F(PageTextsTest, TooManyNoteLinesAreCountedAndTooManyBodyLinesRefused) {
                                  "1000 (1 line too many)"),
             std::string::npos)
       << problem.Format();
+}
+
+// The place holds six lines; over an installed copy the page shows a notice
+// of two lines and a blank one above the notes, so the notes get three.
+TEST_F(PageTextsTest, NotesLeaveRoomForTheNoticeOfAnUpdate) {
+  struct Case {
+    const char* name;
+    std::string notes;     // the TOML string's body
+    const char* tooMany;   // null: the notes fit
+    int firstOut;          // the manifest line of the first note line that does not fit
+  };
+  const std::string sentence = "Choose Browse to install the filters in another folder of the image editor.";
+  const Case cases[] = {
+      {"what fits the page of a first installation", "1\\n2\\n3\\n4\\n5\\n6", "3 lines", 5},
+      {"one line more than the room left", "1\\n2\\n3\\n4", "1 line", 5},
+      {"blank lines count", "1\\n\\n\\n4", "1 line", 5},
+      {"the vendor's own line breaks", "1\n2\n3\n4\n5", "2 lines", 8},
+      {"wrapped lines count", sentence + " " + sentence, nullptr, 5},
+      {"the room left", "1\\n2\\n3", nullptr, 0},
+      {"a wrapped paragraph in the room left", "Choose Browse to install elsewhere.", nullptr, 0},
+      {"empty notes show no gap", "", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    const bool fits = LayOut("Notes = \"\"\"" + c.notes + "\"\"\"\n");
+    if (c.firstOut == 0) {
+      EXPECT_TRUE(fits) << c.name << ": " << problem.Format();
+      continue;
+    }
+    ASSERT_FALSE(fits) << c.name;
+    EXPECT_EQ(problem.line, c.firstOut) << c.name << ": " << problem.Format();
+    const std::string reason =
+        "does not fit the notes (the skin's \"SetupTxtNotes\"): ";
+    const std::string room = " where it holds 3, with 3 lines kept for the notice that an update shows above the notes (";
+    EXPECT_EQ(problem.key, "product.Notes") << c.name;
+    EXPECT_EQ(problem.message.rfind(reason, 0), 0u) << c.name << ": " << problem.message;
+    EXPECT_NE(problem.message.find(room + (c.tooMany ? std::string(c.tooMany) + " too many)" : "")),
+              std::string::npos)
+        << c.name << ": " << problem.message;
+  }
 }
 
 }  // namespace

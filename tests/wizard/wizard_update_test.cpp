@@ -8,12 +8,16 @@
 #include <iterator>
 #include <map>
 
+#include "controls/static_text.h"
 #include "foundation/string_array.h"
+#include "graphics/font.h"
+#include "graphics/text_layer.h"
 #include "installer/uninstall_record.h"
 #include "shell/registry.h"
 #include "storage/storage.h"
 #include "tests/installer/test_package.h"
 #include "tests/wizard/wizard_fixture.h"
+#include "wizard/page_texts.h"
 
 namespace qxtest {
 namespace {
@@ -163,6 +167,87 @@ TEST_F(WizardUpdate, ANewerInstalledVersionIsReplacedWhenTheUserSaysYes) {
                                      "DisplayVersion"),
             "3.0");
 }
+
+// A package whose notes take every line qxpack leaves them: over an
+// installed copy the notice stands above them, and every pixel of the page's
+// text, the notes' last line too, lies inside the notes' place.
+class WizardFullNotes : public WizardUpdate {
+protected:
+  const char* PackageFile() const override { return QX_FULL_NOTES_PACKAGE; }
+
+  // The ink of the text's alpha plane, as drawn into `layer`.
+  static size_t Ink(const CQXF_TextLayer& layer) {
+    const uint8_t* alpha = layer.GetPlane(3);
+    size_t ink = 0;
+    for (uint32_t i = 0; alpha && i < layer.GetPlaneSize(); ++i) ink += alpha[i] != 0;
+    return ink;
+  }
+  void ExpectWholeNotes(const std::string& notice) {
+    const auto& control = *static_cast<CQXF_CtrlStaticText*>(Part(CWndMain::kSetupTxtNotes));
+    const CQXF_TextLayer& shown = control.GetLayer();
+    CQXF_Font* font = shown.GetFont();
+    ASSERT_NE(font, nullptr);
+    const std::string text = shown.GetText().GetBuffer();
+    const std::string notes = "Installs the Test Sharpen filter.\r\nIt appears in the editor's Filter menu.";
+    EXPECT_EQ(text.rfind(notice + "\r\n\r\n" + notes, 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 25), "\r\nLast line of the notes.");
+
+    // The place is full: one line more would not have fitted.
+    const qxwiz::TextPlace& place = qxwiz::kNotesPlace;
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(font->Measure(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()),
+                              place.lineSpacing, width, height));
+    EXPECT_LE(place.startX + width, shown.GetWidth()) << text;
+    EXPECT_LE(place.startY + height, shown.GetHeight()) << text;
+    EXPECT_GT(place.startY + height + place.lineSpacing, shown.GetHeight()) << "the notes do not fill their place";
+
+    // Drawn without a bound, the text has as many pixels as in its place.
+    // (The text first: a layer that grows has nothing to draw into before.)
+    CQXF_TextLayer whole;
+    EXPECT_FALSE(whole.SetText(text.c_str(), 0xFFFFFF, place.lineSpacing, 0, 0));
+    ASSERT_TRUE(whole.SetFont(font));
+    EXPECT_GT(Ink(whole), 0u);
+    EXPECT_EQ(Ink(shown), Ink(whole));
+  }
+};
+
+TEST_F(WizardFullNotes, TheUpdatePageShowsEveryLineOfTheNotes) {
+  InstallEarlier("2.5");
+  At(kDestination, [&] {
+    ExpectWholeNotes("Version 2.5 of this product is installed.\r\nSetup will update it to version 3.0.");
+    Shot("destination-update-full-notes");
+    Click(CWndMain::kCancel);
+  });
+  EXPECT_EQ(Run(), CApp::kExitCancelled);
+}
+
+struct LongVersionCase {
+  const char* name;
+  const char* installed;
+  const char* notice;
+};
+
+class WizardLongVersion : public WizardFullNotes, public ::testing::WithParamInterface<LongVersionCase> {};
+
+TEST_P(WizardLongVersion, LeavesTheNoticeWithoutNumbersRatherThanCutAtTheEdge) {
+  const LongVersionCase& c = GetParam();
+  InstallEarlier("2.5");
+  ASSERT_TRUE(WriteRegistryString((std::string(kList) + "\\Test Sharpen 2\\DisplayVersion").c_str(), c.installed));
+  At(kDestination, [&] {
+    ExpectWholeNotes(c.notice);
+    Click(CWndMain::kCancel);
+  });
+  EXPECT_EQ(Run(), CApp::kExitCancelled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, WizardLongVersion,
+    ::testing::Values(LongVersionCase{"text", "2.5 (build 20261218, the edition for the European market)",
+                                      "An earlier version of this product is installed.\r\nSetup will update it."},
+                      LongVersionCase{"newer", "99999.99999.99999.99999",
+                                      "A newer version of this product is installed:\r\n"
+                                      "Setup would replace it with this older one."}),
+    [](const ::testing::TestParamInfo<LongVersionCase>& info) { return std::string(info.param.name); });
 
 // Started with /S, the setup updates what the wizard would update and
 // replaces a newer version only where the wizard's question would be

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "graphics/font.h"
+#include "storage/package_schema.h"
 #include "tools/qxpack/lib/win1252.h"
 #include "wizard/line_table.h"
 #include "wizard/page_texts.h"
@@ -224,12 +225,23 @@ bool LayOut(const Manifest& manifest, const Skin& skin, const PageText& page, Pr
     int16_t ascent = 0, descent = 0;
     font.GetMetrics(ascent, descent);
     const int32_t room = static_cast<int32_t>(areaHeight) - place.startY - (ascent + descent);
-    const size_t fits = room < 0 ? 0 : 1 + static_cast<size_t>(room / place.lineSpacing);
+    const size_t holds = room < 0 ? 0 : 1 + static_cast<size_t>(room / place.lineSpacing);
+    // A package with an identity may find its product installed; the page
+    // then shows the notice above non-empty notes, and the notes must still
+    // end inside their place.
+    size_t kept = 0;
+    if (&place == &qxwiz::kNotesPlace && !text.text.empty() &&
+        !manifest.FindProductString(qxschema::kProductId).empty()) {
+      kept = std::min<size_t>(holds, qxwiz::kNoticeLines + qxwiz::kNoticeGap);
+    }
+    const size_t fits = holds - kept;
     if (count > fits) {
       return FailAt(manifest, text, lines[fits].start,
                     "does not fit " + where + ": " + Lines(count) + (wrap ? " after wrapping" : "") +
-                        " where it holds " + std::to_string(fits) + " (" + Lines(count - fits) +
-                        " too many)",
+                        " where it holds " + std::to_string(fits) +
+                        (kept ? ", with " + Lines(kept) + " kept for the notice that an update shows above the notes"
+                              : std::string()) +
+                        " (" + Lines(count - fits) + " too many)",
                     problem);
     }
   }
