@@ -84,6 +84,12 @@ CQXF_String CQXF_Control::SkinFolder(const qxschema::Kind& kind) const {
   return folder;
 }
 
+void CQXF_Control::FollowCursor() {
+  qxp::Point cursor{};
+  if (m_window) m_window->GetCursorPos(cursor);
+  OnMouseMove(cursor.x, cursor.y, 0);
+}
+
 QXRect CQXF_Control::GetRect() { return qxctl::kNoRect; }
 
 void CQXF_Control::Refresh() {}
