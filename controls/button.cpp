@@ -211,9 +211,7 @@ bool CQXF_CtrlButton::OnTimer(uint32_t timer) {
 bool CQXF_CtrlButton::SetEnabled(bool enabled) {
   m_enabled = enabled;
   if (enabled) {
-    qxp::Point cursor{};
-    if (m_window) m_window->GetCursorPos(cursor);
-    OnMouseMove(cursor.x, cursor.y, 0);
+    FollowCursor();
   } else {
     StopHoverPolling();
     Draw(kLookDisabled);

@@ -109,9 +109,7 @@ bool CQXF_CtrlCheckBox::OnTimer(uint32_t timer) {
 bool CQXF_CtrlCheckBox::SetEnabled(bool enabled) {
   m_enabled = enabled;
   if (enabled) {
-    qxp::Point cursor{};
-    if (m_window) m_window->GetCursorPos(cursor);
-    OnMouseMove(cursor.x, cursor.y, 0);
+    FollowCursor();
   } else {
     StopHoverPolling();
     DrawPair(kLookDisabledOn);
@@ -123,9 +121,7 @@ bool CQXF_CtrlCheckBox::SetChecked(bool checked, bool notify) {
   if (checked == m_checked) return true;
   m_checked = checked;
   if (m_enabled) {
-    qxp::Point cursor{};
-    if (m_window) m_window->GetCursorPos(cursor);
-    OnMouseMove(cursor.x, cursor.y, 0);
+    FollowCursor();
   } else {
     // A disabled box keeps its disabled look in the new state.
     DrawPair(kLookDisabledOn);

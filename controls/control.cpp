@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "storage/package_schema.h"
 #include "storage/skin_format.h"
-#include "window/skin_block.h"
+#include "storage/unpacked_block.h"
 #include "window/window.h"
 
 namespace qxctl {
@@ -82,6 +82,12 @@ CQXF_String CQXF_Control::SkinFolder(const qxschema::Kind& kind) const {
   CQXF_String folder;
   folder.Format(kind.folderFormat, m_name.GetBuffer());
   return folder;
+}
+
+void CQXF_Control::FollowCursor() {
+  qxp::Point cursor{};
+  if (m_window) m_window->GetCursorPos(cursor);
+  OnMouseMove(cursor.x, cursor.y, 0);
 }
 
 QXRect CQXF_Control::GetRect() { return qxctl::kNoRect; }
@@ -186,21 +192,11 @@ const uint8_t* CQXF_Control::LoadSkinImage(const CQXF_String& path, CQXF_Mem& bu
                                            QXRect& rect, uint32_t planes) {
   if (!m_storage) return nullptr;
   CQXF_ErrorManager failure;
-  if (!qxwin::UnpackSkinBlock(*m_storage, path, buffer, failure)) return nullptr;
-  using namespace qxskin;
-  const uint8_t* data = buffer.GetData();
-  if (buffer.GetSize() < kImageHeaderSize) return nullptr;
-  const QXRect found{ReadBE16(data + kImageLeftOffset), ReadBE16(data + kImageTopOffset),
-                     ReadBE16(data + kImageRightOffset), ReadBE16(data + kImageBottomOffset)};
-  // The drawing code reads whole planes: a body that does not cover them
-  // would be read past its end.
-  if (found.x1 < found.x0 || found.y1 < found.y0 ||
-      buffer.GetSize() - kImageHeaderSize <
-          uint64_t{planes} * uint32_t(found.x1 - found.x0) * uint32_t(found.y1 - found.y0)) {
-    return nullptr;
-  }
-  rect = found;
-  return data + kImageHeaderSize;
+  if (!qxstore::UnpackBlock(*m_storage, path, buffer, failure)) return nullptr;
+  qxskin::ImageRect found;
+  if (!qxskin::ReadImageRect(buffer.GetData(), buffer.GetSize(), planes, found)) return nullptr;
+  rect = QXRect{found.left, found.top, found.right, found.bottom};
+  return buffer.GetData() + qxskin::kImageHeaderSize;
 }
 
 void CQXF_Control::CopyImageToLayer(CQXF_Layer& layer, int32_t dx, int32_t dy,

@@ -135,6 +135,12 @@ public:
   bool StopTimer(uint32_t timer);
   void SetDisabledAlpha(uint8_t alpha);
 
+  // Runs the kind's mouse-move handler again at the cursor, as if the mouse
+  // had just moved there: after a change of state (enabled again, checked,
+  // focus gone) the control shows the look its place under the cursor asks
+  // for.
+  void FollowCursor();
+
   // Hover polling, for kinds with a highlighted look: the mouse can leave
   // the window without another mouse move, so timer 1 checks every 50 ms
   // that the window under the cursor is still this control's and the cursor

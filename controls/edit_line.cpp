@@ -698,9 +698,7 @@ bool CQXF_CtrlEditLine::SetFocused(bool focused) {
 bool CQXF_CtrlEditLine::SetEnabled(bool enabled) {
   m_enabled = enabled;
   if (enabled) {
-    qxp::Point cursor{};
-    if (m_window) m_window->GetCursorPos(cursor);
-    OnMouseMove(cursor.x, cursor.y, 0);
+    FollowCursor();
   } else {
     // A disabled field takes no keys and shows no caret.
     if (m_focused) SetFocused(false);

@@ -288,12 +288,6 @@ bool CQXF_CtrlList::OnMouseWheel(int32_t x, int32_t y, uint8_t keys, int32_t del
   return m_scrollBar && m_scrollBar->OnMouseWheel(x, y, keys, delta);
 }
 
-void CQXF_CtrlList::FollowHover() {
-  qxp::Point cursor{};
-  if (m_window) m_window->GetCursorPos(cursor);
-  OnMouseMove(cursor.x, cursor.y, 0);
-}
-
 bool CQXF_CtrlList::OnMouseMove(int32_t x, int32_t y, uint8_t keys) {
   if (m_focused) return true;
   if (HitTest(x, y)) {
@@ -321,7 +315,7 @@ bool CQXF_CtrlList::SetFocused(bool focused) {
   } else {
     if (m_window) m_window->ReleaseFocusControl(m_id);
     m_focused = false;
-    FollowHover();
+    FollowCursor();
   }
   return true;
 }

@@ -95,7 +95,6 @@ private:
   void CopyPicture(CQXF_Layer& layer, const qxctl::SkinPicture* picture, int32_t dx, int32_t dy);
   void DrawSelection();
   void SyncScrollBar();
-  void FollowHover();
 
   qxctl::SkinPicture m_background[kCount];
   qxctl::SkinPicture m_foreground[kCount];

@@ -123,12 +123,6 @@ bool CQXF_CtrlRadioButton::OnTimer(uint32_t timer) {
   return true;
 }
 
-void CQXF_CtrlRadioButton::FollowCursor() {
-  qxp::Point cursor{};
-  if (m_window) m_window->GetCursorPos(cursor);
-  OnMouseMove(cursor.x, cursor.y, 0);
-}
-
 bool CQXF_CtrlRadioButton::SetEnabled(bool enabled) {
   m_enabled = enabled;
   if (enabled) {

@@ -36,8 +36,6 @@ public:
 private:
   void DrawMouseLook(MousePlace place) override;
   void Draw(uint8_t state);
-  // The look of the unchecked state for where the cursor is now.
-  void FollowCursor();
 
   SkinImage m_normalOff;
   SkinImage m_disabledOff;

@@ -372,9 +372,7 @@ bool CQXF_CtrlScrollBar::SetEnabled(bool enabled) {
   if (m_upArrow) m_upArrow->SetEnabled(enabled);
   if (m_downArrow) m_downArrow->SetEnabled(enabled);
   if (enabled) {
-    qxp::Point cursor{};
-    if (m_window) m_window->GetCursorPos(cursor);
-    OnMouseMove(cursor.x, cursor.y, 0);
+    FollowCursor();
   } else {
     StopHoverPolling();
     Draw(kLookDisabled);

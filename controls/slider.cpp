@@ -307,9 +307,7 @@ bool CQXF_CtrlSlider::OnMouseWheel(int32_t x, int32_t y, uint8_t keys, int32_t d
 bool CQXF_CtrlSlider::SetEnabled(bool enabled) {
   m_enabled = enabled;
   if (enabled) {
-    qxp::Point cursor{};
-    if (m_window) m_window->GetCursorPos(cursor);
-    OnMouseMove(cursor.x, cursor.y, 0);
+    FollowCursor();
   } else {
     StopHoverPolling();
     Draw(kLookDisabled);

@@ -7,7 +7,7 @@
 #include "foundation/string.h"
 #include "storage/skin_format.h"
 #include "storage/storage.h"
-#include "storage/zip_block.h"
+#include "storage/unpacked_block.h"
 
 CQXF_Font::CQXF_Font() { std::fill(std::begin(m_glyphs), std::end(m_glyphs), nullptr); }
 
@@ -24,17 +24,7 @@ void CQXF_Font::Unload() {
 bool CQXF_Font::Load(CQXF_Storage& storage, const CQXF_String& path) {
   ClearError();
   Unload();
-  CQXF_Mem packed;
-  if (!storage.GetBlock(path, packed)) {
-    CopyError(storage);
-    return false;
-  }
-  CQXF_ZipBlock unpacker;
-  unpacker.SetMode(CQXF_ZipBlock::kUnpack);
-  unpacker.SetInput(packed);
-  unpacker.SetOutput(&m_data);
-  if (!unpacker.Process()) {
-    CopyError(unpacker);
+  if (!qxstore::UnpackBlock(storage, path, m_data, *this)) {
     Unload();
     return false;
   }

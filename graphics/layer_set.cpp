@@ -20,7 +20,6 @@ void CQXF_LayerSet::Reset() {
   m_width = 0;
   m_height = 0;
   m_layers.Clear();
-  m_drawList.Clear();
   m_drawCount = 0;
   m_target.Release();
   m_spanCount = 0;
@@ -94,10 +93,6 @@ bool CQXF_LayerSet::Compose(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     const int32_t cx0 = std::max(x0, b.x0), cx1 = std::min(x1, b.x1);
     const int32_t cy0 = std::max(y0, b.y0), cy1 = std::min(y1, b.y1);
     if (cx0 >= cx1 || cy0 >= cy1) continue;
-    if (!m_drawList.SetAt(m_drawCount, layer)) {
-      CopyError(m_drawList);
-      return false;
-    }
     LayerRun& run = runs[m_drawCount++];
     const auto column = static_cast<uint32_t>(cx0 - b.x0);
     for (uint32_t k = 0; k < 4; ++k) {

@@ -51,7 +51,6 @@ private:
   uint16_t m_width = 0;
   uint16_t m_height = 0;
   CQXF_PtrArray m_layers;
-  CQXF_PtrArray m_drawList;
   uint32_t m_drawCount = 0;
   uint32_t m_spanCount = 0;
   CQXF_Mem m_spans;

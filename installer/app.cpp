@@ -6,11 +6,11 @@
 #include "installer/installation_run.h"
 #include "installer/installed_copy.h"
 #include "installer/product_defaults.h"
-#include "installer/space_text.h"
 #include "installer/uninstall_record.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "shell/win32_file_system.h"
+#include "wizard/space_text.h"
 
 namespace {
 
@@ -68,15 +68,6 @@ bool CApp::StartMainWindow() {
   m_wndMain.Compose(kCentred, kCentred, kCentred, kCentred);
   m_wndMain.Show();
   return true;
-}
-
-void CApp::ProposeDestination(CQXF_Storage* storage, CProductDefaults& defaults,
-                              CDestination& destination, CQXF_TextLog* log) {
-  defaults.ParseDefaults(storage);
-  destination.ProposeDestination(defaults, storage);
-  if (log)
-    log->Line("Proposed destination %s: %s", destination.GetDestinationPath().GetBuffer(),
-              destination.GetReason().GetBuffer());
 }
 
 int CApp::ExitCodeFor(uint8_t runResult, bool silent) {
@@ -164,7 +155,7 @@ int CApp::RunSilent() {
   CQXF_Storage* storage = GetStorage();
   CProductDefaults defaults;
   CDestination destination;
-  ProposeDestination(storage, defaults, destination, &m_log);
+  ProposeLoggedDestination(storage, defaults, destination, &m_log);
   const CInstalledCopy& installed = destination.GetInstalledCopy();
   if (installed.IsFound()) {
     m_log.Line("Installed copy found in %s: %s", installed.GetFolder().GetBuffer(),

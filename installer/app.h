@@ -14,6 +14,8 @@ class CProductDefaults;
 // command line and its log, and (with the wizard) the main window.
 class CApp : public CQXF_App {
 public:
+  CApp() : m_wndMain(*this, m_plan, m_options, m_log) {}
+
   // Exit codes, the same with and without the wizard.
   static constexpr int kExitInstalled = 0;
   static constexpr int kExitCancelled = 1;
@@ -36,10 +38,6 @@ public:
   const CSetupCommandLine& GetOptions() const { return m_options; }
   CQXF_TextLog& GetLog() { return m_log; }
 
-  // The destination the installer proposes, by the package's defaults, with
-  // its reason in the log: the wizard's and the silent run's alike.
-  static void ProposeDestination(CQXF_Storage* storage, CProductDefaults& defaults,
-                                 CDestination& destination, CQXF_TextLog* log);
   // How a run that ended with this result (CInstallationRun) ends the
   // program. In the wizard a run that could not start is followed by the
   // user's next choice, so only a silent one fails with it.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/text_log.h"
 #include "installer/product_defaults.h"
 #include "platform/platform.h"
 #include "platform/system.h"
@@ -194,4 +195,13 @@ void CDestination::ProposeDestination(const CProductDefaults& defaults, CQXF_Sto
     m_destinationPath.Assign(m_installed.GetFolder());
     m_reason.Assign("the folder of the installed copy of this product, which this installation updates");
   }
+}
+
+void ProposeLoggedDestination(CQXF_Storage* storage, CProductDefaults& defaults,
+                              CDestination& destination, CQXF_TextLog* log) {
+  defaults.ParseDefaults(storage);
+  destination.ProposeDestination(defaults, storage);
+  if (log)
+    log->Line("Proposed destination %s: %s", destination.GetDestinationPath().GetBuffer(),
+              destination.GetReason().GetBuffer());
 }

@@ -5,6 +5,7 @@
 #include "installer/installed_copy.h"
 
 class CQXF_Storage;
+class CQXF_TextLog;
 class CProductDefaults;
 
 // The destination folder the wizard proposes: the plug-in folder of an
@@ -52,3 +53,8 @@ private:
   CQXF_String m_reason;
   CInstalledCopy m_installed;
 };
+
+// The destination the installer proposes, by the package's defaults, with
+// its reason in the log: the wizard's and the silent run's alike.
+void ProposeLoggedDestination(CQXF_Storage* storage, CProductDefaults& defaults,
+                              CDestination& destination, CQXF_TextLog* log);

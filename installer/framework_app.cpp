@@ -3,11 +3,12 @@
 #include <span>
 #include <string>
 
+#include "controls/control_factory.h"
 #include "platform/gui.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "storage/package_schema.h"
-#include "storage/zip_block.h"
+#include "storage/unpacked_block.h"
 #include "window/window.h"
 
 namespace {
@@ -24,6 +25,10 @@ constexpr uint32_t kAccelCommand = 6;  // 16-bit little-endian
 }  // namespace
 
 CQXF_App* QxApp() { return g_app; }
+
+const qxctl::KindEntry* CQXF_App::FindControlKind(uint8_t kind) const {
+  return qxctl::FindKind(kind);
+}
 
 CQXF_App::CQXF_App() { g_app = this; }
 
@@ -62,13 +67,11 @@ void CQXF_App::LoadAccelerators() {
   m_acceleratorCount = 0;
   m_accelerators = nullptr;
   if (!m_packageOpen) return;
-  CQXF_Mem packed;
-  if (!m_storage.GetBlock(CQXF_String(qxschema::kAcceleratorsPath), packed)) return;
-  CQXF_ZipBlock zip;
-  zip.SetInput(packed);
-  zip.SetOutput(&m_acceleratorData);
-  zip.SetMode(0);
-  if (!zip.Process()) return;
+  CQXF_ErrorManager failure;
+  if (!qxstore::UnpackBlock(m_storage, CQXF_String(qxschema::kAcceleratorsPath),
+                            m_acceleratorData, failure)) {
+    return;
+  }
   m_accelerators = m_acceleratorData.GetData();
   m_acceleratorCount = m_acceleratorData.GetSize() / kAcceleratorRecordSize;
 }

@@ -29,6 +29,8 @@ public:
 
   // The open package, or null before it is open.
   CQXF_Storage* GetStorage() override { return m_packageOpen ? &m_storage : nullptr; }
+  // The control factory's kinds.
+  const qxctl::KindEntry* FindControlKind(uint8_t kind) const override;
   CQXF_Window* GetMainWindow() const { return m_mainWindow; }
   void SetMainWindow(CQXF_Window* window) { m_mainWindow = window; }
   bool GetShadowsEnabled() const override { return m_shadowsEnabled; }

@@ -46,38 +46,33 @@ uint32_t UpToNul(const uint8_t* p, uint32_t n) {
 // Fills the index in the order found from the tree, each path made from its
 // parent's; a failure leaves its code in `error` and the index empty.
 bool AddByTree(const CQXF_IndexOrder::TreeEntry* tree, const uint32_t* order, uint32_t count,
-               const Record* records, const Entry* entries, CQXF_StringArray& index, uint16_t& error) {
+               const Record* records, const Entry* entries, CQXF_PathIndex& index, uint16_t& error) {
   // A folder comes before everything below it in index order, so each path
   // is its parent's indexed path, ">" and its name.
-  CQXF_WorkArray<const CQXF_String*> indexed;
+  CQXF_WorkArray<uint32_t> indexed;
   if (!indexed.Alloc(count)) {
     error = qxerr::kOutOfMemory;
     return false;
   }
-  CQXF_String path;
   for (uint32_t k = 0; k < count; ++k) {
     const uint32_t e = order[k];
     const CQXF_IndexOrder::TreeEntry& t = tree[e];
-    const CQXF_String* parent = t.parent >= 0 ? indexed[static_cast<uint32_t>(t.parent)] : nullptr;
-    const uint32_t prefix = parent ? parent->GetLength() + 1 : 0;
-    char* chars = path.SetLength(prefix + t.nameLength);
-    if (!chars) {
-      error = path.GetError();
-      index.Clear();
-      return false;
-    }
-    if (parent) {
-      std::memcpy(chars, parent->GetBuffer(), parent->GetLength());
-      chars[prefix - 1] = qxfmt::kPathSeparator;
-    }
-    std::memcpy(chars + prefix, t.name, t.nameLength);
-    const int32_t slot = index.Add(path, records[entries[e].record].offset);
-    if (slot < 0) {
+    const bool hasParent = t.parent >= 0;
+    const uint32_t parent = hasParent ? indexed[static_cast<uint32_t>(t.parent)] : 0;
+    const uint32_t prefix = hasParent ? index.GetLength(parent) + 1 : 0;
+    char* chars = nullptr;
+    if (!index.Append(prefix + t.nameLength, records[entries[e].record].offset, chars)) {
       error = index.GetError();
       index.Clear();
       return false;
     }
-    indexed[e] = index.GetAt(static_cast<uint32_t>(slot));
+    // The parent's text is looked up after the append, which may move it.
+    if (hasParent) {
+      if (prefix > 1) std::memcpy(chars, index.GetText(parent), prefix - 1);
+      chars[prefix - 1] = qxfmt::kPathSeparator;
+    }
+    if (t.nameLength) std::memcpy(chars + prefix, t.name, t.nameLength);
+    indexed[e] = k;
   }
   return true;
 }
@@ -105,7 +100,7 @@ uint32_t CQXF_RecordWalk::CheckRecord(const uint8_t* image, uint32_t offset, uin
 }
 
 bool CQXF_RecordWalk::Build(const uint8_t* image, uint32_t size, uint32_t recordCount,
-                            CQXF_StringArray& index) {
+                            CQXF_PathIndex& index) {
   ClearError();
   index.Clear();
   if (size < qxfmt::kEmptyContainerSize) {
@@ -235,7 +230,7 @@ bool CQXF_RecordWalk::Build(const uint8_t* image, uint32_t size, uint32_t record
     CopyError(sorter);
     return false;
   }
-  if (!index.SetCapacity(recordCount)) {
+  if (!index.Reserve(count, text)) {
     CopyError(index);
     return false;
   }
@@ -276,14 +271,7 @@ bool CQXF_RecordWalk::Build(const uint8_t* image, uint32_t size, uint32_t record
   }
   for (uint32_t k = 0; k < count; ++k) {
     const CQXF_IndexOrder::Key& key = keys[order[k]];
-    CQXF_String path;
-    char* chars = path.SetLength(key.size);
-    if (!chars) {
-      CopyError(path);
-      return false;
-    }
-    std::memcpy(chars, key.data, key.size);
-    if (index.Add(path, records[entries[order[k]].record].offset) < 0) {
+    if (!index.Add(reinterpret_cast<const char*>(key.data), key.size, records[entries[order[k]].record].offset)) {
       CopyError(index);
       index.Clear();
       return false;

@@ -2,11 +2,10 @@
 #include <cstdint>
 
 #include "foundation/framework.h"
-#include "foundation/string_array.h"
+#include "storage/path_index.h"
 
 // Builds the path index of a container image: every reachable record's full
-// path with the record's offset in the entry's tag, in the order the array
-// Sort leaves them. Every record is checked against the image first, so the
+// path with the record's offset, in the order the array Sort leaves them. Every record is checked against the image first, so the
 // readers that use the index never leave the image.
 class CQXF_RecordWalk : public CQXF_FrameWork {
 public:
@@ -14,7 +13,7 @@ public:
   // its length; recordCount comes from its header. Fails with code 113 when a
   // record, name or value runs past the records area, and with 17 when memory
   // runs out. The index is cleared first and holds the result on success.
-  bool Build(const uint8_t* image, uint32_t size, uint32_t recordCount, CQXF_StringArray& index);
+  bool Build(const uint8_t* image, uint32_t size, uint32_t recordCount, CQXF_PathIndex& index);
 
   // Checks one record at offset against the records area [0, end): header,
   // name and (for kinds that carry one) value inside the record, the record

@@ -70,4 +70,26 @@ inline void WriteBE16(uint8_t* p, uint16_t v) {
 
 inline int8_t ReadS8(const uint8_t* p) { return static_cast<int8_t>(*p); }
 
+// The rectangle in an image or mask block's header.
+struct ImageRect {
+  uint16_t left, top, right, bottom;
+};
+
+// Reads the header of an unpacked image or mask block of size bytes. False
+// when the block is shorter than its header, the rectangle is reversed, or
+// the body holds fewer than `planes` planes of it: the drawing code reads
+// whole planes, so a shorter body would be read past its end.
+inline bool ReadImageRect(const uint8_t* block, size_t size, unsigned planes, ImageRect& rect) {
+  if (!block || size < kImageHeaderSize) return false;
+  const ImageRect found{ReadBE16(block + kImageLeftOffset), ReadBE16(block + kImageTopOffset),
+                        ReadBE16(block + kImageRightOffset), ReadBE16(block + kImageBottomOffset)};
+  if (found.right < found.left || found.bottom < found.top ||
+      uint64_t{size} - kImageHeaderSize <
+          uint64_t{planes} * (found.right - found.left) * (found.bottom - found.top)) {
+    return false;
+  }
+  rect = found;
+  return true;
+}
+
 }  // namespace qxskin

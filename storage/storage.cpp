@@ -169,12 +169,12 @@ bool CQXF_Storage::ReadStoredIndex(const uint8_t* image, uint32_t size) {
     CopyError(unpack);
     return false;
   }
-  if (!m_index.SetCapacity(m_recordCount)) {
+  const uint8_t* p = entries.GetData();
+  const uint32_t total = entries.GetSize();
+  if (!m_index.Reserve(m_recordCount, total)) {
     CopyError(m_index);
     return false;
   }
-  const uint8_t* p = entries.GetData();
-  const uint32_t total = entries.GetSize();
   uint32_t pos = 0;
   while (pos < total) {
     if (total - pos < qxfmt::kIndexPathLengthSize) break;
@@ -190,14 +190,7 @@ bool CQXF_Storage::ReadStoredIndex(const uint8_t* image, uint32_t size) {
       pos = total + 1;
       break;
     }
-    CQXF_String path;
-    char* chars = path.SetLength(length);
-    if (!chars) {
-      CopyError(path);
-      return false;
-    }
-    std::memcpy(chars, p + pos, length);
-    if (m_index.Add(path, offset) < 0) {
+    if (!m_index.Add(reinterpret_cast<const char*>(p + pos), length, offset)) {
       CopyError(m_index);
       return false;
     }
@@ -373,12 +366,12 @@ bool CQXF_Storage::Transferred(int32_t done, uint32_t size, uint16_t shortCode) 
 }
 
 bool CQXF_Storage::FindRecord(const CQXF_String& path, uint32_t& offset) {
-  const int32_t found = m_open ? m_index.Find(path, true) : -1;
+  const int32_t found = m_open ? m_index.Find(path.GetBuffer(), path.GetLength()) : -1;
   if (found < 0) {
     SetError(qxerr::kNoSuchPath);
     return false;
   }
-  offset = m_index.GetAt(static_cast<uint32_t>(found))->GetTag();
+  offset = m_index.GetOffset(static_cast<uint32_t>(found));
   return true;
 }
 
@@ -525,27 +518,23 @@ bool CQXF_Storage::WriteCounters() {
 
 bool CQXF_Storage::SortIndex() {
   const uint32_t n = m_index.GetCount();
-  CQXF_WorkArray<CQXF_String*> items;
   CQXF_WorkArray<CQXF_IndexOrder::Key> keys;
   CQXF_WorkArray<uint32_t> order;
-  if (!items.Alloc(n) || !keys.Alloc(n) || !order.Alloc(n)) {
+  if (!keys.Alloc(n) || !order.Alloc(n)) {
     SetError(qxerr::kOutOfMemory);
     return false;
   }
-  for (uint32_t i = 0; i < n; ++i) {
-    items[i] = m_index.GetAt(i);
-    keys[i] = items[i] ? CQXF_IndexOrder::Key{reinterpret_cast<const uint8_t*>(items[i]->GetBuffer()),
-                                              items[i]->GetLength()}
-                       : CQXF_IndexOrder::Key{nullptr, 0};
-  }
+  for (uint32_t i = 0; i < n; ++i) keys[i] = m_index.GetKey(i);
   CQXF_IndexOrder sorter;
   if (!sorter.Compute(keys.Get(), n, order.Get())) {
     CopyError(sorter);
     return false;
   }
-  // The strings stay where they are; only the slots holding them are reordered.
-  CQXF_Array& slots = m_index;
-  for (uint32_t k = 0; k < n; ++k) std::memcpy(slots.GetAt(k), &items[order[k]], sizeof(CQXF_String*));
+  // The paths stay where they are; only the entries naming them are reordered.
+  if (!m_index.Reorder(order.Get())) {
+    CopyError(m_index);
+    return false;
+  }
   return true;
 }
 
@@ -646,7 +635,7 @@ bool CQXF_Storage::AppendRecord(uint8_t kind, const CQXF_String& path, const Val
 
 bool CQXF_Storage::AddToIndex(const CQXF_String& path, uint32_t offset) {
   const uint32_t n = m_index.GetCount();
-  if (m_index.Add(path, offset) < 0) {
+  if (!m_index.Add(path.GetBuffer(), path.GetLength(), offset)) {
     CopyError(m_index);
     return false;
   }
@@ -654,41 +643,21 @@ bool CQXF_Storage::AddToIndex(const CQXF_String& path, uint32_t offset) {
   // the index order is simply ascending, and the new entry slides into its
   // place. Among equal paths only the whole order decides.
   if (!m_distinctPaths) return SortIndex();
-  CQXF_String* added = m_index.GetAt(n);
-  const CQXF_IndexOrder::Key key{reinterpret_cast<const uint8_t*>(added->GetBuffer()), added->GetLength()};
-  uint32_t lo = 0, hi = n;
-  while (lo < hi) {
-    const uint32_t mid = lo + (hi - lo) / 2;
-    const CQXF_String* entry = m_index.GetAt(mid);
-    const CQXF_IndexOrder::Key at = entry ? CQXF_IndexOrder::Key{reinterpret_cast<const uint8_t*>(entry->GetBuffer()),
-                                                                 entry->GetLength()}
-                                          : CQXF_IndexOrder::Key{nullptr, 0};
-    if (CQXF_IndexOrder::CompareKeys(at, key) < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  if (lo == n) return true;
-  CQXF_Array& slots = m_index;
-  std::memmove(slots.GetAt(lo + 1), slots.GetAt(lo), (n - lo) * sizeof(CQXF_String*));
-  std::memcpy(slots.GetAt(lo), &added, sizeof added);
+  m_index.MoveLastTo(m_index.LowerBound(m_index.GetKey(n), n));
   return true;
 }
 
 void CQXF_Storage::NoteDistinctPaths() {
   m_distinctPaths = true;
   for (uint32_t i = 1; i < m_index.GetCount() && m_distinctPaths; ++i) {
-    const CQXF_String* a = m_index.GetAt(i - 1);
-    const CQXF_String* b = m_index.GetAt(i);
-    if (!a || !b) {
-      m_distinctPaths = false;
-    } else if (a->GetLength() == b->GetLength()) {
-      // Neighbours share their folder's path; they differ, if at all, at the end.
-      uint32_t k = a->GetLength();
-      while (k > 0 && a->GetBuffer()[k - 1] == b->GetBuffer()[k - 1]) --k;
-      if (k == 0) m_distinctPaths = false;
-    }
+    const uint32_t length = m_index.GetLength(i);
+    if (m_index.GetLength(i - 1) != length) continue;
+    // Neighbours share their folder's path; they differ, if at all, at the end.
+    const char* a = m_index.GetText(i - 1);
+    const char* b = m_index.GetText(i);
+    uint32_t k = length;
+    while (k > 0 && a[k - 1] == b[k - 1]) --k;
+    if (k == 0) m_distinctPaths = false;
   }
 }
 
@@ -796,13 +765,13 @@ bool CQXF_Storage::Delete(const CQXF_String& path) {
   const uint32_t length = path.GetLength();
   const uint8_t deleted = qxfmt::kKindDeleted;
   for (uint32_t i = 0; i < m_index.GetCount(); ++i) {
-    const CQXF_String* entry = m_index.GetAt(i);
-    if (!entry) continue;
-    const bool same = entry->GetLength() == length && entry->Compare(path) == 0;
-    const bool below = entry->GetLength() > length && entry->GetBuffer()[length] == qxfmt::kPathSeparator &&
-                       std::memcmp(entry->GetBuffer(), path.GetBuffer(), length) == 0;
+    const uint32_t entryLength = m_index.GetLength(i);
+    const char* entry = m_index.GetText(i);
+    const bool prefixed = entryLength >= length && (length == 0 || std::memcmp(entry, path.GetBuffer(), length) == 0);
+    const bool same = prefixed && entryLength == length;
+    const bool below = prefixed && entryLength > length && entry[length] == qxfmt::kPathSeparator;
     if (!same && !below) continue;
-    const uint32_t at = entry->GetTag() + qxfmt::kRecKindOffset;
+    const uint32_t at = m_index.GetOffset(i) + qxfmt::kRecKindOffset;
     if (at > kMaxContainerSize || m_file->Seek(static_cast<int32_t>(at)) < 0) {
       SetError(qxerr::kDigestMismatch);
       return false;

@@ -4,7 +4,7 @@
 #include "foundation/framework.h"
 #include "foundation/mem.h"
 #include "foundation/string.h"
-#include "foundation/string_array.h"
+#include "storage/path_index.h"
 
 class CQXF_MD5Block;
 class CQXF_StdFile;
@@ -124,7 +124,7 @@ private:
   const uint8_t* m_image = nullptr;
   uint32_t m_imageSize = 0;
   CQXF_StdFile* m_file = nullptr;
-  CQXF_StringArray m_index;
+  CQXF_PathIndex m_index;
   uint16_t m_mode = 0;
   uint32_t m_recordCount = 0;
   uint32_t m_lastId = 0;

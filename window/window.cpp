@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "controls/control.h"
-#include "controls/control_factory.h"
 #include "graphics/display_scale.h"
 #include "graphics/font.h"
 #include "platform/platform.h"
@@ -13,10 +12,11 @@
 #include "storage/package_schema.h"
 #include "storage/skin_format.h"
 #include "storage/storage.h"
+#include "storage/unpacked_block.h"
+#include "window/control_kinds.h"
 #include "window/outline.h"
 #include "window/placement.h"
 #include "window/shadow_blur.h"
-#include "window/skin_block.h"
 #include "window/window_app.h"
 
 namespace {
@@ -232,26 +232,19 @@ bool CQXF_Window::CreateFromResources(int32_t x, int32_t y, CQXF_Window* parent,
   }
   const CQXF_String drag = base + qxf::kSeparator + qxschema::kDragArea;
   CQXF_ErrorManager failure;
+  qxskin::ImageRect area;
+  // A mask shorter than its rectangle, or one without area, is left out.
   if (storage->GetType(drag) != qxfmt::kKindMissing &&
-      qxwin::UnpackSkinBlock(*storage, drag, m_dragData, failure) &&
-      m_dragData.GetSize() >= qxskin::kImageHeaderSize) {
-    const uint8_t* data = m_dragData.GetData();
-    const int32_t left = qxskin::ReadBE16(data + qxskin::kImageLeftOffset);
-    const int32_t top = qxskin::ReadBE16(data + qxskin::kImageTopOffset);
-    const int32_t right = qxskin::ReadBE16(data + qxskin::kImageRightOffset);
-    const int32_t bottom = qxskin::ReadBE16(data + qxskin::kImageBottomOffset);
-    // A mask shorter than its rectangle would be read past its end: such an
-    // area is left out.
-    if (right > left && bottom > top &&
-        m_dragData.GetSize() - qxskin::kImageHeaderSize >=
-            uint64_t(right - left) * uint32_t(bottom - top)) {
-      m_dragLeft = left;
-      m_dragTop = top;
-      m_dragRight = right;
-      m_dragBottom = bottom;
-      m_dragMask = data + qxskin::kImageHeaderSize;
-      ScaleDragMask();
-    }
+      qxstore::UnpackBlock(*storage, drag, m_dragData, failure) &&
+      qxskin::ReadImageRect(m_dragData.GetData(), m_dragData.GetSize(), qxskin::kMaskPlanes,
+                            area) &&
+      area.right > area.left && area.bottom > area.top) {
+    m_dragLeft = area.left;
+    m_dragTop = area.top;
+    m_dragRight = area.right;
+    m_dragBottom = area.bottom;
+    m_dragMask = m_dragData.GetData() + qxskin::kImageHeaderSize;
+    ScaleDragMask();
   }
   return OnCreated(&m_layers, m_width, m_height);
 }
@@ -568,7 +561,7 @@ int32_t CQXF_Window::CreateControl(uint8_t kind, const CQXF_String& name) {
     SetError(qxerr::kEmptyBuffer);
     return -1;
   }
-  const qxctl::KindEntry* entry = qxctl::FindKind(kind);
+  const qxctl::KindEntry* entry = qxwin::WindowApp()->FindControlKind(kind);
   if (!entry || !entry->maker) {
     SetError(qxerr::kInvalidArgument);
     return -1;

@@ -4,12 +4,16 @@
 class CQXF_Storage;
 class CQXF_String;
 class CQXF_Window;
+namespace qxctl {
+struct KindEntry;
+}
 
 namespace qxwin {
 
 // What skinned windows and their controls need from the application that runs
-// them: the open package, whether windows get a drop shadow, the accelerator
-// table, and the notice that a window is closing. The application base class
+// them: the open package, the kinds of controls it builds with, whether
+// windows get a drop shadow, the accelerator table, and the notice that a
+// window is closing. The application base class
 // implements it; being one registers the object, as there is exactly one
 // application per process (tests make their own).
 class IWindowApp {
@@ -19,6 +23,8 @@ public:
 
   // The open package, or null before it is open.
   virtual CQXF_Storage* GetStorage() = 0;
+  // The kind table's entry of a kind, or null when the code is no kind.
+  virtual const qxctl::KindEntry* FindControlKind(uint8_t kind) const = 0;
   virtual bool GetShadowsEnabled() const = 0;
   virtual uint32_t GetAcceleratorCount() const = 0;
   // The command of the accelerator, or 0xFFFF.

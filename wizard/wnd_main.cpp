@@ -6,13 +6,17 @@
 #include "controls/control.h"
 #include "controls/progress.h"
 #include "controls/static_text.h"
+#include "foundation/text_log.h"
 #include "graphics/font.h"
-#include "installer/app.h"
-#include "installer/space_text.h"
+#include "installer/deployment_plan.h"
+#include "installer/setup_command_line.h"
 #include "platform/platform.h"
 #include "platform/win_messages.h"
 #include "storage/package_schema.h"
+#include "storage/storage.h"
+#include "window/window_app.h"
 #include "wizard/page_texts.h"
+#include "wizard/space_text.h"
 
 namespace {
 
@@ -85,7 +89,9 @@ const PartSpec kParts[CWndMain::kPartCount] = {
 
 }  // namespace
 
-CWndMain::CWndMain() {
+CWndMain::CWndMain(qxwin::IWindowApp& app, CDeploymentPlan& plan,
+                   const CSetupCommandLine& options, CQXF_TextLog& log)
+    : m_app(app), m_plan(plan), m_options(options), m_log(log) {
   for (int32_t& id : m_ids) id = -1;
 }
 
@@ -104,11 +110,6 @@ CWndMain::~CWndMain() {
 }
 
 const char* CWndMain::PartName(Part part) { return kParts[part].name; }
-
-CDeploymentPlan* CWndMain::GetPlan() const {
-  CApp* app = static_cast<CApp*>(QxApp());
-  return app ? &app->GetPlan() : nullptr;
-}
 
 CQXF_Control* CWndMain::GetPart(Part part) const {
   return m_ids[part] < 0 ? nullptr : GetControl(m_ids[part]);
@@ -201,7 +202,7 @@ bool CWndMain::CreateEditField() {
 }
 
 bool CWndMain::CreateParts() {
-  CQXF_Storage* storage = qxwin::WindowApp() ? qxwin::WindowApp()->GetStorage() : nullptr;
+  CQXF_Storage* storage = m_app.GetStorage();
   bool complete = true;
   for (uint32_t i = 0; i < kPartCount; ++i) {
     const PartSpec& desc = kParts[i];
@@ -232,9 +233,8 @@ bool CWndMain::CreateParts() {
 
 bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height) {
   if (!CreateEditField()) return false;
-  CQXF_Storage* storage = qxwin::WindowApp() ? qxwin::WindowApp()->GetStorage() : nullptr;
-  CApp* app = static_cast<CApp*>(QxApp());
-  CApp::ProposeDestination(storage, m_defaults, m_destination, app ? &app->GetLog() : nullptr);
+  CQXF_Storage* storage = m_app.GetStorage();
+  ProposeLoggedDestination(storage, m_defaults, m_destination, &m_log);
   CDeploymentPlan* plan = GetPlan();
   m_requiredKB = plan ? RequiredKB(plan->GetTotalBytes()) : 0;
 
@@ -269,12 +269,12 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
 
   // The command line's choices replace the proposal; the user can still
   // change both.
-  const bool noIcons = app && app->GetOptions().GetNoIcons();
+  const bool noIcons = m_options.GetNoIcons();
   if (CQXF_Control* addIcons = GetPart(kAddIcons))
     addIcons->SetChecked(m_defaults.GetAddIcons() && !noIcons, false);
-  if (app && app->GetOptions().HasDestination()) {
-    SetEditText(app->GetOptions().GetDestination().GetBuffer());
-    app->GetLog().Line("Destination from /D=: %s", app->GetOptions().GetDestination().GetBuffer());
+  if (m_options.HasDestination()) {
+    SetEditText(m_options.GetDestination().GetBuffer());
+    m_log.Line("Destination from /D=: %s", m_options.GetDestination().GetBuffer());
   } else {
     SetEditText(m_destination.GetDestinationPath().GetBuffer());
   }

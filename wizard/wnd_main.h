@@ -10,7 +10,12 @@
 #include "wizard/line_table.h"
 
 class CDeploymentPlan;
+class CQXF_TextLog;
+class CSetupCommandLine;
 class CQXF_Control;
+namespace qxwin {
+class IWindowApp;
+}
 
 // The installer's only window: every page of the setup wizard as skinned
 // controls that are shown and hidden, plus one native edit field for the
@@ -65,7 +70,11 @@ public:
   // The text area shows this many lines.
   static constexpr uint32_t kPageLines = 21;
 
-  CWndMain();
+  // The application gives the open package; the plan is the one it read
+  // from it, the options its command line's, the log its own. All outlive
+  // the window.
+  CWndMain(qxwin::IWindowApp& app, CDeploymentPlan& plan, const CSetupCommandLine& options,
+           CQXF_TextLog& log);
   ~CWndMain() override;
 
   // --- CQXF_Window -----------------------------------------------------------
@@ -148,8 +157,12 @@ private:
   void EnableEdit(bool enable);
   void ReadText(const char* path);
   void ToggleCooler();
-  CDeploymentPlan* GetPlan() const;
+  CDeploymentPlan* GetPlan() const { return &m_plan; }
 
+  qxwin::IWindowApp& m_app;
+  CDeploymentPlan& m_plan;
+  const CSetupCommandLine& m_options;
+  CQXF_TextLog& m_log;
   int32_t m_ids[kPartCount];
   int32_t m_fontIds[3] = {-1, -1, -1};
   qxp::WindowHandle m_editWindow = nullptr;

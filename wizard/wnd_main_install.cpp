@@ -4,16 +4,16 @@
 
 #include "controls/control.h"
 #include "controls/progress.h"
-#include "installer/app.h"
+#include "foundation/text_log.h"
 #include "installer/deployment_plan.h"
 #include "installer/installed_copy.h"
-#include "installer/space_text.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "shell/bff.h"
 #include "shell/win32_file_system.h"
 #include "window/window_app.h"
 #include "storage/storage.h"
+#include "wizard/space_text.h"
 #include "wizard/wnd_main.h"
 
 namespace {
@@ -63,9 +63,8 @@ void CWndMain::StartInstall() {
     const int answer = qxp::System().ShowMessageBox(
         GetHwnd(), installed.DowngradeQuestion().GetBuffer(), kDowngradeCaption,
         qxw::kMbYesNo | qxw::kMbIconQuestion | qxw::kMbDefButton2);
-    if (CApp* app = static_cast<CApp*>(QxApp()))
-      app->GetLog().Line("Message \"%s\": %s\nAnswer: %s", kDowngradeCaption,
-                         installed.DowngradeQuestion().GetBuffer(), answer == qxw::kIdYes ? "Yes" : "No");
+    m_log.Line("Message \"%s\": %s\nAnswer: %s", kDowngradeCaption,
+               installed.DowngradeQuestion().GetBuffer(), answer == qxw::kIdYes ? "Yes" : "No");
     if (answer != qxw::kIdYes) return;
   }
   m_installing = true;
@@ -112,11 +111,11 @@ void CWndMain::StartInstall() {
 }
 
 uint8_t CWndMain::RunInstallation() {
-  CQXF_Storage* storage = qxwin::WindowApp() ? qxwin::WindowApp()->GetStorage() : nullptr;
+  CQXF_Storage* storage = m_app.GetStorage();
   CDeploymentPlan* plan = GetPlan();
   if (!plan) return CInstallationRun::kAborted;
   CInstallationRun run(storage, *plan, *this, GetHwnd());
-  if (CApp* app = static_cast<CApp*>(QxApp())) run.SetLog(&app->GetLog());
+  run.SetLog(&m_log);
   if (m_destination.GetInstalledCopy().IsFound()) run.SetEarlierInstallation(&m_destination.GetInstalledCopy());
   const CQXF_Control* addIcons = GetPart(kAddIcons);
   return run.RunInstallation(GetEditText().GetBuffer(), addIcons && addIcons->IsChecked(),

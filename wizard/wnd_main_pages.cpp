@@ -13,7 +13,7 @@
 void CWndMain::ReadText(const char* path) {
   CQXF_String& text = m_lines.GetText();
   text.Assign("");
-  CQXF_Storage* storage = qxwin::WindowApp() ? qxwin::WindowApp()->GetStorage() : nullptr;
+  CQXF_Storage* storage = m_app.GetStorage();
   if (storage) storage->GetString(path, text);
 }
 

@@ -474,15 +474,30 @@ TEST(StorageRead, TheIndexIsTheOneTheRescanningWalkBuilds) {
   }
 }
 
+// Whichever allocation of the open fails, the open answers out of memory and
+// finds nothing; the sample's index is built folder by folder, the one with a
+// NUL in a name from whole paths.
 TEST(StorageRead, AnIndexThatCannotBeBuiltGivesOutOfMemory) {
-  const Bytes image = Sample();
-  CQXF_Storage storage;
-  {
-    FailingAllocation fail;
-    EXPECT_FALSE(Open(storage, image));
+  ContainerBuilder withNul;
+  withNul.Add(qxfmt::kKindFolder, kTop, 1, "A");
+  withNul.Add(qxfmt::kKindByte, 1, 2, std::string("b\0c", 3), Bytes{1});
+  withNul.Add(qxfmt::kKindByte, kTop, 3, "Z", Bytes{2});
+  for (const Bytes& image : {Sample(), withNul.Build()}) {
+    bool opened = false;
+    for (uint32_t nth = 1; nth < 100 && !opened; ++nth) {
+      CQXF_Storage storage;
+      {
+        FailingAllocation fail(nth);
+        opened = Open(storage, image);
+      }
+      if (opened) break;
+      EXPECT_EQ(storage.GetError(), qxerr::kOutOfMemory) << nth;
+      EXPECT_EQ(storage.GetPathCount(), 0u) << nth;
+      EXPECT_EQ(storage.GetType("Z"), qxfmt::kKindMissing) << nth;
+      EXPECT_TRUE(Open(storage, image)) << nth;
+    }
+    EXPECT_TRUE(opened);
   }
-  EXPECT_EQ(storage.GetError(), qxerr::kOutOfMemory);
-  EXPECT_TRUE(Open(storage, image));
 }
 
 TEST(StorageRead, AStringThatCannotGrowGivesOutOfMemory) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/control_factory.h"
 #include "foundation/mem.h"
 #include "storage/format.h"
 #include "storage/storage.h"
@@ -113,6 +114,9 @@ public:
     return m_open;
   }
   CQXF_Storage* GetStorage() override { return m_open ? &m_storage : nullptr; }
+  const qxctl::KindEntry* FindControlKind(uint8_t kind) const override {
+    return qxctl::FindKind(kind);
+  }
   bool GetShadowsEnabled() const override { return shadows; }
   uint32_t GetAcceleratorCount() const override { return uint32_t(accelerators.size()); }
   uint16_t FindAccelerator(uint8_t key, bool ctrl, bool alt, bool shift) const override {

@@ -5,6 +5,7 @@
 
 #include "controls/button.h"
 #include "controls/check_box.h"
+#include "controls/control_factory.h"
 #include "controls/edit_line.h"
 #include "controls/list.h"
 #include "controls/progress.h"
@@ -44,6 +45,9 @@ public:
     return m_storage.OpenMemory(m_package.data(), uint32_t(m_package.size()));
   }
   CQXF_Storage* GetStorage() override { return &m_storage; }
+  const qxctl::KindEntry* FindControlKind(uint8_t kind) const override {
+    return qxctl::FindKind(kind);
+  }
   bool GetShadowsEnabled() const override { return false; }
   uint32_t GetAcceleratorCount() const override { return 0; }
   uint16_t FindAccelerator(uint8_t, bool, bool, bool) const override {

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "controls/control.h"
+#include "controls/control_factory.h"
 #include "platform/gui.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_gui.h"
@@ -26,6 +27,9 @@ public:
     return m_open;
   }
   CQXF_Storage* GetStorage() override { return m_open ? &m_storage : nullptr; }
+  const qxctl::KindEntry* FindControlKind(uint8_t kind) const override {
+    return qxctl::FindKind(kind);
+  }
   bool GetShadowsEnabled() const override { return true; }
   uint32_t GetAcceleratorCount() const override { return 0; }
   uint16_t FindAccelerator(uint8_t, bool, bool, bool) const override {

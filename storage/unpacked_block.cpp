@@ -1,14 +1,14 @@
-#include "window/skin_block.h"
+#include "storage/unpacked_block.h"
 
 #include "foundation/mem.h"
 #include "foundation/string.h"
 #include "storage/storage.h"
 #include "storage/zip_block.h"
 
-namespace qxwin {
+namespace qxstore {
 
-bool UnpackSkinBlock(CQXF_Storage& storage, const CQXF_String& path, CQXF_Mem& out,
-                     CQXF_ErrorManager& failure) {
+bool UnpackBlock(CQXF_Storage& storage, const CQXF_String& path, CQXF_Mem& out,
+                 CQXF_ErrorManager& failure) {
   CQXF_Mem packed;
   if (!storage.GetBlock(path, packed)) {
     failure.CopyError(storage);
@@ -25,4 +25,4 @@ bool UnpackSkinBlock(CQXF_Storage& storage, const CQXF_String& path, CQXF_Mem& o
   return true;
 }
 
-}  // namespace qxwin
+}  // namespace qxstore

@@ -1,4 +1,4 @@
-#include "installer/space_text.h"
+#include "wizard/space_text.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 
 #include "foundation/error_manager.h"
 
@@ -7,12 +6,12 @@ class CQXF_Mem;
 class CQXF_Storage;
 class CQXF_String;
 
-namespace qxwin {
+namespace qxstore {
 
 // Reads the packed block value at path and unpacks it into out. On failure
 // (value missing, not a block, or not unpacking) answers false and leaves the
 // code of the part that failed in failure; out may then hold anything.
-bool UnpackSkinBlock(CQXF_Storage& storage, const CQXF_String& path, CQXF_Mem& out,
-                     CQXF_ErrorManager& failure);
+bool UnpackBlock(CQXF_Storage& storage, const CQXF_String& path, CQXF_Mem& out,
+                 CQXF_ErrorManager& failure);
 
-}  // namespace qxwin
+}  // namespace qxstore
