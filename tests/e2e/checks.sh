@@ -7,6 +7,16 @@ check() {  # check WHAT COMMAND...
   local what=$1; shift
   if "$@" >"$work/check.out" 2>&1; then ok "$what"; else bad "$what"; sed 's/^/     /' "$work/check.out"; fi
 }
+# e2e_workspace: WORK made anew with its own Wine prefix and SHOTS made, both
+# taken as absolute paths; the wizard helpers are loaded.
+e2e_workspace() {
+  rm -rf "$work"; mkdir -p "$work" "$shots"
+  work=$(cd "$work" && pwd) shots=$(cd "$shots" && pwd)
+  . "$src/scripts/lib/wine_wizard.sh"
+  qx_wizard_prefix "$work/prefix"
+  # No host menu entries for the links made in the Start menu.
+  export WINEDLLOVERRIDES=winemenubuilder.exe=d
+}
 # finish: ends the Wine session and the test; the status tells whether all passed.
 finish() {
   wineserver -k >/dev/null 2>&1

@@ -11,14 +11,8 @@
 # Needs an X display (scripts/test runs the Wine tests in xvfb-run).
 set -u
 qxpack=$1 stub=$2 uninstaller=$3 src=$4 work=$5 shots=$6
-rm -rf "$work"; mkdir -p "$work" "$shots"
-work=$(cd "$work" && pwd) shots=$(cd "$shots" && pwd)
-. "$src/scripts/lib/wine_wizard.sh"
-qx_wizard_prefix "$work/prefix"
-# No host menu entries for the links made in the Start menu.
-export WINEDLLOVERRIDES=winemenubuilder.exe=d
-
 . "$src/tests/e2e/checks.sh"
+e2e_workspace
 
 setup=$work/sample-setup.exe
 check "qxpack builds the sample setup with the uninstaller" "$qxpack" build \

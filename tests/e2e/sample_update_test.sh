@@ -11,13 +11,8 @@
 # Needs an X display (scripts/test runs the Wine tests in xvfb-run).
 set -u
 qxpack=$1 stub=$2 uninstaller=$3 src=$4 work=$5 shots=$6
-rm -rf "$work"; mkdir -p "$work" "$shots"
-work=$(cd "$work" && pwd) shots=$(cd "$shots" && pwd)
-. "$src/scripts/lib/wine_wizard.sh"
-qx_wizard_prefix "$work/prefix"
-# No host menu entries for the links made in the Start menu.
-export WINEDLLOVERRIDES=winemenubuilder.exe=d
 . "$src/tests/e2e/checks.sh"
+e2e_workspace
 
 # --- the two versions: 1.1 is the sample with other files and numbers
 v1=$work/sample-1.0-setup.exe v2=$work/sample-1.1-setup.exe
