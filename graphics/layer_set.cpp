@@ -22,7 +22,6 @@ void CQXF_LayerSet::Reset() {
   m_layers.Clear();
   m_drawCount = 0;
   m_target.Release();
-  m_spanCount = 0;
   m_spans.Free();
 }
 
@@ -119,24 +118,39 @@ bool CQXF_LayerSet::Compose(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   return true;
 }
 
+inline qxblend::Span CQXF_LayerSet::SpanOf(const LayerRun& run, uint32_t offset) {
+  return qxblend::Span{{run.planes[0] + offset, run.planes[1] + offset, run.planes[2] + offset},
+                       run.planes[3] ? run.planes[3] + offset : nullptr,
+                       run.start,
+                       run.end,
+                       run.opacity};
+}
+
 // Blends the drawn layers that reach row y bottom to top; the lowest of them
-// is copied as it is.
+// is copied as it is, together with the one above it where BlendOverCopy
+// can take both in one pass.
 void CQXF_LayerSet::ComposeRow(const qxblend::DestRow& dst, int32_t y, const LayerRun* runs) {
-  m_spanCount = 0;
+  const LayerRun* lowest = nullptr;
+  uint32_t lowestOffset = 0;
+  bool lowestPending = false;
   for (uint32_t i = 0; i < m_drawCount; ++i) {
     const LayerRun& run = runs[i];
     if (y < run.rowFirst || y >= run.rowEnd) continue;
     const uint32_t offset = static_cast<uint32_t>(y - run.top) * run.stride;
-    qxblend::Span span;
-    for (uint32_t k = 0; k < 3; ++k) span.src[k] = run.planes[k] + offset;
-    span.alpha = run.planes[3] ? run.planes[3] + offset : nullptr;
-    span.start = run.start;
-    span.end = run.end;
-    span.opacity = run.opacity;
-    if (m_spanCount++ == 0) {
-      qxblend::CopySpan(dst, span);
-    } else {
-      qxblend::BlendSpan(dst, span, m_fastPaths);
+    if (!lowest) {
+      lowest = &run;
+      lowestOffset = offset;
+      lowestPending = true;
+      continue;
     }
+    if (lowestPending) {
+      lowestPending = false;
+      if (m_fastPaths && qxblend::BlendOverCopy(dst, SpanOf(*lowest, lowestOffset), SpanOf(run, offset))) {
+        continue;
+      }
+      qxblend::CopySpan(dst, SpanOf(*lowest, lowestOffset));
+    }
+    qxblend::BlendSpan(dst, SpanOf(run, offset), m_fastPaths);
   }
+  if (lowestPending) qxblend::CopySpan(dst, SpanOf(*lowest, lowestOffset));
 }

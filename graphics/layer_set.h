@@ -45,6 +45,7 @@ private:
     uint8_t opacity;
   };
 
+  static qxblend::Span SpanOf(const LayerRun& run, uint32_t offset);
   void ComposeRow(const qxblend::DestRow& dst, int32_t y, const LayerRun* runs);
 
   CQXF_Image m_target;
@@ -52,7 +53,6 @@ private:
   uint16_t m_height = 0;
   CQXF_PtrArray m_layers;
   uint32_t m_drawCount = 0;
-  uint32_t m_spanCount = 0;
   CQXF_Mem m_spans;
   bool m_fastPaths = true;
 };

@@ -30,6 +30,13 @@ void CopySpan(const DestRow& dst, const Span& span);
 // opacity 255).
 void BlendSpan(const DestRow& dst, const Span& span, bool fastPaths);
 
+// The lowest span of a row and the one above it, when the upper one has
+// alpha at opacity 255 and lies within the lower one's columns: the frame
+// gets the bytes of CopySpan of the lower span followed by BlendSpan of the
+// upper one, but is written once instead of copied, read back and blended.
+// False, with nothing written, for any other pair.
+bool BlendOverCopy(const DestRow& dst, const Span& lower, const Span& upper);
+
 // The rules for one pixel channel, as documented.
 inline uint8_t BlendAlpha(int32_t d, int32_t s, int32_t a) {
   return static_cast<uint8_t>(d - (((d - s) * a) >> 8));
