@@ -45,8 +45,12 @@ private:
     uint8_t opacity;
   };
 
-  static qxblend::Span SpanOf(const LayerRun& run, uint32_t offset);
-  void ComposeRow(const qxblend::DestRow& dst, int32_t y, const LayerRun* runs);
+  // Pixels blended at a time: a block of the frame's rows this large and the
+  // layers' rows over it stay in the first-level cache.
+  static constexpr uint32_t kBlockPixels = 4096;
+
+  static qxblend::Span SpanOf(const LayerRun& run, int32_t y);
+  void ComposeRows(const qxblend::DestRows& dst, int32_t y, const LayerRun* runs);
 
   CQXF_Image m_target;
   uint16_t m_width = 0;

@@ -200,7 +200,22 @@ size_t SkipTransparentBack(const uint8_t* a, size_t first, size_t last) {
   return last;
 }
 
-void GeneralSpan(const DestRow& dst, const Span& span) {
+// Row r of a block.
+DestRows RowOf(const DestRows& dst, uint32_t r) {
+  const size_t at = size_t{r} * dst.stride;
+  return DestRows{{dst.plane[0] + at, dst.plane[1] + at, dst.plane[2] + at}, dst.stride, 1};
+}
+Span RowOf(const Span& span, uint32_t r) {
+  const size_t at = size_t{r} * span.stride;
+  return Span{{span.src[0] + at, span.src[1] + at, span.src[2] + at},
+              span.alpha ? span.alpha + at : nullptr,
+              span.stride,
+              span.start,
+              span.end,
+              span.opacity};
+}
+
+void GeneralRow(const DestRows& dst, const Span& span) {
   const int32_t o = span.opacity;
   for (int ch = 0; ch < 3; ++ch) {
     uint8_t* d = dst.plane[ch];
@@ -216,18 +231,7 @@ void GeneralSpan(const DestRow& dst, const Span& span) {
   }
 }
 
-}  // namespace
-
-void CopySpan(const DestRow& dst, const Span& span) {
-  const auto n = static_cast<size_t>(span.end - span.start);
-  for (int ch = 0; ch < 3; ++ch) CopyRow(dst.plane[ch] + span.start, span.src[ch], n);
-}
-
-void BlendSpan(const DestRow& dst, const Span& span, bool fastPaths) {
-  if (!fastPaths) {
-    GeneralSpan(dst, span);
-    return;
-  }
+void BlendRow(const DestRows& dst, const Span& span) {
   const auto n = static_cast<size_t>(span.end - span.start);
   const uint8_t* a = span.alpha;
   uint8_t* const d[3] = {dst.plane[0] + span.start, dst.plane[1] + span.start,
@@ -259,10 +263,7 @@ void BlendSpan(const DestRow& dst, const Span& span, bool fastPaths) {
   AlphaOpacityRows(part, a + first, span.opacity, last - first);
 }
 
-bool BlendOverCopy(const DestRow& dst, const Span& lower, const Span& upper) {
-  if (!upper.alpha || upper.opacity != 255 || upper.start < lower.start || upper.end > lower.end) {
-    return false;
-  }
+void BlendOverCopyRow(const DestRows& dst, const Span& lower, const Span& upper) {
   const auto skip = static_cast<size_t>(upper.start - lower.start);
   const auto n = static_cast<size_t>(upper.end - upper.start);
   const auto rest = static_cast<size_t>(lower.end - upper.end);
@@ -276,6 +277,34 @@ bool BlendOverCopy(const DestRow& dst, const Span& lower, const Span& upper) {
                {lower.src[0] + skip, lower.src[1] + skip, lower.src[2] + skip},
                {upper.src[0], upper.src[1], upper.src[2]}},
       upper.alpha, n);
+}
+
+}  // namespace
+
+void CopySpan(const DestRows& dst, const Span& span) {
+  const auto n = static_cast<size_t>(span.end - span.start);
+  for (uint32_t r = 0; r < dst.rows; ++r) {
+    const DestRows d = RowOf(dst, r);
+    const Span s = RowOf(span, r);
+    for (int ch = 0; ch < 3; ++ch) CopyRow(d.plane[ch] + s.start, s.src[ch], n);
+  }
+}
+
+void BlendSpan(const DestRows& dst, const Span& span, bool fastPaths) {
+  for (uint32_t r = 0; r < dst.rows; ++r) {
+    if (fastPaths) {
+      BlendRow(RowOf(dst, r), RowOf(span, r));
+    } else {
+      GeneralRow(RowOf(dst, r), RowOf(span, r));
+    }
+  }
+}
+
+bool BlendOverCopy(const DestRows& dst, const Span& lower, const Span& upper) {
+  if (!upper.alpha || upper.opacity != 255 || upper.start < lower.start || upper.end > lower.end) {
+    return false;
+  }
+  for (uint32_t r = 0; r < dst.rows; ++r) BlendOverCopyRow(RowOf(dst, r), RowOf(lower, r), RowOf(upper, r));
   return true;
 }
 
