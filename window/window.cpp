@@ -5,6 +5,7 @@
 #include "controls/control.h"
 #include "graphics/display_scale.h"
 #include "graphics/font.h"
+#include "graphics/scaled_look.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "platform/win_messages.h"
@@ -12,7 +13,6 @@
 #include "storage/package_schema.h"
 #include "storage/skin_format.h"
 #include "storage/storage.h"
-#include "storage/unpacked_block.h"
 #include "window/control_kinds.h"
 #include "window/outline.h"
 #include "window/placement.h"
@@ -166,26 +166,40 @@ void CQXF_Window::ClearRadioGroup(int32_t index, uint8_t group) {
 
 // --- Creation -----------------------------------------------------------------
 
-bool CQXF_Window::LoadLayer(const CQXF_String& path, CQXF_Layer& layer) {
+bool CQXF_Window::LoadLayer(const CQXF_String& path, CQXF_Layer& layer, uint32_t dpi) {
   CQXF_Storage* storage = AppStorage();
   if (!storage) {
     SetError(qxerr::kSkinValueMissing);
     return false;
   }
-  if (!layer.LoadImageBlock(*storage, path)) {
+  if (!layer.LoadImageBlock(*storage, path, dpi)) {
     CopyError(layer);
     return false;
   }
   return true;
 }
 
-bool CQXF_Window::LoadScaledLayer(const CQXF_String& path, CQXF_Layer& layer, uint32_t dpi) {
-  if (!LoadLayer(path, layer)) return false;
-  if (!layer.ScaleTo(dpi)) {
-    CopyError(layer);
-    return false;
-  }
-  return true;
+// A mask shorter than its rectangle, or one without area, is no drag area.
+bool CQXF_Window::LoadDragArea(uint32_t dpi, CQXF_Mem& data) {
+  CQXF_Storage* storage = AppStorage();
+  CQXF_ErrorManager failure;
+  qxskin::ImageRect area;
+  return storage &&
+         qxgfx::UnpackLookAt(*storage, SkinPath(qxschema::kDragArea), qxschema::LookForm::kMask,
+                             dpi, data, failure) &&
+         qxskin::ReadImageRect(data.GetData(), data.GetSize(), qxskin::kMaskPlanes, area) &&
+         area.right > area.left && area.bottom > area.top;
+}
+
+void CQXF_Window::TakeDragArea(CQXF_Mem& data) {
+  m_dragData.Swap(data);
+  qxskin::ImageRect area;
+  qxskin::ReadImageRect(m_dragData.GetData(), m_dragData.GetSize(), qxskin::kMaskPlanes, area);
+  m_dragLeft = area.left;
+  m_dragTop = area.top;
+  m_dragRight = area.right;
+  m_dragBottom = area.bottom;
+  m_dragMask = m_dragData.GetData() + qxskin::kImageHeaderSize;
 }
 
 CQXF_String CQXF_Window::SkinPath(const char* value) const {
@@ -208,10 +222,8 @@ bool CQXF_Window::CreateFromResources(int32_t x, int32_t y, CQXF_Window* parent,
   // its size in inches.
   m_dpi = PlacementDpi(x, y, 2u * uint16_t(m_background.GetX()) + m_background.GetWidth(),
                        2u * uint16_t(m_background.GetY()) + m_background.GetHeight());
-  if (!m_background.ScaleTo(m_dpi)) {
-    CopyError(m_background);
+  if (m_dpi != qxgfx::kBaseDpi && !LoadLayer(SkinPath(qxschema::kBackground), m_background, m_dpi))
     return false;
-  }
   ScaleShadow();
   // The background sits in the middle, with equal margins on both sides.
   const uint32_t width = 2u * uint16_t(m_background.GetX()) + m_background.GetWidth();
@@ -233,28 +245,21 @@ bool CQXF_Window::CreateFromResources(int32_t x, int32_t y, CQXF_Window* parent,
   const CQXF_String active = SkinPath(qxschema::kCaptionActive);
   if (storage->GetType(active) != qxfmt::kKindMissing) {
     m_hasActiveCaption = true;
-    if (!LoadScaledLayer(active, m_activeCaption, m_dpi)) return false;
+    if (!LoadLayer(active, m_activeCaption, m_dpi)) return false;
     m_activeCaptionIndex = AddLayer(&m_activeCaption);
     m_dragLayer = m_activeCaptionIndex;
     const CQXF_String inactive = SkinPath(qxschema::kCaptionInactive);
     if (storage->GetType(inactive) != qxfmt::kKindMissing) {
       m_hasInactiveCaption = true;
-      if (!LoadScaledLayer(inactive, m_inactiveCaption, m_dpi)) return false;
+      if (!LoadLayer(inactive, m_inactiveCaption, m_dpi)) return false;
       m_inactiveCaption.SetVisible(false);
       m_inactiveCaptionIndex = AddLayer(&m_inactiveCaption);
     }
   }
-  const CQXF_String drag = SkinPath(qxschema::kDragArea);
-  CQXF_ErrorManager failure;
-  qxskin::ImageRect area;
-  // A mask shorter than its rectangle, or one without area, is left out.
-  if (storage->GetType(drag) != qxfmt::kKindMissing &&
-      qxstore::UnpackBlock(*storage, drag, m_dragData, failure) &&
-      qxskin::ReadImageRect(m_dragData.GetData(), m_dragData.GetSize(), qxskin::kMaskPlanes,
-                            area) &&
-      area.right > area.left && area.bottom > area.top) {
-    m_dragArea = QXRect{area.left, area.top, area.right, area.bottom};
-    ScaleDragMask();
+  CQXF_Mem drag;
+  if (storage->GetType(SkinPath(qxschema::kDragArea)) != qxfmt::kKindMissing &&
+      LoadDragArea(m_dpi, drag)) {
+    TakeDragArea(drag);
   }
   return OnCreated(&m_layers, m_width, m_height);
 }
@@ -269,51 +274,13 @@ uint32_t CQXF_Window::PlacementDpi(int32_t x, int32_t y, uint32_t width, uint32_
     qxwin::CentreOnWorkArea(work.left, work.top, work.right, work.bottom, int32_t(width),
                             int32_t(height), x, y);
   }
-  const uint32_t dpi =
-      gui.GetNearestDpi({x, y, x + int32_t(width), y + int32_t(height)});
-  return dpi ? dpi : qxgfx::kBaseDpi;
+  const uint32_t dpi = gui.GetNearestDpi({x, y, x + int32_t(width), y + int32_t(height)});
+  return dpi ? qxgfx::NearestSupportedDpi(dpi) : qxgfx::kBaseDpi;
 }
 
 void CQXF_Window::ScaleShadow() {
   m_blurRadius = static_cast<uint16_t>(qxgfx::ScaleCoord(kBlurRadius, m_dpi));
   m_shadowOffsetX = m_shadowOffsetY = static_cast<uint16_t>(qxgfx::ScaleCoord(kShadowOffset, m_dpi));
-}
-
-// The drag mask keeps its meaning at every scale: each pixel of its scaled
-// rectangle takes the mask pixel under its centre. It is always made from
-// the skin's own mask, so that moving between scales loses nothing.
-void CQXF_Window::ScaleDragMask() {
-  const uint8_t* source = m_dragData.GetData() + qxskin::kImageHeaderSize;
-  m_dragMask = source;
-  m_dragLeft = m_dragArea.x0;
-  m_dragTop = m_dragArea.y0;
-  m_dragRight = m_dragArea.x1;
-  m_dragBottom = m_dragArea.y1;
-  if (m_dpi == qxgfx::kBaseDpi) return;
-  const int32_t left = qxgfx::ScaleCoord(m_dragArea.x0, m_dpi);
-  const int32_t top = qxgfx::ScaleCoord(m_dragArea.y0, m_dpi);
-  const int32_t right = qxgfx::ScaleCoord(m_dragArea.x1, m_dpi);
-  const int32_t bottom = qxgfx::ScaleCoord(m_dragArea.y1, m_dpi);
-  const uint32_t fromWidth = uint32_t(m_dragArea.x1 - m_dragArea.x0);
-  const uint32_t fromHeight = uint32_t(m_dragArea.y1 - m_dragArea.y0);
-  const uint32_t toWidth = uint32_t(right - left), toHeight = uint32_t(bottom - top);
-  if (toWidth == 0 || toHeight == 0 || !m_scaledDragMask.Alloc(toWidth * toHeight)) {
-    m_dragMask = nullptr;
-    return;
-  }
-  uint8_t* out = m_scaledDragMask.GetData();
-  for (uint32_t j = 0; j < toHeight; ++j) {
-    const uint32_t sj = static_cast<uint32_t>((uint64_t{2 * j + 1} * fromHeight) / (2 * toHeight));
-    for (uint32_t i = 0; i < toWidth; ++i) {
-      const uint32_t si = static_cast<uint32_t>((uint64_t{2 * i + 1} * fromWidth) / (2 * toWidth));
-      out[j * toWidth + i] = source[sj * fromWidth + si];
-    }
-  }
-  m_dragMask = out;
-  m_dragLeft = left;
-  m_dragTop = top;
-  m_dragRight = right;
-  m_dragBottom = bottom;
 }
 
 // Null when the background has no alpha or its outline needs more
@@ -537,7 +504,7 @@ void CQXF_Window::ChangeDpi(uint32_t dpi, const qxp::Rect* suggested) {
       m_changingDpi) {
     return;
   }
-  if (dpi == 0) dpi = qxgfx::kBaseDpi;
+  dpi = dpi ? qxgfx::NearestSupportedDpi(dpi) : qxgfx::kBaseDpi;
   if (dpi == m_dpi) return;
   m_changingDpi = true;
   RescaleTo(dpi, suggested);
@@ -550,13 +517,14 @@ bool CQXF_Window::RescaleTo(uint32_t dpi, const qxp::Rect* suggested) {
   // the old scale: a window that cannot have all of them stays whole at the
   // scale it had.
   CQXF_Layer background, active, inactive;
-  if (!LoadScaledLayer(SkinPath(qxschema::kBackground), background, dpi)) return false;
-  if (m_hasActiveCaption &&
-      !LoadScaledLayer(SkinPath(qxschema::kCaptionActive), active, dpi)) {
+  CQXF_Mem drag;
+  if (!LoadLayer(SkinPath(qxschema::kBackground), background, dpi) ||
+      (m_hasActiveCaption && !LoadLayer(SkinPath(qxschema::kCaptionActive), active, dpi)) ||
+      (m_hasInactiveCaption && !LoadLayer(SkinPath(qxschema::kCaptionInactive), inactive, dpi))) {
     return false;
   }
-  if (m_hasInactiveCaption &&
-      !LoadScaledLayer(SkinPath(qxschema::kCaptionInactive), inactive, dpi)) {
+  if (m_dragMask && !LoadDragArea(dpi, drag)) {
+    SetError(qxerr::kSkinValueMissing);
     return false;
   }
   const uint32_t width = 2u * uint16_t(background.GetX()) + background.GetWidth();
@@ -588,7 +556,7 @@ bool CQXF_Window::RescaleTo(uint32_t dpi, const qxp::Rect* suggested) {
   if (m_hasActiveCaption) m_activeCaption.SwapPicture(active);
   if (m_hasInactiveCaption) m_inactiveCaption.SwapPicture(inactive);
   ScaleShadow();
-  if (m_dragData.GetData()) ScaleDragMask();
+  if (m_dragMask) TakeDragArea(drag);
   const bool derived = OnDpiChanged(previous);
   Compose(kWholeArea, kWholeArea, kWholeArea, kWholeArea);
 

@@ -157,13 +157,14 @@ private:
   };
 
   // window.cpp
-  bool LoadLayer(const CQXF_String& path, CQXF_Layer& layer);
-  bool LoadScaledLayer(const CQXF_String& path, CQXF_Layer& layer, uint32_t dpi);
+  // The skin's pictures and masks as drawn at a display scale.
+  bool LoadLayer(const CQXF_String& path, CQXF_Layer& layer, uint32_t dpi = 96);
+  bool LoadDragArea(uint32_t dpi, CQXF_Mem& data);
+  void TakeDragArea(CQXF_Mem& data);
   CQXF_String SkinPath(const char* value) const;
   qxp::RegionHandle OutlineRegion(const CQXF_Layer& background);
   uint32_t PlacementDpi(int32_t x, int32_t y, uint32_t width, uint32_t height);
   void ScaleShadow();
-  void ScaleDragMask();
   void ChangeDpi(uint32_t dpi, const qxp::Rect* suggested);
   bool RescaleTo(uint32_t dpi, const qxp::Rect* suggested);
   void Place(int32_t& x, int32_t& y);
@@ -209,10 +210,7 @@ private:
   int32_t m_inactiveCaptionIndex = -1;
   // The skin's name of a window made from resources, empty otherwise.
   CQXF_String m_skinName;
-  // The drag mask as the skin holds it, at 100 %, and as it is used.
-  CQXF_Mem m_dragData;
-  QXRect m_dragArea{};
-  CQXF_Mem m_scaledDragMask;
+  CQXF_Mem m_dragData;  // the unpacked mask at the window's scale
   const uint8_t* m_dragMask = nullptr;
   int32_t m_dragLeft = 0, m_dragTop = 0, m_dragRight = 0, m_dragBottom = 0;
   CQXF_PtrArray m_controls;  // owned

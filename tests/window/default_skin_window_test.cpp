@@ -131,6 +131,8 @@ TEST_P(DefaultSkinAtScale, MainKeepsItsSizeInInches) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, DefaultSkinAtScale,
                          ::testing::Values(ScaleCase{144, true, 144, 900, 690, 6, 12},
+                                           // between 100 and 125 %: the nearer supported scale
+                                           ScaleCase{110, true, 120, 750, 575, 5, 10},
                                            ScaleCase{192, true, 192, 1200, 920, 8, 16},
                                            // an application that does not follow the scale
                                            ScaleCase{192, false, 96, 600, 460, 4, 8}));
