@@ -60,7 +60,7 @@ public:
   void SetAllowNegative(bool allow) { m_allowNegative = allow; }
   void SetEditable(bool editable) { m_editable = editable; }
   void SetTabEndsEdit(bool ends) { m_tabEndsEdit = ends; }
-  // The text area inside the rectangle.
+  // The text area inside the rectangle, in pixels at 100 % display scale.
   void SetMargins(int16_t left, int16_t top, int16_t right, int16_t bottom);
 
   const CQXF_String& GetText() const { return m_text; }
