@@ -4,9 +4,8 @@
 
 #include "foundation/mem.h"
 #include "graphics/display_scale.h"
-#include "graphics/image.h"
-#include "graphics/image_resample.h"
 #include "graphics/layer.h"
+#include "graphics/scaled_look.h"
 #include "platform/gui.h"
 #include "platform/platform.h"
 #include "storage/package_schema.h"
@@ -39,86 +38,12 @@ CQXF_String ValuePath(const CQXF_String& folder, const char* value) {
 
 }  // namespace qxctl
 
-namespace {
-
-// Each target pixel takes the source pixel under its centre: a mask keeps
-// inside inside and a map its thresholds, as the window's drag mask does.
-void SampleNearest(const uint8_t* source, uint32_t sw, uint32_t sh, uint8_t* target, uint32_t tw,
-                   uint32_t th) {
-  for (uint32_t j = 0; j < th; ++j) {
-    const uint32_t sj = static_cast<uint32_t>((uint64_t{2 * j + 1} * sh) / (2 * uint64_t{th}));
-    for (uint32_t i = 0; i < tw; ++i) {
-      const uint32_t si = static_cast<uint32_t>((uint64_t{2 * i + 1} * sw) / (2 * uint64_t{tw}));
-      target[j * tw + i] = source[sj * sw + si];
-    }
-  }
-}
-
-// The unpacked block of the look at path as drawn at dpi: the 1× block at
-// 96 DPI, else the 1× picture resampled to its scaled edges, pictures by
-// area averaging, masks and maps by the pixel under each centre.
-bool UnpackLookAt(CQXF_Storage& storage, const CQXF_String& path, uint32_t planes, uint32_t dpi,
-                  CQXF_Mem& out, CQXF_ErrorManager& failure) {
-  if (dpi == qxgfx::kBaseDpi) return qxstore::UnpackBlock(storage, path, out, failure);
-  CQXF_Mem source;
-  qxskin::ImageRect rect;
-  if (!qxstore::UnpackBlock(storage, path, source, failure)) return false;
-  if (dpi == 0 || !qxskin::ReadImageRect(source.GetData(), source.GetSize(), planes, rect)) {
-    failure.SetError(qxerr::kSkinValueMissing);
-    return false;
-  }
-  const int32_t edges[4] = {
-      qxgfx::ScaleCoord(rect.left, dpi), qxgfx::ScaleCoord(rect.top, dpi),
-      qxgfx::ScaleCoord(rect.right, dpi), qxgfx::ScaleCoord(rect.bottom, dpi)};
-  for (const int32_t edge : edges) {
-    if (edge > UINT16_MAX) {
-      failure.SetError(qxerr::kInvalidArgument);
-      return false;
-    }
-  }
-  const uint32_t sw = rect.right - rect.left, sh = rect.bottom - rect.top;
-  const uint32_t tw = uint32_t(edges[2] - edges[0]), th = uint32_t(edges[3] - edges[1]);
-  const uint64_t bodySize = uint64_t{planes} * tw * th;
-  if (bodySize > UINT32_MAX - qxskin::kImageHeaderSize) {
-    failure.SetError(qxerr::kInvalidArgument);
-    return false;
-  }
-  if (!out.Alloc(static_cast<uint32_t>(qxskin::kImageHeaderSize + bodySize))) {
-    failure.CopyError(out);
-    return false;
-  }
-  uint8_t* header = out.GetData();
-  qxskin::WriteBE16(header + qxskin::kImageLeftOffset, uint16_t(edges[0]));
-  qxskin::WriteBE16(header + qxskin::kImageTopOffset, uint16_t(edges[1]));
-  qxskin::WriteBE16(header + qxskin::kImageRightOffset, uint16_t(edges[2]));
-  qxskin::WriteBE16(header + qxskin::kImageBottomOffset, uint16_t(edges[3]));
-  if (bodySize == 0) return true;
-  const uint8_t* from = source.GetData() + qxskin::kImageHeaderSize;
-  uint8_t* to = header + qxskin::kImageHeaderSize;
-  if (planes != qxskin::kImagePlanes) {
-    for (uint32_t p = 0; p < planes; ++p)
-      SampleNearest(from + p * sw * sh, sw, sh, to + p * tw * th, tw, th);
-    return true;
-  }
-  CQXF_Image picture, scaled;
-  if (!picture.Create(uint16_t(sw), uint16_t(sh), CQXF_Image::kRGBA)) {
-    failure.CopyError(picture);
-    return false;
-  }
-  std::memcpy(picture.GetPlane(0), from, size_t{planes} * sw * sh);
-  if (!ResampleImage(picture, scaled, uint16_t(tw), uint16_t(th))) {
-    failure.CopyError(scaled);
-    return false;
-  }
-  std::memcpy(to, scaled.GetPlane(0), size_t{planes} * tw * th);
-  return true;
-}
-
-}  // namespace
-
 CQXF_Control::CQXF_Control(uint8_t kind) : m_kind(kind) {}
 
-CQXF_Control::~CQXF_Control() { StopHoverPolling(); }
+CQXF_Control::~CQXF_Control() {
+  StopRepeat();
+  StopHoverPolling();
+}
 
 bool CQXF_Control::SetEnabled(bool enabled) {
   m_enabled = enabled;
@@ -255,6 +180,28 @@ bool CQXF_Control::PollHover() {
   return false;
 }
 
+void CQXF_Control::StartRepeat() {
+  if (IsRepeating()) return;
+  m_repeatDelayOn = StartTimer(qxctl::kRepeatDelayTimer, qxctl::kRepeatDelayMs);
+}
+
+void CQXF_Control::StopRepeat() {
+  if (m_repeatDelayOn) StopTimer(qxctl::kRepeatDelayTimer);
+  if (m_repeatOn) StopTimer(qxctl::kRepeatTimer);
+  m_repeatDelayOn = false;
+  m_repeatOn = false;
+}
+
+bool CQXF_Control::IsRepeatTick(uint32_t timer) {
+  if (timer == qxctl::kRepeatDelayTimer) {
+    StopTimer(qxctl::kRepeatDelayTimer);
+    m_repeatDelayOn = false;
+    if (!m_repeatOn) m_repeatOn = StartTimer(qxctl::kRepeatTimer, qxctl::kRepeatPeriodMs);
+    return false;
+  }
+  return timer == qxctl::kRepeatTimer;
+}
+
 bool CQXF_Control::AddToWindow(CQXF_Layer& layer) {
   if (m_window->AddLayer(&layer) >= 0) return true;
   CopyError(*m_window);
@@ -284,7 +231,11 @@ const uint8_t* CQXF_Control::LoadSkinImageAt(const CQXF_String& path, CQXF_Mem& 
                                              QXRect& rect, uint32_t planes, uint32_t dpi) {
   if (!m_storage) return nullptr;
   CQXF_ErrorManager failure;
-  if (!UnpackLookAt(*m_storage, path, planes, dpi, buffer, failure)) return nullptr;
+  // A one-plane value is a mask or a map: both keep their meaning by taking
+  // the pixel under each centre, which the loader does for either form.
+  const qxschema::LookForm form =
+      planes == qxskin::kImagePlanes ? qxschema::LookForm::kImage : qxschema::LookForm::kMask;
+  if (!qxgfx::UnpackLookAt(*m_storage, path, form, dpi, buffer, failure)) return nullptr;
   qxskin::ImageRect found;
   if (!qxskin::ReadImageRect(buffer.GetData(), buffer.GetSize(), planes, found)) return nullptr;
   rect = QXRect{found.left, found.top, found.right, found.bottom};

@@ -5,6 +5,7 @@
 #include "controls/control.h"
 #include "graphics/display_scale.h"
 #include "graphics/font.h"
+#include "graphics/scaled_look.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "platform/win_messages.h"
@@ -29,21 +30,6 @@ constexpr int32_t kShadowOffset = 8;
 
 bool IsWholeArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   return x0 == kWholeArea && y0 == kWholeArea && x1 == kWholeArea && y1 == kWholeArea;
-}
-
-// The font of that name rendered for the display scale, as the package
-// tool names it ("NAME@150" for 144 DPI) when the package holds one, else
-// the 100 % font: letters are never scaled pixels.
-CQXF_String FontPathAt(CQXF_Storage& storage, const char* name, uint32_t dpi) {
-  CQXF_String path;
-  if (dpi != qxgfx::kBaseDpi) {
-    CQXF_String base;
-    base.Format(qxschema::kFontPathFormat, name);
-    path.Format("%s@%u", base.GetBuffer(), (dpi * 100 + qxgfx::kBaseDpi / 2) / qxgfx::kBaseDpi);
-    if (storage.GetType(path) == qxfmt::kKindBlock) return path;
-  }
-  path.Format(qxschema::kFontPathFormat, name);
-  return path;
 }
 
 CQXF_Storage* AppStorage() {
@@ -619,7 +605,7 @@ int32_t CQXF_Window::LoadFont(const CQXF_String& name) {
     SetError(qxerr::kEmptyBuffer);
     return -1;
   }
-  const CQXF_String path = FontPathAt(*storage, name.GetBuffer(), m_dpi);
+  const CQXF_String path = qxgfx::FontPathAt(*storage, name.GetBuffer(), m_dpi);
   if (storage->GetType(path) != qxfmt::kKindBlock) {
     SetError(qxerr::kInvalidArgument);
     return -1;

@@ -19,7 +19,7 @@
 #include "controls/static_image.h"
 #include "controls/static_text.h"
 #include "graphics/display_scale.h"
-#include "tests/controls/more/more_fixture.h"
+#include "tests/controls/more_fixture.h"
 
 namespace qxtest {
 namespace {
