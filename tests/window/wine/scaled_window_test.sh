@@ -18,6 +18,7 @@ rm -rf "$prefix"
 cp -a "$root/template" "$prefix"
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
 . "$src/scripts/lib/wine_display.sh"
+. "$src/scripts/lib/wine_wizard.sh"
 mkdir -p "$shots"
 out=$prefix/demo.out
 fails=0
@@ -28,17 +29,13 @@ line() { grep "^$1 " "$out" | tr -d '\r' | tail -n 1; }
 
 at_scale() {  # at_scale DPI: one run of the demo on a display of DPI
   local dpi=$1 sim=$simshots/main-window-sim-$1.png shot=$shots/main-window-wine-$1.png
-  local pid win="" rc="" _ x y w h shown sw sh gw gh differ
+  local pid win rc="" _ x y w h shown sw sh gw gh differ
   [ -f "$sim" ] || { fail "$dpi DPI: no simulated picture $sim (the host tests write it)"; return; }
   qx_wine_dpi "$dpi" || { fail "$dpi DPI: the prefix's display cannot be set"; return; }
   wine "$exe" --follow-scale "Z:$package" >"$out" 2>&1 &
   pid=$!
-  for _ in $(seq 1 150); do
-    win=$(xdotool search --name '^Main$' 2>/dev/null | head -n 1)
-    [ -n "$win" ] && grep -q '^shadow' "$out" && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
+  qx_wait_window "$pid" '^Main$' grep -q '^shadow' "$out"
+  win=$qx_win
   if [ -z "$win" ]; then
     fail "$dpi DPI: no window \"Main\" appeared"; sed 's/^/  demo: /' "$out"
     wineserver -k >/dev/null 2>&1; return
