@@ -75,10 +75,7 @@ bool IsWordByte(char c) {
 
 CQXF_CtrlEditLine::CQXF_CtrlEditLine() : CQXF_Control(qxctl::kEditLine) {}
 
-CQXF_CtrlEditLine::~CQXF_CtrlEditLine() {
-  if (m_focused) StopTimer(kCaretTimer);
-  StopHoverPolling();
-}
+CQXF_CtrlEditLine::~CQXF_CtrlEditLine() = default;
 
 bool CQXF_CtrlEditLine::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                                CQXF_Storage* storage) {
@@ -696,14 +693,15 @@ bool CQXF_CtrlEditLine::SetFocused(bool focused) {
 }
 
 bool CQXF_CtrlEditLine::SetEnabled(bool enabled) {
-  m_enabled = enabled;
+  CQXF_Control::SetEnabled(enabled);
   if (enabled) {
     FollowCursor();
   } else {
     // A disabled field takes no keys and shows no caret.
     if (m_focused) SetFocused(false);
-    StopHoverPolling();
     Draw(kLookDisabled);
   }
   return true;
 }
+
+void CQXF_CtrlEditLine::ForgetPress() { m_selecting = false; }

@@ -84,6 +84,7 @@ private:
   void Blend(uint32_t colour, uint32_t x, uint32_t y, uint8_t coverage);
   void ToggleCaret();
   void Draw(uint8_t state);
+  void ForgetPress() override;
   // Shows the text drawn anew.
   void Update();
   int32_t CharIndexAt(int32_t x) const;

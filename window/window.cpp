@@ -154,6 +154,10 @@ int32_t CQXF_Window::ReleaseFocusControl(int32_t index) {
   return before;
 }
 
+void CQXF_Window::ReleasePressedControl(int32_t index) {
+  if (index == m_pressedControl) m_pressedControl = -1;
+}
+
 bool CQXF_Window::OnDpiChanged(uint32_t previousDpi) { return true; }
 
 void CQXF_Window::ClearRadioGroup(int32_t index, uint8_t group) {

@@ -857,6 +857,13 @@ bool SimGui::KillTimer(qxp::WindowHandle handle, uintptr_t id) {
 
 // --- What a test reads ------------------------------------------------------------------
 
+size_t SimGui::TimerCount(qxp::WindowHandle handle) const {
+  const Window* w = Find(handle);
+  if (!w) return 0;
+  return size_t(std::count_if(m_timers.begin(), m_timers.end(),
+                              [w](const Timer& t) { return t.window == w->id; }));
+}
+
 qxp::WindowHandle SimGui::ActiveWindow() const { return m_active ? HandleOfId(m_active) : nullptr; }
 
 std::vector<qxp::WindowHandle> SimGui::ZOrder() const {

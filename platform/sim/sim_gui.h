@@ -202,6 +202,8 @@ public:
   int32_t EditScroll(qxp::WindowHandle edit) const;
   // GDI objects (regions, brushes, fonts, sections, DCs) not yet freed.
   size_t LiveGdiObjects() const;
+  // The timers of the window that run.
+  size_t TimerCount(qxp::WindowHandle window) const;
   const std::vector<std::string>& Misuses() const { return m_misuses; }
 
 private:

@@ -81,6 +81,21 @@ TEST_F(EditTest, DraggingAfterTheFirstClickSelectsTheDraggedRange) {
   EXPECT_EQ(Selection(), std::make_pair(2, 5));
 }
 
+// Hidden while the mouse selects: the selection stays as it was, also when
+// the field is shown again under a moving mouse.
+TEST_F(EditTest, HidingEndsTheSelectionByTheMouse) {
+  edit->SetText("hello world");
+  MoveTo(XOf(2), 30);
+  Press();
+  MoveTo(XOf(5), 30);
+  edit->SetHidden(true);
+  MoveTo(XOf(7), 30);
+  Release();
+  edit->SetHidden(false);
+  MoveTo(XOf(9), 30);
+  EXPECT_EQ(Selection(), std::make_pair(2, 5));
+}
+
 TEST_F(EditTest, DoubleClickSelectsAWordTripleClickAll) {
   edit->SetText("one two three");
   SlowClick(60);
