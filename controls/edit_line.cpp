@@ -265,13 +265,18 @@ void CQXF_CtrlEditLine::SetNumeric(bool numeric, double step) {
   m_step = step;
 }
 
-void CQXF_CtrlEditLine::SetMargins(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+bool CQXF_CtrlEditLine::SetMargins(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  if (left < 0 || top < 0 || right < 0 || bottom < 0) {
+    SetError(qxerr::kInvalidArgument);
+    return false;
+  }
   m_marginLeft = left;
   m_marginTop = top;
   m_marginRight = right;
   m_marginBottom = bottom;
   m_textRect = QXRect{m_rect.x0 + left, m_rect.y0 + top, m_rect.x1 - right, m_rect.y1 - bottom};
   Update();
+  return true;
 }
 
 // --- Editing -------------------------------------------------------------------
