@@ -1,14 +1,13 @@
 #include "controls/scroll_bar.h"
 
 #include "foundation/error_manager.h"
+#include "graphics/display_scale.h"
 #include "storage/package_schema.h"
+#include "storage/skin_format.h"
 #include "storage/storage.h"
 #include "window/window.h"
 
 namespace {
-
-constexpr uint32_t kRepeatDelayTimer = 2;
-constexpr uint32_t kRepeatTimer = 3;
 
 void Unite(QXRect& area, const QXRect& more) {
   if (more.IsEmpty()) return;
@@ -19,10 +18,7 @@ void Unite(QXRect& area, const QXRect& more) {
 
 CQXF_CtrlScrollBar::CQXF_CtrlScrollBar() : CQXF_Control(qxctl::kScrollBar) {}
 
-CQXF_CtrlScrollBar::~CQXF_CtrlScrollBar() {
-  StopRepeat();
-  StopHoverPolling();
-}
+CQXF_CtrlScrollBar::~CQXF_CtrlScrollBar() = default;
 
 bool CQXF_CtrlScrollBar::ReadLooks(const CQXF_String& folder, const char* const* names,
                                    SkinImage* images, QXRect& bounds) {
@@ -80,14 +76,17 @@ bool CQXF_CtrlScrollBar::Create(CQXF_Window* window, int32_t id, const CQXF_Stri
   m_hasBackground = ReadLooks(folder, qxschema::kBackgroundLooks, m_background, m_backgroundBounds);
   m_hasThumb = ReadLooks(folder, qxschema::kThumbLooks, m_thumb, m_thumbBounds);
 
-  m_thumbData.pixels = LoadSkinImage(qxctl::ValuePath(folder, qxschema::kThumbData),
-                                     m_thumbData.buffer, m_thumbData.rect);
+  // The segment map's colours mark rows, which resampling would blend: it
+  // is counted at 100 % and its segment ends scaled.
+  m_thumbData.pixels =
+      LoadSkinImageAt(qxctl::ValuePath(folder, qxschema::kThumbData), m_thumbData.buffer,
+                      m_thumbData.rect, qxskin::kImagePlanes, qxgfx::kBaseDpi);
   uint16_t left = 0, top = 0, right = 0, bottom = 0;
   const bool track = m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectLeft), left) &&
                      m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectTop), top) &&
                      m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectRight), right) &&
                      m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectBottom), bottom);
-  m_track = QXRect{left, top, right, bottom};
+  m_track = Scaled(QXRect{left, top, right, bottom});
   // A track without length or breadth has nowhere to put the thumb.
   if (!m_thumbData.pixels || !track || m_track.IsEmpty()) {
     SetError(qxerr::kSkinValueMissing);
@@ -95,8 +94,10 @@ bool CQXF_CtrlScrollBar::Create(CQXF_Window* window, int32_t id, const CQXF_Stri
   }
   if (!CreateLayers()) return false;
   const QXRect& map = m_thumbData.rect;
-  m_segments = qxctl::CountThumbSegments(m_thumbData.pixels, uint32_t(map.x1 - map.x0),
-                                         uint32_t(map.y1 - map.y0), m_vertical);
+  m_segments = qxctl::ScaleThumbSegments(
+      qxctl::CountThumbSegments(m_thumbData.pixels, uint32_t(map.x1 - map.x0),
+                                uint32_t(map.y1 - map.y0), m_vertical),
+      m_vertical ? map.y0 : map.x0, m_dpi);
   m_created = true;
   Draw(kLookNormal);
   return true;
@@ -278,13 +279,6 @@ void CQXF_CtrlScrollBar::PageToward(int32_t x, int32_t y) {
   if (direction > 0) PageDown();
 }
 
-void CQXF_CtrlScrollBar::StopRepeat() {
-  if (m_repeatDelayOn) StopTimer(kRepeatDelayTimer);
-  if (m_repeatOn) StopTimer(kRepeatTimer);
-  m_repeatDelayOn = false;
-  m_repeatOn = false;
-}
-
 bool CQXF_CtrlScrollBar::OnMouseDown(int32_t x, int32_t y, uint8_t keys) {
   if (x >= m_thumbRect.x0 && x < m_thumbRect.x1 && y >= m_thumbRect.y0 && y < m_thumbRect.y1) {
     m_grabX = int16_t(x - m_thumbRect.x0);
@@ -295,7 +289,7 @@ bool CQXF_CtrlScrollBar::OnMouseDown(int32_t x, int32_t y, uint8_t keys) {
     return true;
   }
   PageToward(x, y);
-  if (!m_repeatDelayOn) m_repeatDelayOn = StartTimer(kRepeatDelayTimer, qxctl::kRepeatDelayMs);
+  StartRepeat();
   return true;
 }
 
@@ -334,23 +328,12 @@ bool CQXF_CtrlScrollBar::OnMouseUp(int32_t x, int32_t y, uint8_t keys) {
 }
 
 bool CQXF_CtrlScrollBar::OnTimer(uint32_t timer) {
-  switch (timer) {
-    case qxctl::kHoverTimer:
-      if (!PollHover()) Draw(kLookNormal);
-      break;
-    case kRepeatDelayTimer:
-      StopTimer(kRepeatDelayTimer);
-      m_repeatDelayOn = false;
-      if (!m_repeatOn) m_repeatOn = StartTimer(kRepeatTimer, qxctl::kRepeatPeriodMs);
-      break;
-    case kRepeatTimer: {
-      qxp::Point cursor{};
-      if (m_window) m_window->GetCursorPos(cursor);
-      PageToward(cursor.x, cursor.y);
-      break;
-    }
-    default:
-      break;
+  if (timer == qxctl::kHoverTimer) {
+    if (!PollHover()) Draw(kLookNormal);
+  } else if (IsRepeatTick(timer)) {
+    qxp::Point cursor{};
+    if (m_window) m_window->GetCursorPos(cursor);
+    PageToward(cursor.x, cursor.y);
   }
   return true;
 }
@@ -368,17 +351,18 @@ bool CQXF_CtrlScrollBar::OnMouseWheel(int32_t x, int32_t y, uint8_t keys, int32_
 }
 
 bool CQXF_CtrlScrollBar::SetEnabled(bool enabled) {
-  m_enabled = enabled;
+  CQXF_Control::SetEnabled(enabled);
   if (m_upArrow) m_upArrow->SetEnabled(enabled);
   if (m_downArrow) m_downArrow->SetEnabled(enabled);
-  if (enabled) {
+  if (enabled)
     FollowCursor();
-  } else {
-    StopHoverPolling();
+  else
     Draw(kLookDisabled);
-  }
   return true;
 }
+
+// The thumb stays where the drag left it, and no final position is reported.
+void CQXF_CtrlScrollBar::ForgetPress() { m_dragging = false; }
 
 void CQXF_CtrlScrollBar::AttachArrows(CQXF_Control* up, CQXF_Control* down) {
   m_upArrow = up;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/controls/more/more_fixture.h"
+#include "tests/controls/more_fixture.h"
 
 namespace qxtest {
 namespace {
@@ -204,6 +204,32 @@ TEST_F(SliderTest, ClickingAndDraggingInTheHotZone) {
   slider->SetEnabled(false);
   EXPECT_EQ(slider->GetShownLook(), Slider::kLookDisabled);
   EXPECT_EQ(slider->GetThumbLayer().GetOpacity(), 80);
+}
+
+// Disabled or hidden during a drag: the thumb stays, whatever the mouse
+// does until and after the release.
+TEST_F(SliderTest, ADragEndsWhenTheSliderIsDisabledOrHidden) {
+  Slider* slider = ShowSlider(Row(5, 0, 100));
+  ASSERT_NE(slider, nullptr);
+  for (bool hide : {false, true}) {
+    SCOPED_TRACE(hide ? "hidden" : "disabled");
+    MoveTo(20, 30);
+    Press();
+    if (hide)
+      slider->SetHidden(true);
+    else
+      slider->SetEnabled(false);
+    TakeNotices();
+    const uint8_t look = slider->GetShownLook();
+    MoveTo(50, 30);
+    Release();
+    EXPECT_EQ(slider->GetPointIndex(), 1);
+    EXPECT_FALSE(slider->IsDragging());
+    EXPECT_TRUE(TakeNotices().empty());
+    EXPECT_EQ(slider->GetShownLook(), look);
+    slider->SetHidden(false);
+    slider->SetEnabled(true);
+  }
 }
 
 TEST_F(SliderTest, RequiredValues) {
