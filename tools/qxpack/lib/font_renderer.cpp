@@ -80,7 +80,11 @@ bool IsEmptyGlyphCode(uint8_t code) {
   return code < 0x20 || code == 0x7F || !win1252::ToUnicode(code, unicode);
 }
 
-bool RenderBitmapFont(const FontSpec& desc, std::vector<uint8_t>& payload, std::string& error) {
+namespace {
+
+// `file`: the font's bytes when they were read already, else it is opened by name.
+bool Render(const FontSpec& desc, const std::vector<uint8_t>* file, std::vector<uint8_t>& payload,
+            std::string& error) {
   payload.clear();
   if (desc.first > desc.last) {
     error = "the first code is above the last";
@@ -95,7 +99,9 @@ bool RenderBitmapFont(const FontSpec& desc, std::vector<uint8_t>& payload, std::
     error = "FreeType cannot start";
     return false;
   }
-  if (FT_New_Face(ft.library, desc.file.c_str(), 0, &ft.face) != 0) {
+  const FT_Error opened = file ? FT_New_Memory_Face(ft.library, file->data(), static_cast<FT_Long>(file->size()), 0, &ft.face)
+                               : FT_New_Face(ft.library, desc.file.c_str(), 0, &ft.face);
+  if (opened != 0) {
     error = "not a font FreeType can read";
     return false;
   }
@@ -113,6 +119,41 @@ bool RenderBitmapFont(const FontSpec& desc, std::vector<uint8_t>& payload, std::
     }
     if (!AppendGlyph(ft.face, static_cast<uint8_t>(code), payload, error)) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool RenderBitmapFont(const FontSpec& desc, std::vector<uint8_t>& payload, std::string& error) {
+  return Render(desc, nullptr, payload, error);
+}
+
+bool RenderBitmapFont(const FontSpec& desc, const BlockCache& cache, std::vector<uint8_t>& payload,
+                      CachedPacking& cached, std::string& error) {
+  cached = CachedPacking();
+  if (!cache.Enabled()) return Render(desc, nullptr, payload, error);
+  const auto keyOf = [&desc](const uint8_t* digest, uint64_t size) {
+    return CacheKeyMaker("bitmap font")
+        .Add(digest, CQXF_MD5Block::kDigestSize)
+        .Add(size)
+        .Add(desc.pixelSize)
+        .Add(desc.first)
+        .Add(desc.last)
+        .Finish();
+  };
+  uint8_t digest[CQXF_MD5Block::kDigestSize];
+  uint64_t size = 0;
+  if (cache.FileDigest(desc.file, digest, size, nullptr, error) &&
+      cache.Find(keyOf(digest, size), payload, cached.block) && !payload.empty()) {
+    return true;
+  }
+  cached.block.clear();
+  std::vector<uint8_t> file;
+  // A file that cannot be read is FreeType's to report, as without a cache.
+  if (!cache.FileDigest(desc.file, digest, size, &file, error)) return Render(desc, nullptr, payload, error);
+  if (!Render(desc, &file, payload, error)) return false;
+  cached.keepAs = keyOf(digest, size);
+  cached.meta = payload;
   return true;
 }
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "storage/skin_format.h"
+#include "tools/qxpack/lib/block_cache.h"
+#include "tools/qxpack/lib/package_content.h"
 
 namespace qxpack {
 
@@ -27,5 +29,12 @@ bool IsEmptyGlyphCode(uint8_t code);
 // when it has no glyph for an assigned character of the range, or when a
 // glyph's metrics do not fit the format's byte fields.
 bool RenderBitmapFont(const FontSpec& desc, std::vector<uint8_t>& payload, std::string& error);
+
+// RenderBitmapFont through the cache: a font file met before with the same
+// bytes, size and range gives its payload and packed block without
+// rendering; otherwise the font is rendered from the bytes its key is made
+// of, and `cached` says where to keep its block.
+bool RenderBitmapFont(const FontSpec& desc, const BlockCache& cache, std::vector<uint8_t>& payload,
+                      CachedPacking& cached, std::string& error);
 
 }  // namespace qxpack

@@ -27,7 +27,10 @@ void AddElement(const SkinElement& element, PackageContent& content) {
   }
   // The slider reads its points as stored, without unpacking.
   if (!element.rawPoints.empty()) content.AddBlock(folder + kSliderCoors, element.rawPoints, false);
-  for (const SkinLook& look : element.looks) content.AddBlock(folder + look.name, look.Encode(), true);
+  for (const SkinLook& look : element.looks) {
+    content.AddBlock(folder + look.name, look.cached.block.empty() ? look.Encode() : std::vector<uint8_t>(), true,
+                     look.cached);
+  }
 }
 
 }  // namespace
@@ -44,7 +47,8 @@ bool BuildPackageContent(const Manifest& manifest, const Skin& skin, PackageCont
   AddElement(skin.Window(), content);
   for (const SkinElement& control : skin.Controls()) AddElement(control, content);
   for (const SkinFont& font : skin.Fonts()) {
-    content.AddBlock(std::string(kFontsFolder) + ">" + font.name, font.payload, true);
+    content.AddBlock(std::string(kFontsFolder) + ">" + font.name,
+                     font.cached.block.empty() ? font.payload : std::vector<uint8_t>(), true, font.cached);
   }
   if (!manifest.Accelerators().empty()) {
     content.AddBlock(kAcceleratorsPath, EncodeAcceleratorTable(manifest.Accelerators()), true);

@@ -1,5 +1,6 @@
 #include "tools/qxpack/lib/skin.h"
 
+#include "storage/format.h"
 #include "storage/package_schema.h"
 #include "tools/qxpack/lib/host_file.h"
 #include "tools/qxpack/lib/image_block.h"
@@ -9,6 +10,7 @@
 namespace qxpack {
 
 std::vector<uint8_t> SkinLook::Encode() const {
+  if (!cached.block.empty()) return {};
   if (form == LookForm::kImage) return EncodeImageBlock(left, top, image);
   return EncodeMaskBlock(left, top, width, height, plane);
 }
@@ -352,11 +354,11 @@ struct SkinParser {
   }
 };
 
-bool Skin::Load(const std::filesystem::path& folder, Problem& problem) {
+bool Skin::Load(const std::filesystem::path& folder, Problem& problem, const BlockCache& cache) {
   const std::filesystem::path file = folder / kSkinFile;
   std::string text, error;
   if (!ReadTextFile(file, text, error)) return Fail(problem, file.string(), "", error);
-  return Parse(text, file.string(), folder, problem) && ReadReferencedFiles(problem);
+  return Parse(text, file.string(), folder, problem) && ReadReferencedFiles(problem, cache);
 }
 
 bool Skin::Parse(std::string_view text, const std::string& fileName,
@@ -421,35 +423,66 @@ bool Skin::Parse(std::string_view text, const std::string& fileName,
   return true;
 }
 
-bool Skin::ReadLook(const LookSource& source, Problem& problem) {
+bool Skin::ReadLook(const LookSource& source, const BlockCache& cache, Problem& problem) {
   const Place& place = source.place;
   const auto fail = [&](const std::string& message) {
     return Fail(problem, m_fileName, place.key, source.file.string() + ": " + message, place.line,
                 place.column);
   };
-  PngPicture picture;
-  std::string error;
-  if (!ReadPng(source.file, picture, error)) return fail(error);
-  const RgbaImage& image = picture.image;
-  const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
-  if (source.width && (*source.width != image.width || *source.height != image.height)) {
-    return fail("the PNG is " + size + " but its rectangle is " + std::to_string(*source.width) +
-                "x" + std::to_string(*source.height));
-  }
-  if (source.x + image.width > kMaxCoordinate || source.y + image.height > kMaxCoordinate) {
-    return fail("a " + size + " PNG at (" + std::to_string(source.x) + ", " +
-                std::to_string(source.y) + ") reaches beyond window coordinate 65535");
-  }
+  // A look's block is made from the PNG's bytes, where it stands and which
+  // plane it takes: the same of each gives the same block.
+  const auto keyOf = [&source](const uint8_t* digest, uint64_t size) {
+    return CacheKeyMaker("skin look")
+        .Add(digest, CQXF_MD5Block::kDigestSize)
+        .Add(size)
+        .Add(static_cast<uint64_t>(source.form))
+        .Add(static_cast<uint64_t>(source.source))
+        .Add(source.x)
+        .Add(source.y)
+        .Finish();
+  };
   SkinLook look;
   look.name = source.name;
   look.form = source.form;
   look.left = source.x;
   look.top = source.y;
-  look.width = image.width;
-  look.height = image.height;
-  if (source.form == LookForm::kImage) {
-    look.image = image;
+  uint8_t digest[CQXF_MD5Block::kDigestSize];
+  uint64_t fileSize = 0;
+  std::string error;
+  std::vector<uint8_t> meta;
+  if (cache.Enabled() && cache.FileDigest(source.file, digest, fileSize, nullptr, error) &&
+      cache.Find(keyOf(digest, fileSize), meta, look.cached.block) && meta.size() == 8) {
+    look.width = qxfmt::GetU32(&meta[0]);
+    look.height = qxfmt::GetU32(&meta[4]);
   } else {
+    look.cached.block.clear();
+  }
+  const bool fromCache = !look.cached.block.empty();
+  PngPicture picture;
+  if (!fromCache) {
+    std::vector<uint8_t> bytes;
+    const bool read = cache.Enabled() ? cache.FileDigest(source.file, digest, fileSize, &bytes, error)
+                                      : ReadWholeFile(source.file, bytes, error);
+    if (!read || !DecodePng(bytes.data(), bytes.size(), picture, error)) return fail(error);
+    if (cache.Enabled()) look.cached.keepAs = keyOf(digest, fileSize);
+    look.width = picture.image.width;
+    look.height = picture.image.height;
+  }
+  const std::string size = std::to_string(look.width) + "x" + std::to_string(look.height);
+  if (source.width && (*source.width != look.width || *source.height != look.height)) {
+    return fail("the PNG is " + size + " but its rectangle is " + std::to_string(*source.width) +
+                "x" + std::to_string(*source.height));
+  }
+  if (source.x + look.width > kMaxCoordinate || source.y + look.height > kMaxCoordinate) {
+    return fail("a " + size + " PNG at (" + std::to_string(source.x) + ", " +
+                std::to_string(source.y) + ") reaches beyond window coordinate 65535");
+  }
+  if (fromCache) {
+    // Nothing more to check: only a look that passed every check is kept.
+  } else if (source.form == LookForm::kImage) {
+    look.image = std::move(picture.image);
+  } else {
+    const RgbaImage& image = picture.image;
     bool fromAlpha = source.source == PlaneSource::kAlpha ||
                      (source.source == PlaneSource::kAuto && source.form == LookForm::kMask &&
                       picture.hasAlpha);
@@ -465,6 +498,11 @@ bool Skin::ReadLook(const LookSource& source, Problem& problem) {
       }
       look.plane[i] = fromAlpha ? pixel[3] : pixel[0];
     }
+  }
+  if (look.cached.keepAs) {
+    look.cached.meta.resize(8);
+    qxfmt::PutU32(&look.cached.meta[0], look.width);
+    qxfmt::PutU32(&look.cached.meta[4], look.height);
   }
   if (source.element == 0 && source.name == qxschema::kBackground) {
     m_windowWidth = 2u * look.left + look.width;
@@ -541,14 +579,14 @@ bool Skin::CheckNumbers(Problem& problem) const {
   return true;
 }
 
-bool Skin::ReadReferencedFiles(Problem& problem) {
+bool Skin::ReadReferencedFiles(Problem& problem, const BlockCache& cache) {
   for (const LookSource& source : m_lookSources) {
-    if (source.element == 0 && source.name == qxschema::kBackground && !ReadLook(source, problem))
+    if (source.element == 0 && source.name == qxschema::kBackground && !ReadLook(source, cache, problem))
       return false;
   }
   for (const LookSource& source : m_lookSources) {
     if (!(source.element == 0 && source.name == qxschema::kBackground) &&
-        !ReadLook(source, problem)) {
+        !ReadLook(source, cache, problem)) {
       return false;
     }
   }
@@ -556,7 +594,7 @@ bool Skin::ReadReferencedFiles(Problem& problem) {
   for (size_t i = 0; i < m_fonts.size(); ++i) {
     std::string error;
     const Place& place = m_fontPlaces[i];
-    if (!RenderBitmapFont(m_fonts[i].desc, m_fonts[i].payload, error)) {
+    if (!RenderBitmapFont(m_fonts[i].desc, cache, m_fonts[i].payload, m_fonts[i].cached, error)) {
       return Fail(problem, m_fileName, place.key, m_fonts[i].desc.file.string() + ": " + error,
                   place.line, place.column);
     }
