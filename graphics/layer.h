@@ -38,8 +38,9 @@ public:
   // Reads the packed block value at path and loads it as above. As for a
   // window's bitmaps, a block that is missing, does not unpack or does not
   // match its rectangle is kSkinValueMissing; only a layer that cannot be
-  // created keeps its own code.
-  bool LoadImageBlock(CQXF_Storage& storage, const CQXF_String& path);
+  // created keeps its own code. At another display scale than 96 DPI the
+  // picture and its place are those qxgfx::UnpackLookAt gives for it.
+  bool LoadImageBlock(CQXF_Storage& storage, const CQXF_String& path, uint32_t dpi = 96);
 
   // Takes a layer of the 100 % layout to a display scale (in DPI): its edges
   // move to their scaled places and its picture is resampled to fill them,
