@@ -53,11 +53,6 @@ constexpr size_t kEntryHeaderSize = 48;
 constexpr char kDigestsMagic[] = "QXPKDIG1";
 constexpr size_t kDigestsMagicSize = 8;
 constexpr size_t kRecordFixedSize = 2 + 6 * 8 + kDigestSize;
-// A file whose times lie this close to the moment it was read may have been
-// written again in the same tick of the file system's clock: its record is
-// not trusted (FAT keeps modification times to 2 s).
-constexpr int64_t kSettledNanoseconds = 2'000'000'000;
-
 constexpr size_t kPiece = 1u << 20;
 
 struct FileIdentity {
@@ -78,10 +73,13 @@ struct DigestRecord {
   uint8_t digest[kDigestSize] = {};
 };
 
-// The record stands for the file as it is now (see BlockCache).
-bool Holds(const DigestRecord& record, const FileIdentity& identity) {
-  return record.identity == identity && identity.modified <= record.read - kSettledNanoseconds &&
-         identity.changed <= record.read - kSettledNanoseconds;
+// The record stands for the file as it is now (see BlockCache). A file whose
+// times lie closer than `settled` to the moment it was read may have been
+// written again in the same tick of the file system's clock (FAT keeps
+// modification times to 2 s): its record is not trusted.
+bool Holds(const DigestRecord& record, const FileIdentity& identity, int64_t settled) {
+  return record.identity == identity && identity.modified <= record.read - settled &&
+         identity.changed <= record.read - settled;
 }
 
 int64_t Nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
@@ -250,6 +248,7 @@ CacheKey PayloadKey(const uint8_t digest[kDigestSize], uint64_t size) {
 
 struct BlockCache::Shared {
   std::filesystem::path folder;
+  int64_t settled = 0;
   std::mutex mutex;
   std::filesystem::path digestsFile;
   std::unordered_map<std::string, DigestRecord> records;
@@ -257,7 +256,7 @@ struct BlockCache::Shared {
   size_t taken = 0;
 };
 
-BlockCache::BlockCache(std::filesystem::path folder) {
+BlockCache::BlockCache(std::filesystem::path folder, std::chrono::nanoseconds settled) {
   if (folder.empty()) return;
   // Entries of another layout are not read: they stay in folders of their own.
   folder /= "v2";
@@ -266,6 +265,7 @@ BlockCache::BlockCache(std::filesystem::path folder) {
   if (ec) return;
   m_shared = std::make_shared<Shared>();
   m_shared->folder = std::move(folder);
+  m_shared->settled = settled.count();
 }
 
 std::filesystem::path BlockCache::DefaultFolder() {
@@ -429,7 +429,7 @@ bool BlockCache::FileDigest(const std::filesystem::path& file, uint8_t digest[kD
   if (bytes == nullptr && Enabled()) {
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     const auto found = m_shared->records.find(path);
-    if (found != m_shared->records.end() && Holds(found->second, identity)) {
+    if (found != m_shared->records.end() && Holds(found->second, identity, m_shared->settled)) {
       std::memcpy(digest, found->second.digest, kDigestSize);
       size = identity.size;
       ++m_shared->taken;
@@ -473,7 +473,7 @@ bool BlockCache::FileDigest(const std::filesystem::path& file, uint8_t digest[kD
     std::memcpy(record.digest, digest, kDigestSize);
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     DigestRecord& kept = m_shared->records[path];
-    if (!Holds(kept, identity) || std::memcmp(kept.digest, digest, kDigestSize) != 0) {
+    if (!Holds(kept, identity, m_shared->settled) || std::memcmp(kept.digest, digest, kDigestSize) != 0) {
       kept = record;
       m_shared->recordsChanged = true;
     }

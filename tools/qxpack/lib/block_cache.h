@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -58,9 +59,12 @@ CacheKey PayloadKey(const uint8_t digest[CQXF_MD5Block::kDigestSize], uint64_t s
 // file digests of the original; its calls are safe from several threads.
 class BlockCache {
 public:
+  // How long after a file's last change its recorded digest is trusted.
+  static constexpr std::chrono::nanoseconds kSettled = std::chrono::seconds(2);
+
   // No folder: a cache that finds nothing and keeps nothing.
   BlockCache() = default;
-  explicit BlockCache(std::filesystem::path folder);
+  explicit BlockCache(std::filesystem::path folder, std::chrono::nanoseconds settled = kSettled);
 
   // The user's cache folder for qxpack: $XDG_CACHE_HOME/qxpack, else
   // ~/.cache/qxpack; empty when neither can be told.
