@@ -9,6 +9,7 @@
 #include "storage/package_schema.h"
 #include "storage/skin_format.h"
 #include "storage/unpacked_block.h"
+#include "window/timer_ids.h"
 #include "window/window.h"
 
 namespace qxctl {
@@ -38,14 +39,25 @@ CQXF_String ValuePath(const CQXF_String& folder, const char* value) {
 
 CQXF_Control::CQXF_Control(uint8_t kind) : m_kind(kind) {}
 
-CQXF_Control::~CQXF_Control() {
-  StopRepeat();
-  StopHoverPolling();
-}
+CQXF_Control::~CQXF_Control() { StopEveryTimer(); }
 
 bool CQXF_Control::SetEnabled(bool enabled) {
   m_enabled = enabled;
+  if (!enabled) EndInput();
   return true;
+}
+
+void CQXF_Control::SetHidden(bool hidden) {
+  m_hidden = hidden;
+  if (hidden) EndInput();
+}
+
+void CQXF_Control::ForgetPress() {}
+
+void CQXF_Control::EndInput() {
+  StopEveryTimer();
+  ForgetPress();
+  if (m_window) m_window->ReleasePressedControl(m_id);
 }
 
 bool CQXF_Control::SetFocused(bool focused) {
@@ -138,11 +150,23 @@ bool CQXF_Control::Notify(uint32_t code, void* data) {
 }
 
 bool CQXF_Control::StartTimer(uint32_t timer, uint32_t periodMs) {
-  return m_window && m_window->SetControlTimer(this, timer, periodMs);
+  if (!m_window || !m_window->SetControlTimer(this, timer, periodMs)) return false;
+  static_assert(qxwin::kControlTimerCount <= 32, "a control's timers are bits of one word");
+  m_runningTimers |= 1u << timer;
+  return true;
 }
 
 bool CQXF_Control::StopTimer(uint32_t timer) {
+  if (timer < 32) m_runningTimers &= ~(1u << timer);
   return m_window && m_window->KillControlTimer(this, timer);
+}
+
+void CQXF_Control::StopEveryTimer() {
+  for (uint32_t timer = 0; m_runningTimers != 0; ++timer)
+    if (m_runningTimers & (1u << timer)) StopTimer(timer);
+  m_hoverPolling = false;
+  m_repeatDelayOn = false;
+  m_repeatOn = false;
 }
 
 void CQXF_Control::SetDisabledAlpha(uint8_t alpha) {

@@ -20,7 +20,6 @@ constexpr uint8_t kAllPlanes = 0xF;
 CQXF_CtrlList::CQXF_CtrlList() : CQXF_Control(qxctl::kList) {}
 
 CQXF_CtrlList::~CQXF_CtrlList() {
-  StopHoverPolling();
   if (m_scrollBar) m_scrollBar->SetParent(nullptr, false);
 }
 
@@ -321,8 +320,7 @@ bool CQXF_CtrlList::SetFocused(bool focused) {
 }
 
 bool CQXF_CtrlList::SetEnabled(bool enabled) {
-  m_enabled = enabled;
-  if (!enabled) StopHoverPolling();
+  CQXF_Control::SetEnabled(enabled);
   Draw(enabled ? kLookNormal : kLookDisabled);
   return true;
 }

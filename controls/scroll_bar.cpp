@@ -344,17 +344,18 @@ bool CQXF_CtrlScrollBar::OnMouseWheel(int32_t x, int32_t y, uint8_t keys, int32_
 }
 
 bool CQXF_CtrlScrollBar::SetEnabled(bool enabled) {
-  m_enabled = enabled;
+  CQXF_Control::SetEnabled(enabled);
   if (m_upArrow) m_upArrow->SetEnabled(enabled);
   if (m_downArrow) m_downArrow->SetEnabled(enabled);
-  if (enabled) {
+  if (enabled)
     FollowCursor();
-  } else {
-    StopHoverPolling();
+  else
     Draw(kLookDisabled);
-  }
   return true;
 }
+
+// The thumb stays where the drag left it, and no final position is reported.
+void CQXF_CtrlScrollBar::ForgetPress() { m_dragging = false; }
 
 void CQXF_CtrlScrollBar::AttachArrows(CQXF_Control* up, CQXF_Control* down) {
   m_upArrow = up;

@@ -32,7 +32,7 @@ uint32_t Scale(uint32_t from, uint32_t fromStart, uint32_t fromEnd, uint32_t toS
 
 CQXF_CtrlSlider::CQXF_CtrlSlider() : CQXF_Control(qxctl::kSlider) {}
 
-CQXF_CtrlSlider::~CQXF_CtrlSlider() { StopHoverPolling(); }
+CQXF_CtrlSlider::~CQXF_CtrlSlider() = default;
 
 void CQXF_CtrlSlider::Fill(uint32_t a, uint32_t b) {
   Point* points = Points();
@@ -305,15 +305,15 @@ bool CQXF_CtrlSlider::OnMouseWheel(int32_t x, int32_t y, uint8_t keys, int32_t d
 }
 
 bool CQXF_CtrlSlider::SetEnabled(bool enabled) {
-  m_enabled = enabled;
-  if (enabled) {
+  CQXF_Control::SetEnabled(enabled);
+  if (enabled)
     FollowCursor();
-  } else {
-    StopHoverPolling();
+  else
     Draw(kLookDisabled);
-  }
   return true;
 }
+
+void CQXF_CtrlSlider::ForgetPress() { m_dragging = false; }
 
 void CQXF_CtrlSlider::SetValue(uint32_t value, bool notify) {
   const Point* points = Points();

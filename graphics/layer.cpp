@@ -1,6 +1,7 @@
 #include "graphics/layer.h"
 
 #include <cstring>
+#include <utility>
 
 #include "foundation/mem.h"
 #include "graphics/display_scale.h"
@@ -83,4 +84,10 @@ bool CQXF_Layer::ScaleTo(uint32_t dpi) {
   m_x = static_cast<int16_t>(x0);
   m_y = static_cast<int16_t>(y0);
   return true;
+}
+
+void CQXF_Layer::SwapPicture(CQXF_Layer& other) {
+  Swap(other);
+  std::swap(m_x, other.m_x);
+  std::swap(m_y, other.m_y);
 }

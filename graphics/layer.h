@@ -48,6 +48,12 @@ public:
   // layer can hold is kInvalidArgument, and the layer stays as it was.
   bool ScaleTo(uint32_t dpi);
 
+  // Exchanges the picture and its place with other's; the opacity and the
+  // visibility stay, as they are the state of the layer in its stack. A
+  // window takes a picture made aside this way once all of its new pictures
+  // are there.
+  void SwapPicture(CQXF_Layer& other);
+
 private:
   int16_t m_x = 0;
   int16_t m_y = 0;
