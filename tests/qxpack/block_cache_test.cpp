@@ -66,7 +66,7 @@ TEST(BlockCache, AnEntryComesBackWholeAndADamagedOneIsNotUsed) {
     std::function<void(Bytes&)> damage;
   } cases[] = {
       {"a flipped bit in the block", [](Bytes& b) { b[b.size() - 100] ^= 0x10; }},
-      {"a flipped bit in the meta", [](Bytes& b) { b[50] ^= 0x01; }},
+      {"a flipped bit in the meta", [](Bytes& b) { b[40] ^= 0x01; }},
       {"a flipped bit in a size", [](Bytes& b) { b[27] ^= 0x01; }},
       {"cut short", [](Bytes& b) { b.resize(b.size() - 3); }},
       {"cut inside the header", [](Bytes& b) { b.resize(20); }},
@@ -118,18 +118,27 @@ protected:
 TEST_F(FileDigestTest, AnUnchangedFileIsNotReadAgain) {
   {
     const BlockCache first = Cache();
-    EXPECT_EQ(Digest(first), Md5(Read(file)));
+    Bytes bytes;
+    EXPECT_EQ(Digest(first, &bytes), Md5(Read(file)));
+    EXPECT_EQ(bytes, Read(file));
     EXPECT_EQ(first.DigestsTaken(), 0u);
     first.SaveFileDigests();
   }
   const BlockCache second = Cache();
   EXPECT_EQ(Digest(second), Md5(Read(file)));
   EXPECT_EQ(second.DigestsTaken(), 1u);
-  // Whoever wants the bytes gets them read, and the digest of what was read.
-  Bytes bytes;
+  // Bytes are handed over only when the file had to be read.
+  Bytes bytes = {1};
   EXPECT_EQ(Digest(second, &bytes), Md5(Read(file)));
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(second.DigestsTaken(), 2u);
+  // Whoever must have them gets them read, with the digest of what was read.
+  Bytes digest(16);
+  std::string error;
+  ASSERT_TRUE(second.ReadFile(file, bytes, digest.data(), error)) << error;
   EXPECT_EQ(bytes, Read(file));
-  EXPECT_EQ(second.DigestsTaken(), 1u);
+  EXPECT_EQ(digest, Md5(bytes));
+  EXPECT_EQ(second.DigestsTaken(), 2u);
 }
 
 // The same size and modification time as before, as a copy with -p or an

@@ -13,6 +13,7 @@
 #include "tools/qxpack/lib/manifest.h"
 #include "tools/qxpack/lib/package_builder.h"
 #include "tools/qxpack/lib/package_file.h"
+#include "tools/qxpack/lib/png_file.h"
 #include "tools/qxpack/lib/skin.h"
 
 namespace qxpack {
@@ -223,9 +224,23 @@ protected:
   void SetUp() override {
     qxp::SetSystem(&m_system);
     std::filesystem::copy(test::DataDir(), dir.Path() / "data", std::filesystem::copy_options::recursive);
+    // Double-resolution pictures of an image and of a mask, so that those are cached too.
+    for (const char* name : {"check_on", "check_mask"}) {
+      const std::filesystem::path single = dir.Path() / "data/skin" / (std::string(name) + ".png");
+      PngPicture picture;
+      std::string error;
+      ASSERT_TRUE(ReadPng(single, picture, error)) << error;
+      RgbaImage twice;
+      twice.Resize(picture.image.width * 2, picture.image.height * 2);
+      for (uint32_t y = 0; y < twice.height; ++y) {
+        for (uint32_t x = 0; x < twice.width; ++x) std::copy_n(picture.image.At(x / 2, y / 2), 4, twice.At(x, y));
+      }
+      ASSERT_TRUE(WritePng(single.parent_path() / (std::string(name) + "@2x.png"), twice, error)) << error;
+    }
     Problem problem;
     ASSERT_TRUE(manifest.Load(dir.Path() / "data/manifest.toml", problem)) << problem.Format();
     expected = Build(BlockCache(), "plain.qxs");
+    for (const SkinFont& font : skin.Fonts()) plainFonts.push_back(font.payload);
   }
   void TearDown() override { qxp::SetSystem(nullptr); }
 
@@ -264,6 +279,7 @@ protected:
     for (const SkinLook& look : skin.Window().looks) looks.push_back(&look);
     for (const SkinElement& control : skin.Controls()) {
       for (const SkinLook& look : control.looks) looks.push_back(&look);
+      for (const SkinLook& look : control.doubleLooks) looks.push_back(&look);
     }
     return looks;
   }
@@ -272,6 +288,7 @@ protected:
   Manifest manifest;
   Skin skin;
   Bytes expected;
+  std::vector<Bytes> plainFonts;
   size_t lastPacked = 0;
 
 private:
@@ -285,7 +302,14 @@ TEST_F(SkinCacheTest, ColdAndWarmWriteThePlainPackage) {
   ASSERT_GT(Looks().size(), 10u);
   for (const SkinLook* look : Looks()) EXPECT_TRUE(look->cached.keepAs && look->cached.block.empty()) << look->name;
   ASSERT_FALSE(skin.Fonts().empty());
-  for (const SkinFont& font : skin.Fonts()) EXPECT_TRUE(font.cached.keepAs) << font.name;
+  for (const SkinFont& font : skin.Fonts()) {
+    EXPECT_TRUE(font.cached.keepAs) << font.name;
+    ASSERT_FALSE(font.scaled.empty());
+    for (const ScaledFont& scaled : font.scaled) EXPECT_TRUE(scaled.cached.keepAs) << font.name << "@" << scaled.dpi;
+  }
+  size_t doubles = 0;
+  for (const SkinElement& control : skin.Controls()) doubles += control.doubleLooks.size();
+  EXPECT_EQ(doubles, 2u);
   cache.SaveFileDigests();
 
   const BlockCache warm = Cache();
@@ -295,7 +319,14 @@ TEST_F(SkinCacheTest, ColdAndWarmWriteThePlainPackage) {
     EXPECT_FALSE(look->cached.block.empty()) << look->name;
     EXPECT_TRUE(look->image.pixels.empty() && look->plane.empty()) << look->name;
   }
-  for (const SkinFont& font : skin.Fonts()) EXPECT_FALSE(font.cached.block.empty()) << font.name;
+  ASSERT_EQ(skin.Fonts().size(), plainFonts.size());
+  for (size_t i = 0; i < plainFonts.size(); ++i) {
+    const SkinFont& font = skin.Fonts()[i];
+    EXPECT_FALSE(font.cached.block.empty()) << font.name;
+    // The texts are laid out with the 100 % font, which the cache gives whole.
+    EXPECT_EQ(font.payload, plainFonts[i]) << font.name;
+    for (const ScaledFont& scaled : font.scaled) EXPECT_FALSE(scaled.cached.block.empty()) << font.name << "@" << scaled.dpi;
+  }
   EXPECT_EQ(lastPacked, 0u);
   // The font file lies outside the fixture and is not fresh: nothing at all was read again.
   EXPECT_GE(warm.DigestsTaken(), Looks().size());

@@ -10,6 +10,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -32,16 +33,21 @@ constexpr size_t kDigestSize = CQXF_MD5Block::kDigestSize;
 //   8 16  the key
 //  24  4  meta size m
 //  28  4  block size b
-//  32 16  MD5 of bytes [0, 32) and [48, end)
-//  48  m  meta
-//  48+m b block
-constexpr char kEntryMagic[] = "QXPKENT1";
+//  32  4  CRC-32 of bytes [0, 32) and [36, end)
+//  36  m  meta
+//  36+m b block
+// A CRC rather than a digest: it is there to notice damage (a flipped bit,
+// a cut), which it always does for bursts up to 32 bits, at three times the
+// speed of MD5 over the hundreds of kilobytes a warm build reads. The block
+// inside is a zlib stream with its own check, which verify and the setup
+// test when they unpack it.
+constexpr char kEntryMagic[] = "QXPKENT2";
 constexpr size_t kEntryMagicSize = 8;
 constexpr size_t kEntryKeyOffset = 8;
 constexpr size_t kEntryMetaSizeOffset = 24;
 constexpr size_t kEntryBlockSizeOffset = 28;
-constexpr size_t kEntryDigestOffset = 32;
-constexpr size_t kEntryHeaderSize = 48;
+constexpr size_t kEntryCheckOffset = 32;
+constexpr size_t kEntryHeaderSize = 36;
 
 // ---- File digests ------------------------------------------------------------
 //   0  8  magic "QXPKDIG1"
@@ -143,11 +149,15 @@ void WriteInPlace(const std::filesystem::path& file, const std::vector<uint8_t>&
   if (ec || !error.empty()) std::filesystem::remove(temporary, ec);
 }
 
-void EntryDigest(const std::vector<uint8_t>& entry, uint8_t digest[kDigestSize]) {
-  CQXF_MD5Block md5;
-  md5.Update(entry.data(), kEntryDigestOffset);
-  md5.Update(entry.data() + kEntryHeaderSize, static_cast<uint32_t>(entry.size() - kEntryHeaderSize));
-  md5.Final(digest);
+uint32_t EntryCheck(const std::vector<uint8_t>& entry) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  crc = crc32(crc, entry.data(), kEntryCheckOffset);
+  for (size_t at = kEntryHeaderSize; at < entry.size();) {
+    const size_t n = std::min<size_t>(entry.size() - at, 1u << 30);
+    crc = crc32(crc, entry.data() + at, static_cast<uInt>(n));
+    at += n;
+  }
+  return static_cast<uint32_t>(crc);
 }
 
 // The build id the linker wrote into the running program, if any.
@@ -293,9 +303,7 @@ bool BlockCache::Find(const CacheKey& key, std::vector<uint8_t>& meta, std::vect
   const uint64_t metaSize = qxfmt::GetU32(&entry[kEntryMetaSizeOffset]);
   const uint64_t blockSize = qxfmt::GetU32(&entry[kEntryBlockSizeOffset]);
   if (kEntryHeaderSize + metaSize + blockSize != entry.size()) return false;
-  uint8_t digest[kDigestSize];
-  EntryDigest(entry, digest);
-  if (std::memcmp(digest, &entry[kEntryDigestOffset], kDigestSize) != 0) return false;
+  if (EntryCheck(entry) != qxfmt::GetU32(&entry[kEntryCheckOffset])) return false;
   const auto metaStart = entry.begin() + kEntryHeaderSize;
   meta.assign(metaStart, metaStart + static_cast<ptrdiff_t>(metaSize));
   block.assign(metaStart + static_cast<ptrdiff_t>(metaSize), entry.end());
@@ -312,7 +320,7 @@ void BlockCache::Keep(const CacheKey& key, const std::vector<uint8_t>& meta, con
   qxfmt::PutU32(&entry[kEntryBlockSizeOffset], static_cast<uint32_t>(block.size()));
   entry.insert(entry.end(), meta.begin(), meta.end());
   entry.insert(entry.end(), block.begin(), block.end());
-  EntryDigest(entry, &entry[kEntryDigestOffset]);
+  qxfmt::PutU32(&entry[kEntryCheckOffset], EntryCheck(entry));
   WriteInPlace(EntryFile(key), entry);
 }
 
@@ -413,6 +421,18 @@ size_t BlockCache::DigestsTaken() const {
 
 bool BlockCache::FileDigest(const std::filesystem::path& file, uint8_t digest[kDigestSize], uint64_t& size,
                             std::vector<uint8_t>* bytes, std::string& error) const {
+  if (bytes != nullptr) bytes->clear();
+  return Digest(file, digest, size, bytes, true, error);
+}
+
+bool BlockCache::ReadFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes, uint8_t digest[kDigestSize],
+                          std::string& error) const {
+  uint64_t size = 0;
+  return Digest(file, digest, size, &bytes, false, error);
+}
+
+bool BlockCache::Digest(const std::filesystem::path& file, uint8_t digest[kDigestSize], uint64_t& size,
+                        std::vector<uint8_t>* bytes, bool fromRecord, std::string& error) const {
   // Taken before the file is looked at: a write from here on moves its change time past it.
   const int64_t now = Now();
   struct stat info {};
@@ -426,7 +446,7 @@ bool BlockCache::FileDigest(const std::filesystem::path& file, uint8_t digest[kD
   }
   const FileIdentity identity = IdentityOf(info);
   const std::string path = file.string();
-  if (bytes == nullptr && Enabled()) {
+  if (fromRecord && Enabled()) {
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     const auto found = m_shared->records.find(path);
     if (found != m_shared->records.end() && Holds(found->second, identity, m_shared->settled)) {

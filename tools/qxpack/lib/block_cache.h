@@ -43,8 +43,8 @@ CacheKey PayloadKey(const uint8_t digest[CQXF_MD5Block::kDigestSize], uint64_t s
 //
 // - Entries: a packed block under its key, with a few bytes of its own
 //   ("meta": what its maker needs without unpacking it, such as a picture's
-//   size). Each entry holds the MD5 of its bytes, checked on every read, so a
-//   damaged one is not used: it is made afresh and replaced.
+//   size). Each entry holds a CRC-32 of its bytes, checked on every read, so
+//   a damaged one is not used: it is made afresh and replaced.
 // - File digests: the MD5 of each file a build read, with the file's
 //   identity (device, inode, size, modification and change times). A later
 //   build takes the recorded digest instead of reading the file again only
@@ -85,16 +85,23 @@ public:
   std::filesystem::path FileDigestsFile() const;
 
   // The MD5 and size of a file: the recorded digest when it holds (see
-  // above), else computed from the file. When `bytes` is given, the file is
-  // always read into it and the digest is of what was read, so that what a
-  // build decodes is exactly what it keys. On failure `error` says why.
+  // above), else computed from the file and recorded. When `bytes` is given
+  // and the file had to be read, they receive its bytes (else they are left
+  // empty). On failure `error` says why.
   bool FileDigest(const std::filesystem::path& file, uint8_t digest[CQXF_MD5Block::kDigestSize],
                   uint64_t& size, std::vector<uint8_t>* bytes, std::string& error) const;
+  // Reads a file whole, as ReadWholeFile does, with the digest of exactly
+  // what was read, and records it.
+  bool ReadFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
+                uint8_t digest[CQXF_MD5Block::kDigestSize], std::string& error) const;
 
   // How many digests this cache took from the record without reading the file.
   size_t DigestsTaken() const;
 
 private:
+  bool Digest(const std::filesystem::path& file, uint8_t digest[CQXF_MD5Block::kDigestSize], uint64_t& size,
+              std::vector<uint8_t>* bytes, bool fromRecord, std::string& error) const;
+
   struct Shared;
   std::shared_ptr<Shared> m_shared;
 };

@@ -3,8 +3,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <zlib.h>
+
 #include <cstdio>
 
+#include "storage/format.h"
 #include "storage/skin_format.h"
 #include "tools/qxpack/lib/win1252.h"
 
@@ -83,7 +86,7 @@ bool IsEmptyGlyphCode(uint8_t code) {
 namespace {
 
 // `file`: the font's bytes when they were read already, else it is opened by name.
-bool Render(const FontSpec& desc, const std::vector<uint8_t>* file, std::vector<uint8_t>& payload,
+bool RenderFace(const FontSpec& desc, const std::vector<uint8_t>* file, std::vector<uint8_t>& payload,
             std::string& error) {
   payload.clear();
   if (desc.first > desc.last) {
@@ -122,16 +125,33 @@ bool Render(const FontSpec& desc, const std::vector<uint8_t>* file, std::vector<
   return true;
 }
 
+// The payload of a packed block.
+bool UnpackPayload(const std::vector<uint8_t>& block, std::vector<uint8_t>& payload) {
+  uint32_t unpacked = 0, packed = 0;
+  if (!qxfmt::ReadBlockHeader(block.data(), static_cast<uint32_t>(block.size()), unpacked, packed)) return false;
+  payload.resize(unpacked);
+  uLongf size = unpacked;
+  const bool ok = uncompress(payload.data(), &size, block.data() + qxfmt::kBlockHeaderSize, packed) == Z_OK &&
+                  size == unpacked;
+  if (!ok) payload.clear();
+  return ok;
+}
+
 }  // namespace
 
 bool RenderBitmapFont(const FontSpec& desc, std::vector<uint8_t>& payload, std::string& error) {
-  return Render(desc, nullptr, payload, error);
+  return RenderFace(desc, nullptr, payload, error);
 }
 
-bool RenderBitmapFont(const FontSpec& desc, const BlockCache& cache, std::vector<uint8_t>& payload,
-                      CachedPacking& cached, std::string& error) {
+bool CachedFontFile::Render(const FontSpec& desc, bool needPayload, std::vector<uint8_t>& payload,
+                            CachedPacking& cached, std::string& error) {
   cached = CachedPacking();
-  if (!cache.Enabled()) return Render(desc, nullptr, payload, error);
+  // A file that cannot be read is FreeType's to report, as without a cache.
+  if (!m_cache.Enabled()) return RenderFace(desc, nullptr, payload, error);
+  if (!m_digested) {
+    if (!m_cache.FileDigest(m_file, m_digest, m_size, &m_bytes, error)) return RenderFace(desc, nullptr, payload, error);
+    m_digested = true;
+  }
   const auto keyOf = [&desc](const uint8_t* digest, uint64_t size) {
     return CacheKeyMaker("bitmap font")
         .Add(digest, CQXF_MD5Block::kDigestSize)
@@ -141,19 +161,18 @@ bool RenderBitmapFont(const FontSpec& desc, const BlockCache& cache, std::vector
         .Add(desc.last)
         .Finish();
   };
-  uint8_t digest[CQXF_MD5Block::kDigestSize];
-  uint64_t size = 0;
-  if (cache.FileDigest(desc.file, digest, size, nullptr, error) &&
-      cache.Find(keyOf(digest, size), payload, cached.block) && !payload.empty()) {
+  if (m_cache.Find(keyOf(m_digest, m_size), payload, cached.block) &&
+      (!needPayload || !payload.empty() || UnpackPayload(cached.block, payload))) {
     return true;
   }
   cached.block.clear();
-  std::vector<uint8_t> file;
-  // A file that cannot be read is FreeType's to report, as without a cache.
-  if (!cache.FileDigest(desc.file, digest, size, &file, error)) return Render(desc, nullptr, payload, error);
-  if (!Render(desc, &file, payload, error)) return false;
-  cached.keepAs = keyOf(digest, size);
-  cached.meta = payload;
+  if (m_bytes.empty()) {
+    if (!m_cache.ReadFile(m_file, m_bytes, m_digest, error)) return RenderFace(desc, nullptr, payload, error);
+    m_size = m_bytes.size();
+  }
+  if (!RenderFace(desc, &m_bytes, payload, error)) return false;
+  cached.keepAs = keyOf(m_digest, m_size);
+  if (needPayload) cached.meta = payload;
   return true;
 }
 

@@ -1,5 +1,8 @@
 #include "tools/qxpack/lib/skin.h"
 
+#include <cstdio>
+
+#include "graphics/display_scale.h"
 #include "storage/format.h"
 #include "storage/package_schema.h"
 #include "tools/qxpack/lib/host_file.h"
@@ -26,11 +29,115 @@ const SkinLook* SkinElement::FindLook(std::string_view lookName) const {
   return nullptr;
 }
 
+std::string SkinFont::Path() const { return std::string(kFontsFolder) + ">" + name; }
+
+std::string SkinFont::Path(uint32_t dpi) const {
+  if (dpi == qxgfx::kBaseDpi) return Path();
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "%s%u", qxschema::kFontScaleSeparator,
+                static_cast<unsigned>(qxgfx::ScalePercent(dpi)));
+  return Path() + suffix;
+}
+
 namespace {
 
 constexpr int64_t kMaxCoordinate = 0xFFFF;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string SizeText(uint32_t width, uint32_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// "Normal.png" is drawn at double resolution in "Normal@2x.png" beside it.
+std::filesystem::path DoubleFileOf(const std::filesystem::path& file) {
+  return file.parent_path() /
+         (file.stem().string() + qxschema::kDoubleLookSuffix + file.extension().string());
+}
+
+// A mask or map takes its one plane from the PNG's alpha channel or from
+// its grey level.
+bool TakePlane(const PngPicture& picture, LookForm form, bool fromAlpha,
+               std::vector<uint8_t>& plane, std::string& error) {
+  const RgbaImage& image = picture.image;
+  plane.resize(static_cast<size_t>(image.width) * image.height);
+  for (size_t i = 0; i < plane.size(); ++i) {
+    const uint8_t* pixel = &image.pixels[i * 4];
+    if (!fromAlpha && (pixel[0] != pixel[1] || pixel[1] != pixel[2])) {
+      error = std::string("the PNG is not grey") +
+              (form == LookForm::kMask ? " and has no alpha channel" : "") + " (a " +
+              (form == LookForm::kMask ? "mask" : "map") +
+              " takes one plane from its alpha or its grey level)";
+      return false;
+    }
+    plane[i] = fromAlpha ? pixel[3] : pixel[0];
+  }
+  return true;
+}
+
+// A look's block is made from its PNG's bytes, where it stands, its form and
+// the rule its plane is taken by: the same of each gives the same block.
+CacheKey LookKey(const uint8_t* digest, uint64_t size, const SkinLook& look, uint64_t planeRule) {
+  return CacheKeyMaker("skin look")
+      .Add(digest, CQXF_MD5Block::kDigestSize)
+      .Add(size)
+      .Add(static_cast<uint64_t>(look.form))
+      .Add(planeRule)
+      .Add(look.left)
+      .Add(look.top)
+      .Finish();
+}
+
+// What a look's entry holds beside its block: its size and whether its
+// plane came from alpha (a double-resolution look takes its plane as the 1×
+// look does).
+constexpr size_t kLookMetaSize = 9;
+
+// The picture of a look whose name, form and place are set: with a cache
+// and an entry for it, its size and block (the PNG is not decoded), else
+// the decoded PNG in `picture`, its size, and with a cache the key to keep
+// the block under.
+bool ReadLookPicture(const std::filesystem::path& file, uint64_t planeRule, const BlockCache& cache,
+                     SkinLook& look, PngPicture& picture, bool& fromAlpha, std::string& error) {
+  uint8_t digest[CQXF_MD5Block::kDigestSize];
+  uint64_t size = 0;
+  std::vector<uint8_t> bytes, meta;
+  if (cache.Enabled() && cache.FileDigest(file, digest, size, &bytes, error) &&
+      cache.Find(LookKey(digest, size, look, planeRule), meta, look.cached.block) && meta.size() == kLookMetaSize) {
+    look.width = qxfmt::GetU32(&meta[0]);
+    look.height = qxfmt::GetU32(&meta[4]);
+    fromAlpha = meta[8] != 0;
+    return true;
+  }
+  look.cached.block.clear();
+  error.clear();
+  // The PNG decoded is the one its key is made of.
+  const bool read = !bytes.empty() || (cache.Enabled() ? cache.ReadFile(file, bytes, digest, error)
+                                                       : ReadWholeFile(file, bytes, error));
+  if (!read || !DecodePng(bytes.data(), bytes.size(), picture, error)) return false;
+  if (cache.Enabled()) look.cached.keepAs = LookKey(digest, bytes.size(), look, planeRule);
+  look.width = picture.image.width;
+  look.height = picture.image.height;
+  return true;
+}
+
+// A decoded look takes its pixels, or its plane by `fromAlpha`; a look the
+// cache gave has nothing to take.
+bool TakePixels(PngPicture& picture, bool fromAlpha, SkinLook& look, std::string& error) {
+  if (!look.cached.block.empty()) return true;
+  if (look.form == LookForm::kImage) {
+    look.image = std::move(picture.image);
+  } else if (!TakePlane(picture, look.form, fromAlpha, look.plane, error)) {
+    return false;
+  }
+  if (look.cached.keepAs) {
+    look.cached.meta.assign(kLookMetaSize, 0);
+    qxfmt::PutU32(&look.cached.meta[0], look.width);
+    qxfmt::PutU32(&look.cached.meta[4], look.height);
+    look.cached.meta[8] = fromAlpha ? 1 : 0;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -429,46 +536,18 @@ bool Skin::ReadLook(const LookSource& source, const BlockCache& cache, Problem& 
     return Fail(problem, m_fileName, place.key, source.file.string() + ": " + message, place.line,
                 place.column);
   };
-  // A look's block is made from the PNG's bytes, where it stands and which
-  // plane it takes: the same of each gives the same block.
-  const auto keyOf = [&source](const uint8_t* digest, uint64_t size) {
-    return CacheKeyMaker("skin look")
-        .Add(digest, CQXF_MD5Block::kDigestSize)
-        .Add(size)
-        .Add(static_cast<uint64_t>(source.form))
-        .Add(static_cast<uint64_t>(source.source))
-        .Add(source.x)
-        .Add(source.y)
-        .Finish();
-  };
   SkinLook look;
   look.name = source.name;
   look.form = source.form;
   look.left = source.x;
   look.top = source.y;
-  uint8_t digest[CQXF_MD5Block::kDigestSize];
-  uint64_t fileSize = 0;
-  std::string error;
-  std::vector<uint8_t> meta;
-  if (cache.Enabled() && cache.FileDigest(source.file, digest, fileSize, nullptr, error) &&
-      cache.Find(keyOf(digest, fileSize), meta, look.cached.block) && meta.size() == 8) {
-    look.width = qxfmt::GetU32(&meta[0]);
-    look.height = qxfmt::GetU32(&meta[4]);
-  } else {
-    look.cached.block.clear();
-  }
-  const bool fromCache = !look.cached.block.empty();
   PngPicture picture;
-  if (!fromCache) {
-    std::vector<uint8_t> bytes;
-    const bool read = cache.Enabled() ? cache.FileDigest(source.file, digest, fileSize, &bytes, error)
-                                      : ReadWholeFile(source.file, bytes, error);
-    if (!read || !DecodePng(bytes.data(), bytes.size(), picture, error)) return fail(error);
-    if (cache.Enabled()) look.cached.keepAs = keyOf(digest, fileSize);
-    look.width = picture.image.width;
-    look.height = picture.image.height;
+  std::string error;
+  bool fromAlpha = false;
+  if (!ReadLookPicture(source.file, static_cast<uint64_t>(source.source), cache, look, picture, fromAlpha, error)) {
+    return fail(error);
   }
-  const std::string size = std::to_string(look.width) + "x" + std::to_string(look.height);
+  const std::string size = SizeText(look.width, look.height);
   if (source.width && (*source.width != look.width || *source.height != look.height)) {
     return fail("the PNG is " + size + " but its rectangle is " + std::to_string(*source.width) +
                 "x" + std::to_string(*source.height));
@@ -477,33 +556,13 @@ bool Skin::ReadLook(const LookSource& source, const BlockCache& cache, Problem& 
     return fail("a " + size + " PNG at (" + std::to_string(source.x) + ", " +
                 std::to_string(source.y) + ") reaches beyond window coordinate 65535");
   }
-  if (fromCache) {
-    // Nothing more to check: only a look that passed every check is kept.
-  } else if (source.form == LookForm::kImage) {
-    look.image = std::move(picture.image);
-  } else {
-    const RgbaImage& image = picture.image;
-    bool fromAlpha = source.source == PlaneSource::kAlpha ||
-                     (source.source == PlaneSource::kAuto && source.form == LookForm::kMask &&
-                      picture.hasAlpha);
+  if (look.cached.block.empty() && source.form != LookForm::kImage) {
+    fromAlpha = source.source == PlaneSource::kAlpha ||
+                (source.source == PlaneSource::kAuto && source.form == LookForm::kMask &&
+                 picture.hasAlpha);
     if (fromAlpha && !picture.hasAlpha) return fail("the PNG has no alpha channel");
-    look.plane.resize(static_cast<size_t>(image.width) * image.height);
-    for (size_t i = 0; i < look.plane.size(); ++i) {
-      const uint8_t* pixel = &image.pixels[i * 4];
-      if (!fromAlpha && (pixel[0] != pixel[1] || pixel[1] != pixel[2])) {
-        return fail(std::string("the PNG is not grey") +
-                    (source.form == LookForm::kMask ? " and has no alpha channel" : "") +
-                    " (a " + (source.form == LookForm::kMask ? "mask" : "map") +
-                    " takes one plane from its alpha or its grey level)");
-      }
-      look.plane[i] = fromAlpha ? pixel[3] : pixel[0];
-    }
   }
-  if (look.cached.keepAs) {
-    look.cached.meta.resize(8);
-    qxfmt::PutU32(&look.cached.meta[0], look.width);
-    qxfmt::PutU32(&look.cached.meta[4], look.height);
-  }
+  if (!TakePixels(picture, fromAlpha, look, error)) return fail(error);
   if (source.element == 0 && source.name == qxschema::kBackground) {
     m_windowWidth = 2u * look.left + look.width;
     m_windowHeight = 2u * look.top + look.height;
@@ -513,7 +572,55 @@ bool Skin::ReadLook(const LookSource& source, const BlockCache& cache, Problem& 
   } else if (!CheckPlacement(look, place, problem)) {
     return false;
   }
+  if (!ReadDoubleLook(source, look, fromAlpha, cache, problem)) return false;
   Element(source.element).looks.push_back(std::move(look));
+  return true;
+}
+
+// The double-resolution picture is optional; when it is there it must be
+// the 1× picture at exactly twice the size, its plane taken the same way.
+bool Skin::ReadDoubleLook(const LookSource& source, const SkinLook& single, bool fromAlpha,
+                          const BlockCache& cache, Problem& problem) {
+  const std::filesystem::path file = DoubleFileOf(source.file);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return true;
+  const Place& place = source.place;
+  const auto fail = [&](const std::string& message) {
+    return Fail(problem, m_fileName, place.key, file.string() + ": " + message, place.line,
+                place.column);
+  };
+  SkinLook look;
+  look.name = single.name + qxschema::kDoubleLookSuffix;
+  look.form = single.form;
+  look.left = static_cast<uint16_t>(2 * single.left);
+  look.top = static_cast<uint16_t>(2 * single.top);
+  // Its plane is taken by the 1× look's choice, whatever the rule that made it.
+  const PlaneSource rule = single.form == LookForm::kImage ? PlaneSource::kAuto
+                           : fromAlpha                     ? PlaneSource::kAlpha
+                                                           : PlaneSource::kGrey;
+  PngPicture picture;
+  std::string error;
+  bool cachedFromAlpha = false;
+  if (!ReadLookPicture(file, static_cast<uint64_t>(rule), cache, look, picture, cachedFromAlpha, error)) {
+    return fail(error);
+  }
+  if (look.width != 2 * single.width || look.height != 2 * single.height) {
+    return fail("the PNG is " + SizeText(look.width, look.height) + ", not twice the " +
+                SizeText(single.width, single.height) + " of " +
+                source.file.filename().string());
+  }
+  if (2u * single.left + look.width > kMaxCoordinate ||
+      2u * single.top + look.height > kMaxCoordinate ||
+      (source.element == 0 && source.name == qxschema::kBackground &&
+       (2 * m_windowWidth > kMaxCoordinate || 2 * m_windowHeight > kMaxCoordinate))) {
+    return fail("at double resolution it reaches beyond window coordinate 65535");
+  }
+  if (look.cached.block.empty() && single.form != LookForm::kImage && fromAlpha && !picture.hasAlpha) {
+    return fail("the PNG has no alpha channel, but " + source.file.filename().string() +
+                " gives its plane from alpha");
+  }
+  if (!TakePixels(picture, fromAlpha, look, error)) return fail(error);
+  Element(source.element).doubleLooks.push_back(std::move(look));
   return true;
 }
 
@@ -592,11 +699,27 @@ bool Skin::ReadReferencedFiles(Problem& problem, const BlockCache& cache) {
   }
   if (!CheckNumbers(problem)) return false;
   for (size_t i = 0; i < m_fonts.size(); ++i) {
-    std::string error;
+    SkinFont& font = m_fonts[i];
     const Place& place = m_fontPlaces[i];
-    if (!RenderBitmapFont(m_fonts[i].desc, cache, m_fonts[i].payload, m_fonts[i].cached, error)) {
-      return Fail(problem, m_fileName, place.key, m_fonts[i].desc.file.string() + ": " + error,
+    const auto fail = [&](const std::string& error) {
+      return Fail(problem, m_fileName, place.key, font.desc.file.string() + ": " + error,
                   place.line, place.column);
+    };
+    std::string error;
+    CachedFontFile file(font.desc.file, cache);
+    if (!file.Render(font.desc, true, font.payload, font.cached, error)) return fail(error);
+    // Text at every scale is drawn from glyphs rendered at that size, never
+    // from scaled glyph pixels.
+    for (const uint32_t dpi : qxgfx::kSupportedDpis) {
+      if (dpi == qxgfx::kBaseDpi) continue;
+      FontSpec desc = font.desc;
+      desc.pixelSize = static_cast<uint32_t>(qxgfx::ScaleCoord(int32_t(desc.pixelSize), dpi));
+      ScaledFont scaled{dpi, {}};
+      if (!file.Render(desc, false, scaled.payload, scaled.cached, error)) {
+        return fail("at " + std::to_string(qxgfx::ScalePercent(dpi)) + " % (" +
+                    std::to_string(desc.pixelSize) + " pixels): " + error);
+      }
+      font.scaled.push_back(std::move(scaled));
     }
   }
   return true;
