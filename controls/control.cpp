@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "foundation/mem.h"
+#include "graphics/display_scale.h"
 #include "graphics/layer.h"
+#include "graphics/scaled_look.h"
 #include "platform/gui.h"
 #include "platform/platform.h"
 #include "storage/package_schema.h"
@@ -86,6 +88,7 @@ bool CQXF_Control::Create(CQXF_Window* window, int32_t id, const CQXF_String& na
   m_id = id;
   m_name = name;
   m_storage = storage;
+  m_dpi = window ? window->GetDpi() : qxgfx::kBaseDpi;
   if (m_name.HasError()) {
     CopyError(m_name);
     return false;
@@ -237,11 +240,26 @@ bool CQXF_Control::CreateLayerAt(CQXF_Layer& layer, const QXRect& r) {
   return AddToWindow(layer);
 }
 
+int32_t CQXF_Control::Scaled(int32_t value) const { return qxgfx::ScaleCoord(value, m_dpi); }
+
+QXRect CQXF_Control::Scaled(const QXRect& r) const {
+  return QXRect{Scaled(r.x0), Scaled(r.y0), Scaled(r.x1), Scaled(r.y1)};
+}
+
 const uint8_t* CQXF_Control::LoadSkinImage(const CQXF_String& path, CQXF_Mem& buffer,
                                            QXRect& rect, uint32_t planes) {
+  return LoadSkinImageAt(path, buffer, rect, planes, m_dpi);
+}
+
+const uint8_t* CQXF_Control::LoadSkinImageAt(const CQXF_String& path, CQXF_Mem& buffer,
+                                             QXRect& rect, uint32_t planes, uint32_t dpi) {
   if (!m_storage) return nullptr;
   CQXF_ErrorManager failure;
-  if (!qxstore::UnpackBlock(*m_storage, path, buffer, failure)) return nullptr;
+  // A one-plane value is a mask or a map: both keep their meaning by taking
+  // the pixel under each centre, which the loader does for either form.
+  const qxschema::LookForm form =
+      planes == qxskin::kImagePlanes ? qxschema::LookForm::kImage : qxschema::LookForm::kMask;
+  if (!qxgfx::UnpackLookAt(*m_storage, path, form, dpi, buffer, failure)) return nullptr;
   qxskin::ImageRect found;
   if (!qxskin::ReadImageRect(buffer.GetData(), buffer.GetSize(), planes, found)) return nullptr;
   rect = QXRect{found.left, found.top, found.right, found.bottom};

@@ -173,13 +173,25 @@ public:
   // The folder of this control's values in the skin of its kind.
   CQXF_String SkinFolder(const qxschema::Kind& kind) const;
 
-  // Reads and unpacks the skin image or mask at path into buffer: the
-  // rectangle from its header, the answer points at its pixel data. Null
-  // (buffer and rect as they were when the value is missing) for a missing
-  // value, one that does not unpack, or a body shorter than planes planes
-  // of the rectangle (4 for an image, 1 for a mask).
+  // Reads and unpacks the skin image or mask at path into buffer as it is
+  // drawn at the control's display scale: the rectangle from its header, the
+  // answer points at its pixel data. Null (buffer and rect as they were when
+  // the value is missing) for a missing value, one that does not unpack, or
+  // a body shorter than planes planes of the rectangle (4 for an image, 1
+  // for a mask or a map).
   const uint8_t* LoadSkinImage(const CQXF_String& path, CQXF_Mem& buffer, QXRect& rect,
                                uint32_t planes = 4);
+  // The same at a given scale; a map whose colours mark its pixels (not
+  // blended by resampling) is read at 96 DPI and its meaning scaled.
+  const uint8_t* LoadSkinImageAt(const CQXF_String& path, CQXF_Mem& buffer, QXRect& rect,
+                                 uint32_t planes, uint32_t dpi);
+
+  // The display scale the control is drawn at, its window's (96 DPI is
+  // 100 %), and a place of the skin's 100 % layout (an edge, a point, a pen
+  // position) at that scale. The skin's numbers exist at 100 % only.
+  uint32_t GetDpi() const { return m_dpi; }
+  int32_t Scaled(int32_t value) const;
+  QXRect Scaled(const QXRect& rect) const;
   // Adds one of the control's layers to the window's layer set; on failure the
   // window's code is taken over.
   bool AddToWindow(CQXF_Layer& layer);
@@ -236,6 +248,7 @@ protected:
   CQXF_String m_name;
   CQXF_Storage* m_storage = nullptr;
   bool m_hidden = false;
+  uint32_t m_dpi = 96;
 
 private:
   // Disabled or hidden, the control takes no further part in a press of

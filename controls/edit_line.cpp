@@ -94,8 +94,9 @@ bool CQXF_CtrlEditLine::Create(CQXF_Window* window, int32_t id, const CQXF_Strin
     SetError(qxerr::kSkinValueMissing);
     return false;
   }
-  m_rect = QXRect{left, top, right, bottom};
+  m_rect = Scaled(QXRect{left, top, right, bottom});
   if (!CreateLayerAt(m_layer, m_rect)) return false;
+  m_caretWidth = uint8_t(Scaled(m_caretWidth));
   SetMargins(m_marginLeft, m_marginTop, m_marginRight, m_marginBottom);
   m_created = true;
   Draw(kLookNormal);
@@ -274,7 +275,8 @@ bool CQXF_CtrlEditLine::SetMargins(int16_t left, int16_t top, int16_t right, int
   m_marginTop = top;
   m_marginRight = right;
   m_marginBottom = bottom;
-  m_textRect = QXRect{m_rect.x0 + left, m_rect.y0 + top, m_rect.x1 - right, m_rect.y1 - bottom};
+  m_textRect = QXRect{m_rect.x0 + Scaled(left), m_rect.y0 + Scaled(top), m_rect.x1 - Scaled(right),
+                      m_rect.y1 - Scaled(bottom)};
   Update();
   return true;
 }

@@ -60,9 +60,10 @@ public:
   void SetAllowNegative(bool allow) { m_allowNegative = allow; }
   void SetEditable(bool editable) { m_editable = editable; }
   void SetTabEndsEdit(bool ends) { m_tabEndsEdit = ends; }
-  // The text area inside the rectangle. A negative margin would reach out
-  // of the field's layer: false with code 1, and the margins stay as they
-  // were. Margins wider than the field leave a text area without room.
+  // The text area inside the rectangle, in pixels at 100 % display scale.
+  // A negative margin would reach out of the field's layer: false with
+  // code 1, and the margins stay as they were. Margins wider than the field
+  // leave a text area without room.
   bool SetMargins(int16_t left, int16_t top, int16_t right, int16_t bottom);
 
   const CQXF_String& GetText() const { return m_text; }

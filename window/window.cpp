@@ -690,8 +690,7 @@ int32_t CQXF_Window::LoadFont(const CQXF_String& name) {
     SetError(qxerr::kEmptyBuffer);
     return -1;
   }
-  CQXF_String path;
-  path.Format(qxschema::kFontPathFormat, name.GetBuffer());
+  const CQXF_String path = qxgfx::FontPathAt(*storage, name.GetBuffer(), m_dpi);
   if (storage->GetType(path) != qxfmt::kKindBlock) {
     SetError(qxerr::kInvalidArgument);
     return -1;

@@ -906,4 +906,9 @@ qxp::FontHandle SimGui::EditFont(qxp::WindowHandle edit) const {
   return w ? qxp::HandleFrom<qxp::FontHandle>(static_cast<intptr_t>(w->editFont)) : nullptr;
 }
 
+const qxp::FontSpec* SimGui::FontSpecOf(qxp::FontHandle font) const {
+  const auto f = m_fonts.find(static_cast<uint32_t>(qxp::ValueOf(font)));
+  return f == m_fonts.end() ? nullptr : &f->second->desc;
+}
+
 }  // namespace qxsim
