@@ -98,8 +98,10 @@ public:
   CQXF_Control& operator=(const CQXF_Control&) = delete;
 
   // --- The virtual interface, in its fixed order ----------------------------
-  // Every kind calls the base first. Disabling ends a press of the mouse on
-  // the control and stops every timer of it (see EndInput).
+  // Disabling ends a press of the mouse on the control and stops every
+  // timer of it (see EndInput); the kinds that take the mouse call the base
+  // first; a static image (hit also when disabled) and a static text only
+  // change their look.
   virtual bool SetEnabled(bool enabled);
   virtual bool SetFocused(bool focused);
   virtual bool SetChecked(bool checked, bool notify);
