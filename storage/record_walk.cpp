@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/stable_sort.h"
 #include "storage/format.h"
 #include "storage/index_order.h"
 #include "storage/work_array.h"
@@ -143,8 +144,11 @@ bool CQXF_RecordWalk::Build(const uint8_t* image, uint32_t size, uint32_t record
   // byParent is in file order, so a stable sort by parent id alone keeps each
   // run of children in file order; it also runs in near-linear time on the
   // long sorted stretches that packages are made of.
-  std::stable_sort(byParent.Get(), byParent.Get() + live,
-                   [&records](uint32_t a, uint32_t b) { return records[a].parent < records[b].parent; });
+  if (!qxf::StableSort(byParent.Get(), live,
+                       [&records](uint32_t a, uint32_t b) { return records[a].parent < records[b].parent; })) {
+    SetError(qxerr::kOutOfMemory);
+    return false;
+  }
   // The run of children of parent id p: [first, end) of byParent; its first
   // index names the run for the walking flags.
   auto run = [&](uint32_t p, uint32_t& first, uint32_t& last) {
