@@ -5,7 +5,7 @@
 # speed and with unwind tables. Built here, each function is a section of its
 # own, sized for space, without unwind tables, without gzip (the programs
 # read zlib streams only) and inside the whole-program optimisation: about
-# 18 KB less. Debian ships zlib's sources inside binutils' source archive
+# 20 KB less. Debian ships zlib's sources inside binutils' source archive
 # (package binutils-source); without it the programs link libz.a as before.
 #
 # Sets QX_INFLATE_OBJECTS (a generator expression for target_sources), empty
@@ -66,7 +66,11 @@ add_library(qx_inflate OBJECT ${qx_inflate_sources})
 # stream layout is the same as in the mingw-w64 header the project compiles
 # against.
 target_include_directories(qx_inflate BEFORE PRIVATE ${qx_inflate_dir}/src)
-target_compile_definitions(qx_inflate PRIVATE NO_GZIP)
+# BUILDFIXED: the fixed Huffman tables are built on first use into
+# zero-filled memory instead of being carried as 2.5 KB of data; zlib does
+# that without a lock, which is safe here, since the programs unpack on one
+# thread.
+target_compile_definitions(qx_inflate PRIVATE NO_GZIP BUILDFIXED)
 target_compile_options(qx_inflate PRIVATE -w -Os -flto -ffat-lto-objects
                        -fno-unwind-tables -fno-asynchronous-unwind-tables)
 set(QX_INFLATE_OBJECTS $<TARGET_OBJECTS:qx_inflate>)
