@@ -7,21 +7,11 @@
 #include "storage/skin_format.h"
 #include "window/window.h"
 
-namespace {
-
-constexpr uint32_t kRepeatDelayTimer = 2;
-constexpr uint32_t kRepeatTimer = 3;
-
-}  // namespace
-
 CQXF_CtrlButton::CQXF_CtrlButton() : CQXF_Control(qxctl::kButton) {}
 
 CQXF_CtrlButton::CQXF_CtrlButton(uint8_t kind) : CQXF_Control(kind) {}
 
-CQXF_CtrlButton::~CQXF_CtrlButton() {
-  StopRepeat();
-  StopHoverPolling();
-}
+CQXF_CtrlButton::~CQXF_CtrlButton() = default;
 
 bool CQXF_CtrlButton::ReadImage(const CQXF_String& folder, const char* value, SkinImage& image) {
   image.pixels = LoadSkinImage(qxctl::ValuePath(folder, value), image.buffer, image.rect);
@@ -158,17 +148,8 @@ bool CQXF_CtrlButton::OnMouseDown(int32_t x, int32_t y, uint8_t keys) {
   m_pressed = true;
   Draw(kLookPressed);
   StopHoverPolling();
-  if (m_autoRepeat && !m_repeatDelayOn && !m_repeatOn) {
-    m_repeatDelayOn = StartTimer(kRepeatDelayTimer, qxctl::kRepeatDelayMs);
-  }
+  if (m_autoRepeat) StartRepeat();
   return true;
-}
-
-void CQXF_CtrlButton::StopRepeat() {
-  if (m_repeatDelayOn) StopTimer(kRepeatDelayTimer);
-  if (m_repeatOn) StopTimer(kRepeatTimer);
-  m_repeatDelayOn = false;
-  m_repeatOn = false;
 }
 
 bool CQXF_CtrlButton::OnMouseUp(int32_t x, int32_t y, uint8_t keys) {
@@ -190,20 +171,10 @@ bool CQXF_CtrlButton::OnMouseUp(int32_t x, int32_t y, uint8_t keys) {
 }
 
 bool CQXF_CtrlButton::OnTimer(uint32_t timer) {
-  switch (timer) {
-    case qxctl::kHoverTimer:
-      if (!PollHover()) Draw(kLookNormal);
-      break;
-    case kRepeatDelayTimer:
-      StopTimer(kRepeatDelayTimer);
-      m_repeatDelayOn = false;
-      if (!m_repeatOn) m_repeatOn = StartTimer(kRepeatTimer, qxctl::kRepeatPeriodMs);
-      break;
-    case kRepeatTimer:
-      Notify(qxctl::kNotifyClicked, nullptr);
-      break;
-    default:
-      break;
+  if (timer == qxctl::kHoverTimer) {
+    if (!PollHover()) Draw(kLookNormal);
+  } else if (IsRepeatTick(timer)) {
+    Notify(qxctl::kNotifyClicked, nullptr);
   }
   return true;
 }

@@ -74,7 +74,6 @@ protected:
   // Puts image into the cleared layer at its own place, with the opacity;
   // redraws when the look or the opacity changed.
   void ShowLook(uint8_t state, const SkinImage& image, uint8_t opacity);
-  void StopRepeat();
 
   // Where the mouse is, for the look that follows it while it moves.
   enum MousePlace : uint8_t { kPressedInside, kPressedOutside, kOver, kAway };
@@ -87,8 +86,6 @@ protected:
   uint8_t m_shownState = kNoLook;
   bool m_pressed = false;
   bool m_autoRepeat = false;
-  bool m_repeatDelayOn = false;
-  bool m_repeatOn = false;
   bool m_clickOnPress = false;
 
 private:

@@ -38,7 +38,10 @@ CQXF_String ValuePath(const CQXF_String& folder, const char* value) {
 
 CQXF_Control::CQXF_Control(uint8_t kind) : m_kind(kind) {}
 
-CQXF_Control::~CQXF_Control() { StopHoverPolling(); }
+CQXF_Control::~CQXF_Control() {
+  StopRepeat();
+  StopHoverPolling();
+}
 
 bool CQXF_Control::SetEnabled(bool enabled) {
   m_enabled = enabled;
@@ -172,6 +175,28 @@ bool CQXF_Control::PollHover() {
   }
   StopHoverPolling();
   return false;
+}
+
+void CQXF_Control::StartRepeat() {
+  if (IsRepeating()) return;
+  m_repeatDelayOn = StartTimer(qxctl::kRepeatDelayTimer, qxctl::kRepeatDelayMs);
+}
+
+void CQXF_Control::StopRepeat() {
+  if (m_repeatDelayOn) StopTimer(qxctl::kRepeatDelayTimer);
+  if (m_repeatOn) StopTimer(qxctl::kRepeatTimer);
+  m_repeatDelayOn = false;
+  m_repeatOn = false;
+}
+
+bool CQXF_Control::IsRepeatTick(uint32_t timer) {
+  if (timer == qxctl::kRepeatDelayTimer) {
+    StopTimer(qxctl::kRepeatDelayTimer);
+    m_repeatDelayOn = false;
+    if (!m_repeatOn) m_repeatOn = StartTimer(qxctl::kRepeatTimer, qxctl::kRepeatPeriodMs);
+    return false;
+  }
+  return timer == qxctl::kRepeatTimer;
 }
 
 bool CQXF_Control::AddToWindow(CQXF_Layer& layer) {

@@ -64,10 +64,12 @@ inline constexpr uint8_t kModCtrl = 4;
 inline constexpr uint8_t kMouseShift = 2;
 inline constexpr uint8_t kMouseCtrl = 4;
 
-// Control timers: hover polling on timer 1 every 50 ms; auto-repeat first
-// after 500 ms, then every 50 ms.
+// Control timers: hover polling on timer 1 every 50 ms; auto-repeat waits
+// 500 ms on timer 2, then ticks every 50 ms on timer 3.
 inline constexpr uint32_t kHoverTimer = 1;
 inline constexpr uint32_t kHoverPeriodMs = 50;
+inline constexpr uint32_t kRepeatDelayTimer = 2;
+inline constexpr uint32_t kRepeatTimer = 3;
 inline constexpr uint32_t kRepeatDelayMs = 500;
 inline constexpr uint32_t kRepeatPeriodMs = 50;
 
@@ -153,6 +155,15 @@ public:
   // its highlighted look.
   bool PollHover();
 
+  // Auto-repeat, for kinds that act again while the mouse is held on them
+  // (a button's click, a scroll bar's page): nothing while it already runs.
+  void StartRepeat();
+  void StopRepeat();
+  bool IsRepeating() const { return m_repeatDelayOn || m_repeatOn; }
+  // For an expiry of a control timer: true for a tick of the repeat, on
+  // which the kind acts again; the end of the first wait is handled here.
+  bool IsRepeatTick(uint32_t timer);
+
   // The folder of this control's values in the skin of its kind.
   CQXF_String SkinFolder(const qxschema::Kind& kind) const;
 
@@ -217,4 +228,6 @@ protected:
 
 private:
   bool m_hoverPolling = false;
+  bool m_repeatDelayOn = false;
+  bool m_repeatOn = false;
 };

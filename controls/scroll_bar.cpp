@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kRepeatDelayTimer = 2;
-constexpr uint32_t kRepeatTimer = 3;
-
 void Unite(QXRect& area, const QXRect& more) {
   if (more.IsEmpty()) return;
   qxctl::UniteRect(area, more);
@@ -19,10 +16,7 @@ void Unite(QXRect& area, const QXRect& more) {
 
 CQXF_CtrlScrollBar::CQXF_CtrlScrollBar() : CQXF_Control(qxctl::kScrollBar) {}
 
-CQXF_CtrlScrollBar::~CQXF_CtrlScrollBar() {
-  StopRepeat();
-  StopHoverPolling();
-}
+CQXF_CtrlScrollBar::~CQXF_CtrlScrollBar() = default;
 
 bool CQXF_CtrlScrollBar::ReadLooks(const CQXF_String& folder, const char* const* names,
                                    SkinImage* images, QXRect& bounds) {
@@ -278,13 +272,6 @@ void CQXF_CtrlScrollBar::PageToward(int32_t x, int32_t y) {
   if (direction > 0) PageDown();
 }
 
-void CQXF_CtrlScrollBar::StopRepeat() {
-  if (m_repeatDelayOn) StopTimer(kRepeatDelayTimer);
-  if (m_repeatOn) StopTimer(kRepeatTimer);
-  m_repeatDelayOn = false;
-  m_repeatOn = false;
-}
-
 bool CQXF_CtrlScrollBar::OnMouseDown(int32_t x, int32_t y, uint8_t keys) {
   if (x >= m_thumbRect.x0 && x < m_thumbRect.x1 && y >= m_thumbRect.y0 && y < m_thumbRect.y1) {
     m_grabX = int16_t(x - m_thumbRect.x0);
@@ -295,7 +282,7 @@ bool CQXF_CtrlScrollBar::OnMouseDown(int32_t x, int32_t y, uint8_t keys) {
     return true;
   }
   PageToward(x, y);
-  if (!m_repeatDelayOn) m_repeatDelayOn = StartTimer(kRepeatDelayTimer, qxctl::kRepeatDelayMs);
+  StartRepeat();
   return true;
 }
 
@@ -334,23 +321,12 @@ bool CQXF_CtrlScrollBar::OnMouseUp(int32_t x, int32_t y, uint8_t keys) {
 }
 
 bool CQXF_CtrlScrollBar::OnTimer(uint32_t timer) {
-  switch (timer) {
-    case qxctl::kHoverTimer:
-      if (!PollHover()) Draw(kLookNormal);
-      break;
-    case kRepeatDelayTimer:
-      StopTimer(kRepeatDelayTimer);
-      m_repeatDelayOn = false;
-      if (!m_repeatOn) m_repeatOn = StartTimer(kRepeatTimer, qxctl::kRepeatPeriodMs);
-      break;
-    case kRepeatTimer: {
-      qxp::Point cursor{};
-      if (m_window) m_window->GetCursorPos(cursor);
-      PageToward(cursor.x, cursor.y);
-      break;
-    }
-    default:
-      break;
+  if (timer == qxctl::kHoverTimer) {
+    if (!PollHover()) Draw(kLookNormal);
+  } else if (IsRepeatTick(timer)) {
+    qxp::Point cursor{};
+    if (m_window) m_window->GetCursorPos(cursor);
+    PageToward(cursor.x, cursor.y);
   }
   return true;
 }

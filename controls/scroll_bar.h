@@ -89,7 +89,6 @@ private:
   int32_t KeepInTrack(int32_t along) const;
   void PlaceThumb();
   void PageToward(int32_t x, int32_t y);
-  void StopRepeat();
   int32_t TrackStart() const { return m_vertical ? m_track.y0 : m_track.x0; }
   int32_t TrackEnd() const { return m_vertical ? m_track.y1 : m_track.x1; }
   int32_t TrackLength() const { return TrackEnd() - TrackStart(); }
@@ -119,8 +118,6 @@ private:
   uint32_t m_position = 0;
   uint32_t m_drawnRange = 0;
   uint32_t m_drawnPage = 0;
-  bool m_repeatDelayOn = false;
-  bool m_repeatOn = false;
   bool m_hasBackground = false;
   bool m_hasThumb = false;
   CQXF_Control* m_upArrow = nullptr;

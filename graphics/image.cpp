@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "foundation/mem.h"
 
@@ -49,6 +50,13 @@ void CQXF_Image::Release() {
   m_width = 0;
   m_height = 0;
   ClearError();
+}
+
+void CQXF_Image::Swap(CQXF_Image& other) {
+  std::swap(m_pixels, other.m_pixels);
+  std::swap(m_format, other.m_format);
+  std::swap(m_width, other.m_width);
+  std::swap(m_height, other.m_height);
 }
 
 uint32_t CQXF_Image::GetPlaneCount() const {

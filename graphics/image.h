@@ -25,6 +25,8 @@ public:
   // Replaces any previous pixels; the new pixels are not cleared.
   bool Create(uint16_t width, uint16_t height, uint8_t format);
   void Release();
+  // Exchanges the pixels, format and size with other's.
+  void Swap(CQXF_Image& other);
   // Writes byte k of colour into plane k for every plane whose bit k is set in
   // planeMask, over the rectangle clamped to the image.
   bool Fill(uint32_t colour, uint8_t planeMask, int32_t x0, int32_t y0, int32_t x1, int32_t y1);

@@ -1,14 +1,15 @@
 #include "graphics/layer.h"
 
 #include <cstring>
+#include <utility>
 
 #include "foundation/mem.h"
 #include "graphics/display_scale.h"
 #include "graphics/image_resample.h"
+#include "graphics/scaled_look.h"
 #include "foundation/string.h"
 #include "storage/skin_format.h"
 #include "storage/storage.h"
-#include "storage/unpacked_block.h"
 
 bool CQXF_Layer::Create(int16_t x, int16_t y, uint16_t width, uint16_t height) {
   m_x = x;
@@ -51,11 +52,11 @@ bool CQXF_Layer::LoadImageBlock(const uint8_t* payload, uint32_t size) {
   return true;
 }
 
-bool CQXF_Layer::LoadImageBlock(CQXF_Storage& storage, const CQXF_String& path) {
+bool CQXF_Layer::LoadImageBlock(CQXF_Storage& storage, const CQXF_String& path, uint32_t dpi) {
   ClearError();
   CQXF_Mem payload;
   CQXF_ErrorManager failure;
-  if (!qxstore::UnpackBlock(storage, path, payload, failure)) {
+  if (!qxgfx::UnpackLookAt(storage, path, qxschema::LookForm::kImage, dpi, payload, failure)) {
     SetError(qxerr::kSkinValueMissing);
     return false;
   }
@@ -83,4 +84,10 @@ bool CQXF_Layer::ScaleTo(uint32_t dpi) {
   m_x = static_cast<int16_t>(x0);
   m_y = static_cast<int16_t>(y0);
   return true;
+}
+
+void CQXF_Layer::SwapPicture(CQXF_Layer& other) {
+  Swap(other);
+  std::swap(m_x, other.m_x);
+  std::swap(m_y, other.m_y);
 }

@@ -38,14 +38,21 @@ public:
   // Reads the packed block value at path and loads it as above. As for a
   // window's bitmaps, a block that is missing, does not unpack or does not
   // match its rectangle is kSkinValueMissing; only a layer that cannot be
-  // created keeps its own code.
-  bool LoadImageBlock(CQXF_Storage& storage, const CQXF_String& path);
+  // created keeps its own code. At another display scale than 96 DPI the
+  // picture and its place are those qxgfx::UnpackLookAt gives for it.
+  bool LoadImageBlock(CQXF_Storage& storage, const CQXF_String& path, uint32_t dpi = 96);
 
   // Takes a layer of the 100 % layout to a display scale (in DPI): its edges
   // move to their scaled places and its picture is resampled to fill them,
   // in its own format. 96 changes nothing. A place beyond the coordinates a
   // layer can hold is kInvalidArgument, and the layer stays as it was.
   bool ScaleTo(uint32_t dpi);
+
+  // Exchanges the picture and its place with other's; the opacity and the
+  // visibility stay, as they are the state of the layer in its stack. A
+  // window takes a picture made aside this way once all of its new pictures
+  // are there.
+  void SwapPicture(CQXF_Layer& other);
 
 private:
   int16_t m_x = 0;

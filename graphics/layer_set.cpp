@@ -16,6 +16,18 @@ bool CQXF_LayerSet::Create(uint16_t width, uint16_t height) {
   return true;
 }
 
+bool CQXF_LayerSet::Resize(uint16_t width, uint16_t height) {
+  CQXF_Image target;
+  if (!target.Create(width, height, CQXF_Image::kRGB)) {
+    CopyError(target);
+    return false;
+  }
+  m_target.Swap(target);
+  m_width = width;
+  m_height = height;
+  return true;
+}
+
 void CQXF_LayerSet::Reset() {
   m_width = 0;
   m_height = 0;

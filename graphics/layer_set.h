@@ -16,6 +16,9 @@ class CQXF_LayerSet : public CQXF_FrameWork {
 public:
   bool Create(uint16_t width, uint16_t height);
   void Reset();
+  // A frame of the new size with the same layers in it; its pixels are
+  // composed anew. The set stays as it was when the frame cannot be made.
+  bool Resize(uint16_t width, uint16_t height);
 
   // Index of the new layer, or -1.
   int32_t AddLayer(CQXF_Layer* layer);

@@ -52,8 +52,21 @@ inline constexpr char kAcceleratorsName[] = "Accelerators";
 inline constexpr auto kWindowsPath = Join(kSkinRoot, ">", kWindowsFolder);
 inline constexpr auto kFontsPath = Join(kSkinRoot, ">", kFontsFolder);
 inline constexpr auto kAcceleratorsPath = Join(kSkinRoot, ">", kAcceleratorsName);
-// A font's path; %s is the font's name.
+// A font's path; %s is the font's name. The font as drawn at 96 DPI.
 inline constexpr auto kFontPathFormat = Join(kFontsPath, ">%s");
+// The same font rendered for another display scale: the 96-DPI path, "@" and
+// the scale in per cent ("UIResources>Fonts>Body@150"), its pixel size
+// scaled as coordinates are. A package may lack them (older packages do);
+// the reader then takes the 96-DPI font.
+inline constexpr char kFontScaleSeparator[] = "@";
+inline constexpr auto kScaledFontPathFormat = Join(kFontsPath, ">%s", kFontScaleSeparator, "%u");
+
+// Any look may come a second time at double resolution (for 200 % display
+// scale), as a sibling value whose name is the look's with this suffix
+// ("Normal@2x"): the same form, exactly twice the width and the height,
+// its block rectangle the 1× one's edges doubled. None is required. The
+// numbers of a kind (rectangles, points, hot spots) exist at 1× only.
+inline constexpr char kDoubleLookSuffix[] = "@2x";
 
 // What a look's block holds once unpacked.
 enum class LookForm : uint8_t {

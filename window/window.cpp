@@ -5,6 +5,7 @@
 #include "controls/control.h"
 #include "graphics/display_scale.h"
 #include "graphics/font.h"
+#include "graphics/scaled_look.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "platform/win_messages.h"
@@ -12,7 +13,6 @@
 #include "storage/package_schema.h"
 #include "storage/skin_format.h"
 #include "storage/storage.h"
-#include "storage/unpacked_block.h"
 #include "window/control_kinds.h"
 #include "window/outline.h"
 #include "window/placement.h"
@@ -154,6 +154,8 @@ int32_t CQXF_Window::ReleaseFocusControl(int32_t index) {
   return before;
 }
 
+bool CQXF_Window::OnDpiChanged(uint32_t previousDpi) { return true; }
+
 void CQXF_Window::ClearRadioGroup(int32_t index, uint8_t group) {
   for (uint32_t i = 0; i < m_controls.GetCount(); ++i) {
     CQXF_Control* control = GetControl(static_cast<int32_t>(i));
@@ -164,17 +166,45 @@ void CQXF_Window::ClearRadioGroup(int32_t index, uint8_t group) {
 
 // --- Creation -----------------------------------------------------------------
 
-bool CQXF_Window::LoadLayer(const CQXF_String& path, CQXF_Layer& layer) {
+bool CQXF_Window::LoadLayer(const CQXF_String& path, CQXF_Layer& layer, uint32_t dpi) {
   CQXF_Storage* storage = AppStorage();
   if (!storage) {
     SetError(qxerr::kSkinValueMissing);
     return false;
   }
-  if (!layer.LoadImageBlock(*storage, path)) {
+  if (!layer.LoadImageBlock(*storage, path, dpi)) {
     CopyError(layer);
     return false;
   }
   return true;
+}
+
+// A mask shorter than its rectangle, or one without area, is no drag area.
+bool CQXF_Window::LoadDragArea(uint32_t dpi, CQXF_Mem& data) {
+  CQXF_Storage* storage = AppStorage();
+  CQXF_ErrorManager failure;
+  qxskin::ImageRect area;
+  return storage &&
+         qxgfx::UnpackLookAt(*storage, SkinPath(qxschema::kDragArea), qxschema::LookForm::kMask,
+                             dpi, data, failure) &&
+         qxskin::ReadImageRect(data.GetData(), data.GetSize(), qxskin::kMaskPlanes, area) &&
+         area.right > area.left && area.bottom > area.top;
+}
+
+void CQXF_Window::TakeDragArea(CQXF_Mem& data) {
+  m_dragData.Swap(data);
+  qxskin::ImageRect area;
+  qxskin::ReadImageRect(m_dragData.GetData(), m_dragData.GetSize(), qxskin::kMaskPlanes, area);
+  m_dragLeft = area.left;
+  m_dragTop = area.top;
+  m_dragRight = area.right;
+  m_dragBottom = area.bottom;
+  m_dragMask = m_dragData.GetData() + qxskin::kImageHeaderSize;
+}
+
+CQXF_String CQXF_Window::SkinPath(const char* value) const {
+  return CQXF_String(qxschema::kWindowsPath) + qxf::kSeparator + m_skinName + qxf::kSeparator +
+         value;
 }
 
 bool CQXF_Window::CreateFromResources(int32_t x, int32_t y, CQXF_Window* parent,
@@ -185,19 +215,16 @@ bool CQXF_Window::CreateFromResources(int32_t x, int32_t y, CQXF_Window* parent,
     SetError(qxerr::kWindowExists);
     return false;
   }
-  const CQXF_String base = CQXF_String(qxschema::kWindowsPath) + qxf::kSeparator + name;
-  if (!LoadLayer(base + qxf::kSeparator + qxschema::kBackground, m_background)) return false;
+  m_skinName = name;
+  if (!LoadLayer(SkinPath(qxschema::kBackground), m_background)) return false;
   // The skin is drawn for 100 %: at another scale every picture, mask and
   // distance of the window follows the monitor's, so that the window keeps
   // its size in inches.
   m_dpi = PlacementDpi(x, y, 2u * uint16_t(m_background.GetX()) + m_background.GetWidth(),
                        2u * uint16_t(m_background.GetY()) + m_background.GetHeight());
-  if (!m_background.ScaleTo(m_dpi)) {
-    CopyError(m_background);
+  if (m_dpi != qxgfx::kBaseDpi && !LoadLayer(SkinPath(qxschema::kBackground), m_background, m_dpi))
     return false;
-  }
-  m_blurRadius = static_cast<uint16_t>(qxgfx::ScaleCoord(kBlurRadius, m_dpi));
-  m_shadowOffsetX = m_shadowOffsetY = static_cast<uint16_t>(qxgfx::ScaleCoord(kShadowOffset, m_dpi));
+  ScaleShadow();
   // The background sits in the middle, with equal margins on both sides.
   const uint32_t width = 2u * uint16_t(m_background.GetX()) + m_background.GetWidth();
   const uint32_t height = 2u * uint16_t(m_background.GetY()) + m_background.GetHeight();
@@ -205,7 +232,7 @@ bool CQXF_Window::CreateFromResources(int32_t x, int32_t y, CQXF_Window* parent,
     SetError(qxerr::kSkinValueMissing);
     return false;
   }
-  BuildOutlineRegion();
+  m_windowRegion = OutlineRegion(m_background);
   qxwin::IWindowApp* app = qxwin::WindowApp();
   if (!CreateNative(static_cast<uint16_t>(width), static_cast<uint16_t>(height), x, y, parent,
                     app && app->GetShadowsEnabled(), false, name)) {
@@ -215,36 +242,24 @@ bool CQXF_Window::CreateFromResources(int32_t x, int32_t y, CQXF_Window* parent,
   AddLayer(&m_background);
 
   CQXF_Storage* storage = AppStorage();
-  const CQXF_String active = base + qxf::kSeparator + qxschema::kCaptionActive;
+  const CQXF_String active = SkinPath(qxschema::kCaptionActive);
   if (storage->GetType(active) != qxfmt::kKindMissing) {
     m_hasActiveCaption = true;
-    if (!LoadLayer(active, m_activeCaption) || !m_activeCaption.ScaleTo(m_dpi)) return false;
+    if (!LoadLayer(active, m_activeCaption, m_dpi)) return false;
     m_activeCaptionIndex = AddLayer(&m_activeCaption);
     m_dragLayer = m_activeCaptionIndex;
-    const CQXF_String inactive = base + qxf::kSeparator + qxschema::kCaptionInactive;
+    const CQXF_String inactive = SkinPath(qxschema::kCaptionInactive);
     if (storage->GetType(inactive) != qxfmt::kKindMissing) {
       m_hasInactiveCaption = true;
-      if (!LoadLayer(inactive, m_inactiveCaption) || !m_inactiveCaption.ScaleTo(m_dpi))
-        return false;
+      if (!LoadLayer(inactive, m_inactiveCaption, m_dpi)) return false;
       m_inactiveCaption.SetVisible(false);
       m_inactiveCaptionIndex = AddLayer(&m_inactiveCaption);
     }
   }
-  const CQXF_String drag = base + qxf::kSeparator + qxschema::kDragArea;
-  CQXF_ErrorManager failure;
-  qxskin::ImageRect area;
-  // A mask shorter than its rectangle, or one without area, is left out.
-  if (storage->GetType(drag) != qxfmt::kKindMissing &&
-      qxstore::UnpackBlock(*storage, drag, m_dragData, failure) &&
-      qxskin::ReadImageRect(m_dragData.GetData(), m_dragData.GetSize(), qxskin::kMaskPlanes,
-                            area) &&
-      area.right > area.left && area.bottom > area.top) {
-    m_dragLeft = area.left;
-    m_dragTop = area.top;
-    m_dragRight = area.right;
-    m_dragBottom = area.bottom;
-    m_dragMask = m_dragData.GetData() + qxskin::kImageHeaderSize;
-    ScaleDragMask();
+  CQXF_Mem drag;
+  if (storage->GetType(SkinPath(qxschema::kDragArea)) != qxfmt::kKindMissing &&
+      LoadDragArea(m_dpi, drag)) {
+    TakeDragArea(drag);
   }
   return OnCreated(&m_layers, m_width, m_height);
 }
@@ -259,64 +274,39 @@ uint32_t CQXF_Window::PlacementDpi(int32_t x, int32_t y, uint32_t width, uint32_
     qxwin::CentreOnWorkArea(work.left, work.top, work.right, work.bottom, int32_t(width),
                             int32_t(height), x, y);
   }
-  const uint32_t dpi =
-      gui.GetNearestDpi({x, y, x + int32_t(width), y + int32_t(height)});
-  return dpi ? dpi : qxgfx::kBaseDpi;
+  const uint32_t dpi = gui.GetNearestDpi({x, y, x + int32_t(width), y + int32_t(height)});
+  return dpi ? qxgfx::NearestSupportedDpi(dpi) : qxgfx::kBaseDpi;
 }
 
-// The drag mask keeps its meaning at every scale: each pixel of its scaled
-// rectangle takes the mask pixel under its centre.
-void CQXF_Window::ScaleDragMask() {
-  if (m_dpi == qxgfx::kBaseDpi) return;
-  const int32_t left = qxgfx::ScaleCoord(m_dragLeft, m_dpi);
-  const int32_t top = qxgfx::ScaleCoord(m_dragTop, m_dpi);
-  const int32_t right = qxgfx::ScaleCoord(m_dragRight, m_dpi);
-  const int32_t bottom = qxgfx::ScaleCoord(m_dragBottom, m_dpi);
-  const uint32_t fromWidth = uint32_t(m_dragRight - m_dragLeft);
-  const uint32_t fromHeight = uint32_t(m_dragBottom - m_dragTop);
-  const uint32_t toWidth = uint32_t(right - left), toHeight = uint32_t(bottom - top);
-  if (toWidth == 0 || toHeight == 0 || !m_scaledDragMask.Alloc(toWidth * toHeight)) {
-    m_dragMask = nullptr;
-    return;
-  }
-  uint8_t* out = m_scaledDragMask.GetData();
-  for (uint32_t j = 0; j < toHeight; ++j) {
-    const uint32_t sj = static_cast<uint32_t>((uint64_t{2 * j + 1} * fromHeight) / (2 * toHeight));
-    for (uint32_t i = 0; i < toWidth; ++i) {
-      const uint32_t si = static_cast<uint32_t>((uint64_t{2 * i + 1} * fromWidth) / (2 * toWidth));
-      out[j * toWidth + i] = m_dragMask[sj * fromWidth + si];
-    }
-  }
-  m_dragMask = out;
-  m_dragLeft = left;
-  m_dragTop = top;
-  m_dragRight = right;
-  m_dragBottom = bottom;
+void CQXF_Window::ScaleShadow() {
+  m_blurRadius = static_cast<uint16_t>(qxgfx::ScaleCoord(kBlurRadius, m_dpi));
+  m_shadowOffsetX = m_shadowOffsetY = static_cast<uint16_t>(qxgfx::ScaleCoord(kShadowOffset, m_dpi));
 }
 
-void CQXF_Window::BuildOutlineRegion() {
-  if (m_windowRegion || m_background.GetFormat() != CQXF_Image::kRGBA) return;
+// Null when the background has no alpha or its outline needs more
+// rectangles than a region is made of: the window is then a rectangle.
+qxp::RegionHandle CQXF_Window::OutlineRegion(const CQXF_Layer& background) {
+  if (background.GetFormat() != CQXF_Image::kRGBA) return nullptr;
   CQXF_Mem scratch;
   if (!scratch.Alloc(qxwin::kOutlineRectLimit * sizeof(qxp::Rect))) {
     CopyError(scratch);
-    return;
+    return nullptr;
   }
   // The outline is in window coordinates: the background sits at its own
   // rectangle, inside the window's margins.
-  const int32_t dx = m_background.GetX();
-  const int32_t dy = m_background.GetY();
+  const int32_t dx = background.GetX();
+  const int32_t dy = background.GetY();
   uint32_t count = 0;
   uint8_t* rects = scratch.GetData();
   const bool fits = qxwin::ForEachSolidRun(
-      m_background.GetPlane(3), m_background.GetWidth(), m_background.GetHeight(),
+      background.GetPlane(3), background.GetWidth(), background.GetHeight(),
       qxwin::kOutlineRectLimit, [&](int32_t x0, int32_t y, int32_t x1) {
         const qxp::Rect r{dx + x0, dy + y, dx + x1, dy + y + 1};
         std::memcpy(rects + count++ * sizeof(qxp::Rect), &r, sizeof r);
       });
-  if (!fits) return;
-  const qxp::Rect bounds{0, 0, 2 * dx + m_background.GetWidth(), 2 * dy + m_background.GetHeight()};
-  m_windowRegion = qxp::Gui().CreateRectListRegion(reinterpret_cast<const qxp::Rect*>(rects),
-                                                   count, bounds);
+  if (!fits) return nullptr;
+  const qxp::Rect bounds{0, 0, 2 * dx + background.GetWidth(), 2 * dy + background.GetHeight()};
+  return qxp::Gui().CreateRectListRegion(reinterpret_cast<const qxp::Rect*>(rects), count, bounds);
 }
 
 void CQXF_Window::Place(int32_t& x, int32_t& y) {
@@ -422,6 +412,7 @@ bool CQXF_Window::CreateNative(uint16_t width, uint16_t height, int32_t x, int32
 
 bool CQXF_Window::CreateShadowRegion() {
   qxp::IGui& gui = qxp::Gui();
+  if (m_shadowRegion) gui.FreeRegion(m_shadowRegion);
   m_shadowRegion = gui.CreateRectRegion(0, 0, 1, 1);
   qxp::RegionHandle whole = gui.CreateRectRegion(0, 0, m_shadowWidth - 1, m_shadowHeight - 1);
   if (!m_shadowRegion || !whole) {
@@ -498,6 +489,97 @@ void CQXF_Window::OnActivate(bool active) {
     Redraw(b.x0, b.y0, b.x1, b.y1);
   }
   if (!active) SetFocusControl(-1);
+}
+
+// --- Display scale ------------------------------------------------------------
+
+// The system's DPI comes with a rectangle for the window at that scale; its
+// place is taken, the size is the window's own, which the scaled skin fixes.
+// The system may announce another change while the window re-sizes itself
+// (the larger window now lies mostly on another monitor): that one is left
+// to the next move, or the two monitors would take the window back and forth.
+void CQXF_Window::ChangeDpi(uint32_t dpi, const qxp::Rect* suggested) {
+  qxwin::IWindowApp* app = qxwin::WindowApp();
+  if (!app || !app->FollowsDisplayScale() || m_skinName.IsEmpty() || !m_native || m_closing ||
+      m_changingDpi) {
+    return;
+  }
+  dpi = dpi ? qxgfx::NearestSupportedDpi(dpi) : qxgfx::kBaseDpi;
+  if (dpi == m_dpi) return;
+  m_changingDpi = true;
+  RescaleTo(dpi, suggested);
+  m_changingDpi = false;
+}
+
+bool CQXF_Window::RescaleTo(uint32_t dpi, const qxp::Rect* suggested) {
+  ClearError();
+  // The pictures are made aside from the skin's own, never from the ones of
+  // the old scale: a window that cannot have all of them stays whole at the
+  // scale it had.
+  CQXF_Layer background, active, inactive;
+  CQXF_Mem drag;
+  if (!LoadLayer(SkinPath(qxschema::kBackground), background, dpi) ||
+      (m_hasActiveCaption && !LoadLayer(SkinPath(qxschema::kCaptionActive), active, dpi)) ||
+      (m_hasInactiveCaption && !LoadLayer(SkinPath(qxschema::kCaptionInactive), inactive, dpi))) {
+    return false;
+  }
+  if (m_dragMask && !LoadDragArea(dpi, drag)) {
+    SetError(qxerr::kSkinValueMissing);
+    return false;
+  }
+  const uint32_t width = 2u * uint16_t(background.GetX()) + background.GetWidth();
+  const uint32_t height = 2u * uint16_t(background.GetY()) + background.GetHeight();
+  if (width > 0xFFFF || height > 0xFFFF) {
+    SetError(qxerr::kSkinValueMissing);
+    return false;
+  }
+  qxp::IGui& gui = qxp::Gui();
+  qxp::RegionHandle outline = OutlineRegion(background);
+  if (!outline) outline = gui.CreateRectRegion(0, 0, int32_t(width) - 1, int32_t(height) - 1);
+  if (!outline) {
+    SetError(qxerr::kWindowCreate);
+    return false;
+  }
+  if (!m_layers.Resize(uint16_t(width), uint16_t(height))) {
+    gui.FreeRegion(outline);
+    CopyError(m_layers);
+    return false;
+  }
+  if (!m_offscreen.Create(uint16_t(width), uint16_t(height))) CopyError(m_offscreen);
+
+  const uint32_t previous = m_dpi;
+  m_dpi = dpi;
+  m_width = uint16_t(width);
+  m_height = uint16_t(height);
+  background.DropAlpha();
+  m_background.SwapPicture(background);
+  if (m_hasActiveCaption) m_activeCaption.SwapPicture(active);
+  if (m_hasInactiveCaption) m_inactiveCaption.SwapPicture(inactive);
+  ScaleShadow();
+  if (m_dragMask) TakeDragArea(drag);
+  const bool derived = OnDpiChanged(previous);
+  Compose(kWholeArea, kWholeArea, kWholeArea, kWholeArea);
+
+  qxp::Rect frame;
+  GetWindowRect(frame);
+  const int32_t x = suggested ? suggested->left : frame.left;
+  const int32_t y = suggested ? suggested->top : frame.top;
+  if (m_windowRegion) gui.FreeRegion(m_windowRegion);
+  m_windowRegion = outline;
+  bool shadowed = true;
+  if (m_shadowEnabled && m_shadowWindow) {
+    m_shadowWidth = static_cast<uint16_t>(width + 4 * m_blurRadius + 6);
+    m_shadowHeight = static_cast<uint16_t>(height + 4 * m_blurRadius + 6);
+    gui.MoveWindow(m_shadowWindow, x - m_shadowOffsetX, y - m_shadowOffsetY, m_shadowWidth,
+                   m_shadowHeight, false);
+    shadowed = CreateShadowRegion();
+  }
+  if (gui.SetWindowRegion(m_native, m_windowRegion, false)) m_windowRegion = nullptr;
+  gui.SetWindowPos(m_native, nullptr, x, y, m_width, m_height,
+                   qxw::SWP_NOZORDER | qxw::SWP_NOACTIVATE);
+  Redraw(kWholeArea, kWholeArea, kWholeArea, kWholeArea);
+  if (!shadowed) SetError(qxerr::kWindowCreate);
+  return derived && shadowed;
 }
 
 // --- Drawing ------------------------------------------------------------------
@@ -716,6 +798,9 @@ intptr_t CQXF_Window::HandleMessage(qxp::WindowHandle window, uint32_t message, 
     case qxw::WM_NCHITTEST:
       return IsDragPointScreen(qxw::XFromParam(lParam), qxw::YFromParam(lParam)) ? qxw::HTCAPTION
                                                                                  : qxw::HTCLIENT;
+    case qxw::WM_DPICHANGED:
+      ChangeDpi(qxw::LowWord(wParam), reinterpret_cast<const qxp::Rect*>(lParam));
+      return 0;
     case qxw::WM_ENTERSIZEMOVE:
       ShowShadow(false);
       return 0;

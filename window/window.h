@@ -69,6 +69,11 @@ public:
   // The focus as it was; the focus becomes -1 when it was index.
   virtual int32_t ReleaseFocusControl(int32_t index);
   virtual void ClearRadioGroup(int32_t index, uint8_t group);
+  // The window has come to another display scale (WM_DPICHANGED) and has
+  // already taken its own pictures, outline, drag area and shadow to
+  // GetDpi(); a derived window brings what it built itself to that scale
+  // here. The frame is composed and shown at the new size afterwards.
+  virtual bool OnDpiChanged(uint32_t previousDpi);
 
   // --- Creation --------------------------------------------------------------
   // From "UIResources>Windows>" + name: the background (required), the two
@@ -124,8 +129,8 @@ public:
   uint16_t GetShadowOffsetX() const { return m_shadowOffsetX; }
   uint16_t GetShadowOffsetY() const { return m_shadowOffsetY; }
   bool IsClosing() const { return m_closing; }
-  // The display scale the window was made for (96 DPI is 100 %): that of
-  // the monitor it was placed on.
+  // The display scale the window is drawn at (96 DPI is 100 %): that of the
+  // monitor it was placed on, then of each monitor it moved to.
   uint32_t GetDpi() const { return m_dpi; }
   CQXF_Window* GetParentWindow() const { return m_parent; }
   const CQXF_String& GetTitle() const { return m_title; }
@@ -152,10 +157,16 @@ private:
   };
 
   // window.cpp
-  bool LoadLayer(const CQXF_String& path, CQXF_Layer& layer);
-  void BuildOutlineRegion();
+  // The skin's pictures and masks as drawn at a display scale.
+  bool LoadLayer(const CQXF_String& path, CQXF_Layer& layer, uint32_t dpi = 96);
+  bool LoadDragArea(uint32_t dpi, CQXF_Mem& data);
+  void TakeDragArea(CQXF_Mem& data);
+  CQXF_String SkinPath(const char* value) const;
+  qxp::RegionHandle OutlineRegion(const CQXF_Layer& background);
   uint32_t PlacementDpi(int32_t x, int32_t y, uint32_t width, uint32_t height);
-  void ScaleDragMask();
+  void ScaleShadow();
+  void ChangeDpi(uint32_t dpi, const qxp::Rect* suggested);
+  bool RescaleTo(uint32_t dpi, const qxp::Rect* suggested);
   void Place(int32_t& x, int32_t& y);
   bool CreateShadowRegion();
   bool RenderShadow();
@@ -197,8 +208,9 @@ private:
   bool m_hasInactiveCaption = false;
   int32_t m_activeCaptionIndex = -1;
   int32_t m_inactiveCaptionIndex = -1;
-  CQXF_Mem m_dragData;
-  CQXF_Mem m_scaledDragMask;
+  // The skin's name of a window made from resources, empty otherwise.
+  CQXF_String m_skinName;
+  CQXF_Mem m_dragData;  // the unpacked mask at the window's scale
   const uint8_t* m_dragMask = nullptr;
   int32_t m_dragLeft = 0, m_dragTop = 0, m_dragRight = 0, m_dragBottom = 0;
   CQXF_PtrArray m_controls;  // owned
@@ -214,6 +226,7 @@ private:
   qxp::RegionHandle m_windowRegion = nullptr;
   qxp::RegionHandle m_shadowRegion = nullptr;
   uint32_t m_dpi = 96;
+  bool m_changingDpi = false;
   uint16_t m_blurRadius = 4;
   uint16_t m_shadowOffsetX = 8;
   uint16_t m_shadowOffsetY = 8;

@@ -598,9 +598,17 @@ void SimGui::CheckDpi(Window& window) {
   const uint32_t old = window.dpi;
   window.dpi = dpi;
   const qxp::Rect& r = window.rect;
-  qxp::Rect suggested{r.left, r.top,
-                      r.left + static_cast<int32_t>(int64_t{r.right - r.left} * dpi / old),
-                      r.top + static_cast<int32_t>(int64_t{r.bottom - r.top} * dpi / old)};
+  const int32_t width = static_cast<int32_t>(int64_t{r.right - r.left} * dpi / old);
+  const int32_t height = static_cast<int32_t>(int64_t{r.bottom - r.top} * dpi / old);
+  // The top-left stays, unless the window would lie mostly on another
+  // monitor at its new size: then it grows or shrinks around its centre,
+  // so that it stays on the monitor whose scale it takes.
+  qxp::Rect suggested{r.left, r.top, r.left + width, r.top + height};
+  if (MonitorOf(suggested).dpi != dpi) {
+    const int32_t left = r.left + (r.right - r.left - width) / 2;
+    const int32_t top = r.top + (r.bottom - r.top - height) / 2;
+    suggested = {left, top, left + width, top + height};
+  }
   Call(window, qxw::WM_DPICHANGED, qxw::MakeLong(static_cast<int32_t>(dpi), static_cast<int32_t>(dpi)),
        qxp::ValueOf(&suggested));
 }

@@ -134,7 +134,8 @@ public:
   // share the screen, the first the primary one with the work area. A
   // top-level window whose monitor changes its scale, or which moves to a
   // monitor of another scale, gets WM_DPICHANGED with a rectangle of its
-  // size scaled by new / old DPI at its top-left, as Windows suggests.
+  // size scaled by new / old DPI at its top-left, or around its centre where
+  // the top-left would leave it mostly on another monitor.
   void SetDisplayDpi(uint32_t dpi);
   void SetMonitors(const std::vector<SimMonitor>& monitors);
   void SetDesktopColour(uint32_t rgb);

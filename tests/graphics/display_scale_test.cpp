@@ -24,6 +24,21 @@ TEST(DisplayScale, CoordinatesRoundToTheNearestPixelHalvesUpwards) {
   }
 }
 
+TEST(DisplayScale, AMonitorsDpiRoundsToTheNearestSupportedScaleTiesUpwards) {
+  struct Case {
+    uint32_t monitor, supported, percent;
+  };
+  const Case cases[] = {
+      {0, 96, 100},    {72, 96, 100},   {96, 96, 100},   {107, 96, 100},  {108, 120, 125},
+      {120, 120, 125}, {144, 144, 150}, {156, 168, 175}, {168, 168, 175}, {180, 192, 200},
+      {192, 192, 200}, {216, 240, 250}, {264, 288, 300}, {600, 288, 300},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qxgfx::NearestSupportedDpi(c.monitor), c.supported) << c.monitor;
+    EXPECT_EQ(qxgfx::ScalePercent(c.supported), c.percent) << c.monitor;
+  }
+}
+
 // A layer of width × height at (x, y) whose pixel (i, j) is opaque grey i + 10 j.
 void Marked(CQXF_Layer& layer, int16_t x, int16_t y, uint16_t width, uint16_t height) {
   ASSERT_TRUE(layer.Create(x, y, width, height));

@@ -21,7 +21,7 @@
 #include "shell/registry.h"
 #include "tests/installer/package_fixture.h"
 #include "tests/uninstall/installation_fixture.h"
-#include "tests/wizard/run_fixture.h"
+#include "tests/installer/run_fixture.h"
 #include "uninstall/uninstall_app.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "installer/installation_run.h"
 #include "tests/uninstall/installation_fixture.h"
-#include "tests/wizard/run_fixture.h"
+#include "tests/installer/run_fixture.h"
 #include "uninstall/uninstall_app.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "graphics/display_scale.h"
+
 #include "tests/window/window_fixture.h"
 
 namespace qxtest {
@@ -129,9 +131,212 @@ TEST_P(DefaultSkinAtScale, MainKeepsItsSizeInInches) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, DefaultSkinAtScale,
                          ::testing::Values(ScaleCase{144, true, 144, 900, 690, 6, 12},
+                                           // between 100 and 125 %: the nearer supported scale
+                                           ScaleCase{110, true, 120, 750, 575, 5, 10},
                                            ScaleCase{192, true, 192, 1200, 920, 8, 16},
                                            // an application that does not follow the scale
                                            ScaleCase{192, false, 96, 600, 460, 4, 8}));
+
+// The window moving between a monitor at 100 % (the screen's left half)
+// and one at another scale (the right half): each WM_DPICHANGED re-renders it
+// at the new scale, exactly as if it had been made there.
+class DefaultSkinAcrossMonitors : public DefaultSkin {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    app.followsScale = true;
+    gui.SetMonitors({{{0, 0, 512, 768}, 96}, {{512, 0, 1024, 768}, 192}});
+    const Bytes package = ReadFile(QX_SAMPLE_PACKAGE);
+    ASSERT_TRUE(app.Open(package));
+    window = Made(-32000, -32000);
+    ASSERT_TRUE(window);
+  }
+  // Main made, composed and shown at (x, y) (both -32000: centred).
+  std::unique_ptr<TestWindow> Made(int32_t x, int32_t y) {
+    auto made = std::make_unique<TestWindow>();
+    if (!made->CreateFromResources(x, y, nullptr, "Main")) {
+      ADD_FAILURE() << made->GetError();
+      return nullptr;
+    }
+    made->Compose(-32000, -32000, -32000, -32000);
+    made->Show();
+    gui.RunPending();
+    return made;
+  }
+  static Bytes FrameBytes(TestWindow& w) {
+    CQXF_Image* frame = w.GetLayerSet().GetImage();
+    const uint8_t* start = frame->GetPlane(0);
+    return Bytes(start, start + size_t{frame->GetPlaneCount()} * frame->GetPlaneSize());
+  }
+  void MoveTo(int32_t x, int32_t y) {
+    gui.SetWindowPos(window->GetHwnd(), nullptr, x, y, 0, 0,
+                     qxw::SWP_NOSIZE | qxw::SWP_NOZORDER | qxw::SWP_NOACTIVATE);
+    gui.RunPending();
+  }
+  // Everything a scale decides, compared with a window made at that scale:
+  // the size, the composed frame byte for byte, the outline where its
+  // rounded corners lie, the drag area and the shadow.
+  void ExpectSameAs(TestWindow& fresh) {
+    ASSERT_EQ(window->GetDpi(), fresh.GetDpi());
+    ASSERT_EQ(window->GetWidth(), fresh.GetWidth());
+    ASSERT_EQ(window->GetHeight(), fresh.GetHeight());
+    const qxp::Rect r = Frame();
+    EXPECT_EQ(r.right - r.left, window->GetWidth());
+    EXPECT_EQ(r.bottom - r.top, window->GetHeight());
+    // The fresh window was shown last and is active: its frame is taken
+    // before the first one is active again and shows its active caption.
+    const Bytes theirs = FrameBytes(fresh);
+    gui.SetForeground(window->GetHwnd());
+    gui.RunPending();
+    EXPECT_TRUE(FrameBytes(*window) == theirs)
+        << "the frame differs from one composed at " << fresh.GetDpi() << " DPI";
+    const int32_t w = window->GetWidth(), h = window->GetHeight();
+    const int32_t band = qxgfx::ScaleCoord(40, window->GetDpi());
+    int32_t outlineDiffers = 0, dragDiffers = 0;
+    for (int32_t y = 0; y < h; ++y) {
+      const bool edge = y < band || y >= h - band;
+      for (int32_t x = 0; x < w; ++x) {
+        if (edge && gui.RegionContains(window->GetHwnd(), x, y) !=
+                        gui.RegionContains(fresh.GetHwnd(), x, y)) {
+          ++outlineDiffers;
+        }
+        if (window->IsDragPoint(x, y) != fresh.IsDragPoint(x, y)) ++dragDiffers;
+      }
+    }
+    EXPECT_EQ(outlineDiffers, 0);
+    EXPECT_EQ(dragDiffers, 0);
+    EXPECT_EQ(window->GetShadowOffsetX(), fresh.GetShadowOffsetX());
+    EXPECT_EQ(window->GetShadowWidth(), fresh.GetShadowWidth());
+    EXPECT_EQ(window->GetShadowHeight(), fresh.GetShadowHeight());
+    qxp::Rect shadow;
+    gui.GetWindowRect(window->GetShadowHwnd(), shadow);
+    EXPECT_EQ(shadow.left, r.left - window->GetShadowOffsetX());
+    EXPECT_EQ(shadow.right - shadow.left, window->GetShadowWidth());
+  }
+};
+
+TEST_F(DefaultSkinAcrossMonitors, MovingAcrossRendersTheWindowAtEachMonitorsScale) {
+  ASSERT_EQ(window->GetDpi(), 96u) << "centred, it lies on both halves alike: the first counts";
+  const size_t gdiBefore = gui.LiveGdiObjects();
+  MoveTo(500, 10);
+  EXPECT_EQ(window->GetDpi(), 192u);
+  EXPECT_EQ(gui.GetWindowDpi(window->GetHwnd()), 192u);
+  // The suggested place: the top-left kept.
+  EXPECT_EQ(Frame().left, 500);
+  EXPECT_EQ(Frame().top, 10);
+  std::unique_ptr<TestWindow> fresh = Made(600, 20);
+  ASSERT_TRUE(fresh);
+  ExpectSameAs(*fresh);
+  fresh.reset();
+  // Back on the left: the 100 % window again, nothing lost on the way.
+  MoveTo(-100, 10);
+  EXPECT_EQ(window->GetDpi(), 96u);
+  std::unique_ptr<TestWindow> original = Made(-200, 100);
+  ASSERT_TRUE(original);
+  ASSERT_EQ(original->GetDpi(), 96u);
+  ExpectSameAs(*original);
+  original.reset();
+  EXPECT_EQ(gui.LiveGdiObjects(), gdiBefore) << "each scale's regions and sections are freed";
+  EXPECT_TRUE(gui.Misuses().empty()) << gui.Misuses().front();
+}
+
+TEST_F(DefaultSkinAcrossMonitors, AChangeOfTheMonitorsScaleReRendersTheWindowInPlace) {
+  const qxp::Rect before = Frame();
+  gui.SetDisplayDpi(144);
+  gui.RunPending();
+  EXPECT_EQ(window->GetDpi(), 144u);
+  EXPECT_EQ(Frame().left, before.left);
+  std::unique_ptr<TestWindow> fresh = Made(0, 0);
+  ASSERT_TRUE(fresh);
+  ASSERT_EQ(fresh->GetDpi(), 144u);
+  ExpectSameAs(*fresh);
+  // The screen shows the new frame: the window's middle is its frame's middle.
+  const qxp::Rect r = Frame();
+  CQXF_Image* frame = window->GetLayerSet().GetImage();
+  const uint32_t mx = frame->GetWidth() / 2, my = frame->GetHeight() / 2;
+  const uint32_t at = my * frame->GetWidth() + mx;
+  const uint32_t rgb = uint32_t{frame->GetPlane(0)[at]} << 16 | uint32_t{frame->GetPlane(1)[at]} << 8 |
+                       frame->GetPlane(2)[at];
+  fresh.reset();
+  EXPECT_EQ(gui.ScreenPixel(r.left + int32_t(mx), r.top + int32_t(my)), rgb);
+}
+
+TEST_F(DefaultSkinAcrossMonitors, DraggedByItsCaptionOntoTheOtherMonitorItTakesItsScale) {
+  const qxp::Rect before = Frame();
+  gui.MoveMouse(before.left + 512, before.top + 49);
+  gui.PressButton(qxsim::MouseButton::kLeft);
+  gui.RunPending();
+  gui.MoveMouse(before.left + 512 + 200, before.top + 49);
+  gui.RunPending();
+  EXPECT_EQ(window->GetDpi(), 192u);
+  EXPECT_EQ(window->GetWidth(), 1200);
+  gui.MoveMouse(before.left + 512 + 220, before.top + 49 + 10);
+  gui.ReleaseButton(qxsim::MouseButton::kLeft);
+  gui.RunPending();
+  const qxp::Rect after = Frame();
+  EXPECT_EQ(after.left, before.left + 220) << "the drag goes on at the new size";
+  EXPECT_EQ(after.right - after.left, 1200);
+  qxp::Rect shadow;
+  gui.GetWindowRect(window->GetShadowHwnd(), shadow);
+  EXPECT_EQ(shadow.left, after.left - 16);
+  EXPECT_EQ(shadow.top, after.top - 16);
+}
+
+TEST_F(DefaultSkinAcrossMonitors, AnApplicationThatDoesNotFollowTheScaleKeepsItsWindow) {
+  app.followsScale = false;
+  MoveTo(500, 10);
+  EXPECT_EQ(gui.GetWindowDpi(window->GetHwnd()), 192u);
+  EXPECT_EQ(window->GetDpi(), 96u);
+  EXPECT_EQ(window->GetWidth(), 600);
+  EXPECT_EQ(Frame().right - Frame().left, 600);
+}
+
+// With the larger scale on the left, a window grown at its top-left would
+// lie mostly on the right again: it takes the place the system suggests
+// around its centre and stays on the monitor it moved to.
+TEST_F(DefaultSkinAcrossMonitors, ItStaysOnTheMonitorWhoseScaleItTook) {
+  MoveTo(450, 10);
+  ASSERT_EQ(window->GetDpi(), 192u);
+  EXPECT_EQ(Frame().left, 450);
+  gui.SetMonitors({{{0, 0, 512, 768}, 192}, {{512, 0, 1024, 768}, 96}});
+  EXPECT_EQ(window->GetDpi(), 96u);
+  EXPECT_EQ(gui.GetWindowDpi(window->GetHwnd()), 96u);
+  EXPECT_EQ(Frame().left, 450);
+  MoveTo(200, 10);
+  EXPECT_EQ(window->GetDpi(), 192u);
+  EXPECT_EQ(gui.GetWindowDpi(window->GetHwnd()), 192u);
+  const qxp::Rect r = Frame();
+  EXPECT_EQ(r.right - r.left, 1200);
+  EXPECT_EQ(r.left, 200 - 300);
+  EXPECT_TRUE(gui.Misuses().empty()) << gui.Misuses().front();
+}
+
+// A window that re-scales what it built itself hears of the change once the
+// window's own parts are at the new scale, before the frame is composed.
+TEST_F(DefaultSkinAcrossMonitors, TheDerivedWindowHearsOfTheNewScaleOnce) {
+  struct Listening : TestWindow {
+    bool OnDpiChanged(uint32_t previousDpi) override {
+      seen.push_back({previousDpi, GetDpi(), GetWidth()});
+      return true;
+    }
+    struct Seen {
+      uint32_t previous, now;
+      uint16_t width;
+    };
+    std::vector<Seen> seen;
+  };
+  auto listening = std::make_unique<Listening>();
+  ASSERT_TRUE(listening->CreateFromResources(0, 0, nullptr, "Main"));
+  listening->Show();
+  gui.RunPending();
+  gui.SetWindowPos(listening->GetHwnd(), nullptr, 500, 0, 0, 0,
+                   qxw::SWP_NOSIZE | qxw::SWP_NOZORDER | qxw::SWP_NOACTIVATE);
+  gui.RunPending();
+  ASSERT_EQ(listening->seen.size(), 1u);
+  EXPECT_EQ(listening->seen[0].previous, 96u);
+  EXPECT_EQ(listening->seen[0].now, 192u);
+  EXPECT_EQ(listening->seen[0].width, 1200);
+}
 
 }  // namespace
 }  // namespace qxtest

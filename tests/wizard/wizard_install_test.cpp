@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "controls/progress.h"
-#include "tests/wizard/run_fixture.h"
+#include "tests/installer/run_fixture.h"
 #include "tests/wizard/wizard_fixture.h"
 
 namespace qxtest {

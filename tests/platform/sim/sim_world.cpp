@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "platform/sim/sim_system.h"
-#include "tests/platform/system/contract_world.h"
+#include "tests/platform/contract_world.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/win32/win32_security.h"
-#include "tests/platform/system/contract_world.h"
+#include "tests/platform/contract_world.h"
 
 namespace {
 

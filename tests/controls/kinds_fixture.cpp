@@ -1,4 +1,4 @@
-#include "tests/controls/kinds/kinds_fixture.h"
+#include "tests/controls/kinds_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include "controls/static_text.h"
 #include "graphics/font.h"
 #include "graphics/text_layer.h"
-#include "tests/controls/kinds/kinds_fixture.h"
+#include "tests/controls/kinds_fixture.h"
 
 namespace qxtest {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/font.h"
-#include "tests/controls/kinds/kinds_fixture.h"
+#include "tests/controls/kinds_fixture.h"
 #include "tools/qxpack/lib/package_content.h"
 
 namespace qxtest {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "controls/check_box.h"
-#include "tests/controls/more/more_fixture.h"
+#include "tests/controls/more_fixture.h"
 
 namespace qxtest {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "controls/progress_fill.h"
-#include "tests/controls/kinds/kinds_fixture.h"
+#include "tests/controls/kinds_fixture.h"
 
 namespace qxtest {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/controls/kinds/kinds_fixture.h"
+#include "tests/controls/kinds_fixture.h"
 
 namespace qxtest {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/platform/system/contract_world.h"
+#include "tests/platform/contract_world.h"
 
 namespace {
 

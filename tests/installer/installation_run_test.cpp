@@ -10,7 +10,7 @@
 
 #include "foundation/string_array.h"
 #include "tests/foundation/failing_allocation.h"
-#include "tests/wizard/run_fixture.h"
+#include "tests/installer/run_fixture.h"
 
 namespace qxtest {
 namespace {

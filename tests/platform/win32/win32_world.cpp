@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/win32/win32_system.h"
-#include "tests/platform/system/contract_world.h"
+#include "tests/platform/contract_world.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/controls/more/more_fixture.h"
+#include "tests/controls/more_fixture.h"
 #include "tools/gallery/gallery.h"
 #include "tools/qxpack/lib/skin.h"
 

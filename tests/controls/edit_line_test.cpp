@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/win_messages.h"
-#include "tests/controls/more/more_fixture.h"
+#include "tests/controls/more_fixture.h"
 
 namespace qxtest {
 namespace {

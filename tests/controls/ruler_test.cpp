@@ -8,7 +8,7 @@
 #include <string>
 
 #include "graphics/font.h"
-#include "tests/controls/more/more_fixture.h"
+#include "tests/controls/more_fixture.h"
 
 namespace qxtest {
 namespace {

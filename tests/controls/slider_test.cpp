@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/controls/more/more_fixture.h"
+#include "tests/controls/more_fixture.h"
 
 namespace qxtest {
 namespace {

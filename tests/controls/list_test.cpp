@@ -8,7 +8,7 @@
 
 #include "controls/scroll_bar.h"
 #include "platform/win_messages.h"
-#include "tests/controls/more/more_fixture.h"
+#include "tests/controls/more_fixture.h"
 
 namespace qxtest {
 namespace {

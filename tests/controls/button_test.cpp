@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/controls/kinds/kinds_fixture.h"
+#include "tests/controls/kinds_fixture.h"
 
 namespace qxtest {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/controls/more/more_fixture.h"
+#include "tests/controls/more_fixture.h"
 
 #include "tools/qxpack/lib/font_renderer.h"
 #include "tools/qxpack/lib/image_block.h"
