@@ -180,12 +180,12 @@ bool CQXF_CtrlButton::OnTimer(uint32_t timer) {
 }
 
 bool CQXF_CtrlButton::SetEnabled(bool enabled) {
-  m_enabled = enabled;
-  if (enabled) {
+  CQXF_Control::SetEnabled(enabled);
+  if (enabled)
     FollowCursor();
-  } else {
-    StopHoverPolling();
+  else
     Draw(kLookDisabled);
-  }
   return true;
 }
+
+void CQXF_CtrlButton::ForgetPress() { m_pressed = false; }

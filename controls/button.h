@@ -79,6 +79,7 @@ protected:
   enum MousePlace : uint8_t { kPressedInside, kPressedOutside, kOver, kAway };
   // Shows the kind's own look for that place; each kind has its look codes.
   virtual void DrawMouseLook(MousePlace place);
+  void ForgetPress() override;
 
   SkinImage m_images[kSlotCount];
   CQXF_Layer m_layer;

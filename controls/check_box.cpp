@@ -107,13 +107,11 @@ bool CQXF_CtrlCheckBox::OnTimer(uint32_t timer) {
 }
 
 bool CQXF_CtrlCheckBox::SetEnabled(bool enabled) {
-  m_enabled = enabled;
-  if (enabled) {
+  CQXF_Control::SetEnabled(enabled);
+  if (enabled)
     FollowCursor();
-  } else {
-    StopHoverPolling();
+  else
     DrawPair(kLookDisabledOn);
-  }
   return true;
 }
 

@@ -3,12 +3,15 @@
 #include <cstring>
 
 #include "foundation/mem.h"
+#include "graphics/display_scale.h"
 #include "graphics/layer.h"
+#include "graphics/scaled_look.h"
 #include "platform/gui.h"
 #include "platform/platform.h"
 #include "storage/package_schema.h"
 #include "storage/skin_format.h"
 #include "storage/unpacked_block.h"
+#include "window/timer_ids.h"
 #include "window/window.h"
 
 namespace qxctl {
@@ -38,14 +41,25 @@ CQXF_String ValuePath(const CQXF_String& folder, const char* value) {
 
 CQXF_Control::CQXF_Control(uint8_t kind) : m_kind(kind) {}
 
-CQXF_Control::~CQXF_Control() {
-  StopRepeat();
-  StopHoverPolling();
-}
+CQXF_Control::~CQXF_Control() { StopEveryTimer(); }
 
 bool CQXF_Control::SetEnabled(bool enabled) {
   m_enabled = enabled;
+  if (!enabled) EndInput();
   return true;
+}
+
+void CQXF_Control::SetHidden(bool hidden) {
+  m_hidden = hidden;
+  if (hidden) EndInput();
+}
+
+void CQXF_Control::ForgetPress() {}
+
+void CQXF_Control::EndInput() {
+  StopEveryTimer();
+  ForgetPress();
+  if (m_window) m_window->ReleasePressedControl(m_id);
 }
 
 bool CQXF_Control::SetFocused(bool focused) {
@@ -74,6 +88,7 @@ bool CQXF_Control::Create(CQXF_Window* window, int32_t id, const CQXF_String& na
   m_id = id;
   m_name = name;
   m_storage = storage;
+  m_dpi = window ? window->GetDpi() : qxgfx::kBaseDpi;
   if (m_name.HasError()) {
     CopyError(m_name);
     return false;
@@ -138,11 +153,23 @@ bool CQXF_Control::Notify(uint32_t code, void* data) {
 }
 
 bool CQXF_Control::StartTimer(uint32_t timer, uint32_t periodMs) {
-  return m_window && m_window->SetControlTimer(this, timer, periodMs);
+  if (!m_window || !m_window->SetControlTimer(this, timer, periodMs)) return false;
+  static_assert(qxwin::kControlTimerCount <= 32, "a control's timers are bits of one word");
+  m_runningTimers |= 1u << timer;
+  return true;
 }
 
 bool CQXF_Control::StopTimer(uint32_t timer) {
+  if (timer < 32) m_runningTimers &= ~(1u << timer);
   return m_window && m_window->KillControlTimer(this, timer);
+}
+
+void CQXF_Control::StopEveryTimer() {
+  for (uint32_t timer = 0; m_runningTimers != 0; ++timer)
+    if (m_runningTimers & (1u << timer)) StopTimer(timer);
+  m_hoverPolling = false;
+  m_repeatDelayOn = false;
+  m_repeatOn = false;
 }
 
 void CQXF_Control::SetDisabledAlpha(uint8_t alpha) {
@@ -213,11 +240,26 @@ bool CQXF_Control::CreateLayerAt(CQXF_Layer& layer, const QXRect& r) {
   return AddToWindow(layer);
 }
 
+int32_t CQXF_Control::Scaled(int32_t value) const { return qxgfx::ScaleCoord(value, m_dpi); }
+
+QXRect CQXF_Control::Scaled(const QXRect& r) const {
+  return QXRect{Scaled(r.x0), Scaled(r.y0), Scaled(r.x1), Scaled(r.y1)};
+}
+
 const uint8_t* CQXF_Control::LoadSkinImage(const CQXF_String& path, CQXF_Mem& buffer,
                                            QXRect& rect, uint32_t planes) {
+  return LoadSkinImageAt(path, buffer, rect, planes, m_dpi);
+}
+
+const uint8_t* CQXF_Control::LoadSkinImageAt(const CQXF_String& path, CQXF_Mem& buffer,
+                                             QXRect& rect, uint32_t planes, uint32_t dpi) {
   if (!m_storage) return nullptr;
   CQXF_ErrorManager failure;
-  if (!qxstore::UnpackBlock(*m_storage, path, buffer, failure)) return nullptr;
+  // A one-plane value is a mask or a map: both keep their meaning by taking
+  // the pixel under each centre, which the loader does for either form.
+  const qxschema::LookForm form =
+      planes == qxskin::kImagePlanes ? qxschema::LookForm::kImage : qxschema::LookForm::kMask;
+  if (!qxgfx::UnpackLookAt(*m_storage, path, form, dpi, buffer, failure)) return nullptr;
   qxskin::ImageRect found;
   if (!qxskin::ReadImageRect(buffer.GetData(), buffer.GetSize(), planes, found)) return nullptr;
   rect = QXRect{found.left, found.top, found.right, found.bottom};

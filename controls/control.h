@@ -98,6 +98,8 @@ public:
   CQXF_Control& operator=(const CQXF_Control&) = delete;
 
   // --- The virtual interface, in its fixed order ----------------------------
+  // Every kind calls the base first. Disabling ends a press of the mouse on
+  // the control and stops every timer of it (see EndInput).
   virtual bool SetEnabled(bool enabled);
   virtual bool SetFocused(bool focused);
   virtual bool SetChecked(bool checked, bool notify);
@@ -132,9 +134,11 @@ public:
   // the call.
   bool Notify(uint32_t code, void* data);
   // Timer numbers 0 to 9 through the window; false when the window has no
-  // Windows handle yet or does not hold this control.
+  // Windows handle yet or does not hold this control. The control keeps
+  // which of its timers run, so that all of them can be stopped at once.
   bool StartTimer(uint32_t timer, uint32_t periodMs);
   bool StopTimer(uint32_t timer);
+  void StopEveryTimer();
   void SetDisabledAlpha(uint8_t alpha);
 
   // Runs the kind's mouse-move handler again at the cursor, as if the mouse
@@ -167,13 +171,25 @@ public:
   // The folder of this control's values in the skin of its kind.
   CQXF_String SkinFolder(const qxschema::Kind& kind) const;
 
-  // Reads and unpacks the skin image or mask at path into buffer: the
-  // rectangle from its header, the answer points at its pixel data. Null
-  // (buffer and rect as they were when the value is missing) for a missing
-  // value, one that does not unpack, or a body shorter than planes planes
-  // of the rectangle (4 for an image, 1 for a mask).
+  // Reads and unpacks the skin image or mask at path into buffer as it is
+  // drawn at the control's display scale: the rectangle from its header, the
+  // answer points at its pixel data. Null (buffer and rect as they were when
+  // the value is missing) for a missing value, one that does not unpack, or
+  // a body shorter than planes planes of the rectangle (4 for an image, 1
+  // for a mask or a map).
   const uint8_t* LoadSkinImage(const CQXF_String& path, CQXF_Mem& buffer, QXRect& rect,
                                uint32_t planes = 4);
+  // The same at a given scale; a map whose colours mark its pixels (not
+  // blended by resampling) is read at 96 DPI and its meaning scaled.
+  const uint8_t* LoadSkinImageAt(const CQXF_String& path, CQXF_Mem& buffer, QXRect& rect,
+                                 uint32_t planes, uint32_t dpi);
+
+  // The display scale the control is drawn at, its window's (96 DPI is
+  // 100 %), and a place of the skin's 100 % layout (an edge, a point, a pen
+  // position) at that scale. The skin's numbers exist at 100 % only.
+  uint32_t GetDpi() const { return m_dpi; }
+  int32_t Scaled(int32_t value) const;
+  QXRect Scaled(const QXRect& rect) const;
   // Adds one of the control's layers to the window's layer set; on failure the
   // window's code is taken over.
   bool AddToWindow(CQXF_Layer& layer);
@@ -190,8 +206,9 @@ public:
   // notifications to the parent instead of the window.
   void SetParent(CQXF_Control* parent, bool notifyParent);
   CQXF_Control* GetParent() const { return m_parent; }
-  // Hidden controls are passed over by the window's mouse routing.
-  void SetHidden(bool hidden) { m_hidden = hidden; }
+  // Hidden controls are passed over by the window's mouse routing; hiding
+  // ends a press of the mouse on the control as disabling does.
+  void SetHidden(bool hidden);
 
   bool IsEnabled() const { return m_enabled; }
   bool IsFocused() const { return m_focused; }
@@ -208,6 +225,10 @@ public:
   CQXF_Storage* GetStorage() const { return m_storage; }
 
 protected:
+  // The kind forgets a press of the mouse that disabling or hiding cut
+  // short (a held button, a drag), without acting on it and without drawing.
+  virtual void ForgetPress();
+
   bool m_externallyOwned = false;
   uint8_t m_kind;
   int32_t m_id = -1;
@@ -225,8 +246,15 @@ protected:
   CQXF_String m_name;
   CQXF_Storage* m_storage = nullptr;
   bool m_hidden = false;
+  uint32_t m_dpi = 96;
 
 private:
+  // Disabled or hidden, the control takes no further part in a press of
+  // the mouse: its timers stop, the kind forgets the press, and the window
+  // sends the release where the mouse is, which is no longer this control.
+  void EndInput();
+
+  uint32_t m_runningTimers = 0;  // bit n: timer n
   bool m_hoverPolling = false;
   bool m_repeatDelayOn = false;
   bool m_repeatOn = false;

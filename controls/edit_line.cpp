@@ -75,10 +75,7 @@ bool IsWordByte(char c) {
 
 CQXF_CtrlEditLine::CQXF_CtrlEditLine() : CQXF_Control(qxctl::kEditLine) {}
 
-CQXF_CtrlEditLine::~CQXF_CtrlEditLine() {
-  if (m_focused) StopTimer(kCaretTimer);
-  StopHoverPolling();
-}
+CQXF_CtrlEditLine::~CQXF_CtrlEditLine() = default;
 
 bool CQXF_CtrlEditLine::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                                CQXF_Storage* storage) {
@@ -97,8 +94,9 @@ bool CQXF_CtrlEditLine::Create(CQXF_Window* window, int32_t id, const CQXF_Strin
     SetError(qxerr::kSkinValueMissing);
     return false;
   }
-  m_rect = QXRect{left, top, right, bottom};
+  m_rect = Scaled(QXRect{left, top, right, bottom});
   if (!CreateLayerAt(m_layer, m_rect)) return false;
+  m_caretWidth = uint8_t(Scaled(m_caretWidth));
   SetMargins(m_marginLeft, m_marginTop, m_marginRight, m_marginBottom);
   m_created = true;
   Draw(kLookNormal);
@@ -268,13 +266,19 @@ void CQXF_CtrlEditLine::SetNumeric(bool numeric, double step) {
   m_step = step;
 }
 
-void CQXF_CtrlEditLine::SetMargins(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+bool CQXF_CtrlEditLine::SetMargins(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  if (left < 0 || top < 0 || right < 0 || bottom < 0) {
+    SetError(qxerr::kInvalidArgument);
+    return false;
+  }
   m_marginLeft = left;
   m_marginTop = top;
   m_marginRight = right;
   m_marginBottom = bottom;
-  m_textRect = QXRect{m_rect.x0 + left, m_rect.y0 + top, m_rect.x1 - right, m_rect.y1 - bottom};
+  m_textRect = QXRect{m_rect.x0 + Scaled(left), m_rect.y0 + Scaled(top), m_rect.x1 - Scaled(right),
+                      m_rect.y1 - Scaled(bottom)};
   Update();
+  return true;
 }
 
 // --- Editing -------------------------------------------------------------------
@@ -696,14 +700,15 @@ bool CQXF_CtrlEditLine::SetFocused(bool focused) {
 }
 
 bool CQXF_CtrlEditLine::SetEnabled(bool enabled) {
-  m_enabled = enabled;
+  CQXF_Control::SetEnabled(enabled);
   if (enabled) {
     FollowCursor();
   } else {
     // A disabled field takes no keys and shows no caret.
     if (m_focused) SetFocused(false);
-    StopHoverPolling();
     Draw(kLookDisabled);
   }
   return true;
 }
+
+void CQXF_CtrlEditLine::ForgetPress() { m_selecting = false; }

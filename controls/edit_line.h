@@ -60,8 +60,11 @@ public:
   void SetAllowNegative(bool allow) { m_allowNegative = allow; }
   void SetEditable(bool editable) { m_editable = editable; }
   void SetTabEndsEdit(bool ends) { m_tabEndsEdit = ends; }
-  // The text area inside the rectangle.
-  void SetMargins(int16_t left, int16_t top, int16_t right, int16_t bottom);
+  // The text area inside the rectangle, in pixels at 100 % display scale.
+  // A negative margin would reach out of the field's layer: false with
+  // code 1, and the margins stay as they were. Margins wider than the field
+  // leave a text area without room.
+  bool SetMargins(int16_t left, int16_t top, int16_t right, int16_t bottom);
 
   const CQXF_String& GetText() const { return m_text; }
   // [start, end); start -1 when nothing is selected.
@@ -84,6 +87,7 @@ private:
   void Blend(uint32_t colour, uint32_t x, uint32_t y, uint8_t coverage);
   void ToggleCaret();
   void Draw(uint8_t state);
+  void ForgetPress() override;
   // Shows the text drawn anew.
   void Update();
   int32_t CharIndexAt(int32_t x) const;

@@ -20,7 +20,6 @@ constexpr uint8_t kAllPlanes = 0xF;
 CQXF_CtrlList::CQXF_CtrlList() : CQXF_Control(qxctl::kList) {}
 
 CQXF_CtrlList::~CQXF_CtrlList() {
-  StopHoverPolling();
   if (m_scrollBar) m_scrollBar->SetParent(nullptr, false);
 }
 
@@ -47,14 +46,19 @@ bool CQXF_CtrlList::Create(CQXF_Window* window, int32_t id, const CQXF_String& n
     SetError(qxerr::kSkinValueMissing);
     return false;
   }
-  m_listRect = QXRect{left, top, right, bottom};
+  m_listRect = Scaled(QXRect{left, top, right, bottom});
+  // The text's insets and rows scale with the font drawn for the scale.
+  m_insetLeft = int16_t(Scaled(m_insetLeft));
+  m_insetTop = int16_t(Scaled(m_insetTop));
+  m_itemHeight = uint16_t(Scaled(m_itemHeight));
   for (uint32_t k = 0; k < kSelected; ++k)
     if (m_background[k].pixels) qxctl::UniteRect(m_backgroundBounds, m_background[k].rect);
   qxctl::FinishUnion(m_backgroundBounds);
   // Without a background picture the selection band still needs a layer.
   if (qxctl::IsNoRect(m_backgroundBounds)) m_backgroundBounds = m_listRect;
-  if (!m_textLayer.CreateFixed(int16_t(left), int16_t(top), uint16_t(right - left),
-                               uint16_t(bottom - top))) {
+  if (!m_textLayer.CreateFixed(int16_t(m_listRect.x0), int16_t(m_listRect.y0),
+                               uint16_t(m_listRect.x1 - m_listRect.x0),
+                               uint16_t(m_listRect.y1 - m_listRect.y0))) {
     CopyError(m_textLayer);
     return false;
   }
@@ -321,8 +325,7 @@ bool CQXF_CtrlList::SetFocused(bool focused) {
 }
 
 bool CQXF_CtrlList::SetEnabled(bool enabled) {
-  m_enabled = enabled;
-  if (!enabled) StopHoverPolling();
+  CQXF_Control::SetEnabled(enabled);
   Draw(enabled ? kLookNormal : kLookDisabled);
   return true;
 }

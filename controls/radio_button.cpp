@@ -124,16 +124,13 @@ bool CQXF_CtrlRadioButton::OnTimer(uint32_t timer) {
 }
 
 bool CQXF_CtrlRadioButton::SetEnabled(bool enabled) {
-  m_enabled = enabled;
-  if (enabled) {
-    if (m_checked)
-      Draw(kLookChecked);
-    else
-      FollowCursor();
-  } else {
-    StopHoverPolling();
+  CQXF_Control::SetEnabled(enabled);
+  if (!enabled)
     Draw(m_checked ? kLookDisabledChecked : kLookDisabledUnchecked);
-  }
+  else if (m_checked)
+    Draw(kLookChecked);
+  else
+    FollowCursor();
   return true;
 }
 

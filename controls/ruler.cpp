@@ -77,9 +77,9 @@ void CQXF_CtrlRuler::DrawLabel(const Label& label) {
       for (uint32_t gx = 0; gx < width; ++gx) {
         const uint8_t a = coverage[gy * width + gx];
         if (m_horizontal)
-          Put(start + gx, m_nearMargin + gy, a);
+          Put(start + gx, m_labelOffset + gy, a);
         else
-          Put(start + gy, m_nearMargin + gx, a);
+          Put(start + gy, m_labelOffset + gx, a);
       }
     }
     start += (m_horizontal ? width : height) + 1;
@@ -108,7 +108,15 @@ void CQXF_CtrlRuler::DrawMarks() {
 
   const uint32_t first = m_startMargin < m_length ? m_startMargin : m_length;
   const uint32_t end = m_endMargin < m_length - first ? m_length - m_endMargin : first;
-  const uint32_t farEdge = m_farMargin < m_thickness ? m_thickness - m_farMargin : 0;
+  // Across the ruler the marks and margins are lengths of the 100 % drawing;
+  // along it a position is a pixel of what it measures.
+  const uint32_t nearMargin = uint32_t(Scaled(m_nearMargin));
+  const uint32_t farMargin = uint32_t(Scaled(m_farMargin));
+  const uint32_t minorTick = uint32_t(Scaled(kMinorTick));
+  const uint32_t mediumTick = uint32_t(Scaled(kMediumTick));
+  const uint32_t majorTick = uint32_t(Scaled(kMajorTick));
+  m_labelOffset = nearMargin;
+  const uint32_t farEdge = farMargin < m_thickness ? m_thickness - farMargin : 0;
 
   for (uint32_t p = 0; p < m_length; ++p)
     if (p < first || p >= end)
@@ -121,27 +129,27 @@ void CQXF_CtrlRuler::DrawMarks() {
   };
   uint32_t tick = 0;
   if (first < end) {
-    if (minor == 0) tick = kMinorTick;
-    if (medium == 0) tick = kMediumTick;
+    if (minor == 0) tick = minorTick;
+    if (medium == 0) tick = mediumTick;
     if (major == 0) {
-      tick = kMajorTick;
+      tick = majorTick;
       record(first);
     }
   }
   for (uint32_t p = first; p < end; ++p) {
     if (minor == scale.minor) {
       minor = 0;
-      tick = kMinorTick;
+      tick = minorTick;
     }
     ++minor;
     if (medium == scale.medium) {
       medium = 0;
-      tick = kMediumTick;
+      tick = mediumTick;
     }
     ++medium;
     if (major == scale.major) {
       record(p);
-      tick = kMajorTick;
+      tick = majorTick;
       major = 0;
     }
     ++major;
@@ -152,8 +160,8 @@ void CQXF_CtrlRuler::DrawMarks() {
       subUnit = 0;
     }
     for (uint32_t c = 0; c < m_thickness; ++c) {
-      const bool inked = tick != 0 && c >= m_nearMargin && c < farEdge &&
-                         uint64_t{c} + tick + m_farMargin >= m_thickness;
+      const bool inked = tick != 0 && c >= nearMargin && c < farEdge &&
+                         uint64_t{c} + tick + farMargin >= m_thickness;
       Put(p, c, inked ? 255 : 0);
     }
     tick = 0;

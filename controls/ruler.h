@@ -35,8 +35,9 @@ public:
   // Modes 0 to 255; every mode is drawn with the integer scale.
   void SetMode(uint8_t mode) { m_mode = mode; }
   // Along the length: positions left unmarked at the start and the end.
-  // Across: pixels left clear on the near (top or left) side and on the far
-  // side, on which the ticks stand.
+  // Across: pixels (at 100 % display scale, as the tick lengths) left clear
+  // on the near (top or left) side and on the far side, on which the ticks
+  // stand.
   void SetMargins(uint16_t startMargin, uint16_t endMargin, uint16_t nearMargin,
                   uint16_t farMargin);
   // z <= 0: 2^-z units per pixel; z > 0: 2^z pixels per unit.
@@ -83,5 +84,6 @@ private:
   uint32_t m_width = 0;
   uint32_t m_length = 0;
   uint32_t m_thickness = 0;
+  uint32_t m_labelOffset = 0;  // the near margin at the display scale
   bool m_horizontal = true;
 };

@@ -1,7 +1,9 @@
 #include "controls/scroll_bar.h"
 
 #include "foundation/error_manager.h"
+#include "graphics/display_scale.h"
 #include "storage/package_schema.h"
+#include "storage/skin_format.h"
 #include "storage/storage.h"
 #include "window/window.h"
 
@@ -74,14 +76,17 @@ bool CQXF_CtrlScrollBar::Create(CQXF_Window* window, int32_t id, const CQXF_Stri
   m_hasBackground = ReadLooks(folder, qxschema::kBackgroundLooks, m_background, m_backgroundBounds);
   m_hasThumb = ReadLooks(folder, qxschema::kThumbLooks, m_thumb, m_thumbBounds);
 
-  m_thumbData.pixels = LoadSkinImage(qxctl::ValuePath(folder, qxschema::kThumbData),
-                                     m_thumbData.buffer, m_thumbData.rect);
+  // The segment map's colours mark rows, which resampling would blend: it
+  // is counted at 100 % and its segment ends scaled.
+  m_thumbData.pixels =
+      LoadSkinImageAt(qxctl::ValuePath(folder, qxschema::kThumbData), m_thumbData.buffer,
+                      m_thumbData.rect, qxskin::kImagePlanes, qxgfx::kBaseDpi);
   uint16_t left = 0, top = 0, right = 0, bottom = 0;
   const bool track = m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectLeft), left) &&
                      m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectTop), top) &&
                      m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectRight), right) &&
                      m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectBottom), bottom);
-  m_track = QXRect{left, top, right, bottom};
+  m_track = Scaled(QXRect{left, top, right, bottom});
   // A track without length or breadth has nowhere to put the thumb.
   if (!m_thumbData.pixels || !track || m_track.IsEmpty()) {
     SetError(qxerr::kSkinValueMissing);
@@ -89,8 +94,10 @@ bool CQXF_CtrlScrollBar::Create(CQXF_Window* window, int32_t id, const CQXF_Stri
   }
   if (!CreateLayers()) return false;
   const QXRect& map = m_thumbData.rect;
-  m_segments = qxctl::CountThumbSegments(m_thumbData.pixels, uint32_t(map.x1 - map.x0),
-                                         uint32_t(map.y1 - map.y0), m_vertical);
+  m_segments = qxctl::ScaleThumbSegments(
+      qxctl::CountThumbSegments(m_thumbData.pixels, uint32_t(map.x1 - map.x0),
+                                uint32_t(map.y1 - map.y0), m_vertical),
+      m_vertical ? map.y0 : map.x0, m_dpi);
   m_created = true;
   Draw(kLookNormal);
   return true;
@@ -344,17 +351,18 @@ bool CQXF_CtrlScrollBar::OnMouseWheel(int32_t x, int32_t y, uint8_t keys, int32_
 }
 
 bool CQXF_CtrlScrollBar::SetEnabled(bool enabled) {
-  m_enabled = enabled;
+  CQXF_Control::SetEnabled(enabled);
   if (m_upArrow) m_upArrow->SetEnabled(enabled);
   if (m_downArrow) m_downArrow->SetEnabled(enabled);
-  if (enabled) {
+  if (enabled)
     FollowCursor();
-  } else {
-    StopHoverPolling();
+  else
     Draw(kLookDisabled);
-  }
   return true;
 }
+
+// The thumb stays where the drag left it, and no final position is reported.
+void CQXF_CtrlScrollBar::ForgetPress() { m_dragging = false; }
 
 void CQXF_CtrlScrollBar::AttachArrows(CQXF_Control* up, CQXF_Control* down) {
   m_upArrow = up;

@@ -89,6 +89,7 @@ private:
   int32_t KeepInTrack(int32_t along) const;
   void PlaceThumb();
   void PageToward(int32_t x, int32_t y);
+  void ForgetPress() override;
   int32_t TrackStart() const { return m_vertical ? m_track.y0 : m_track.x0; }
   int32_t TrackEnd() const { return m_vertical ? m_track.y1 : m_track.x1; }
   int32_t TrackLength() const { return TrackEnd() - TrackStart(); }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "graphics/display_scale.h"
 #include "graphics/layer.h"
 
 namespace qxctl {
@@ -26,6 +27,18 @@ ThumbSegments CountThumbSegments(const uint8_t* map, uint32_t width, uint32_t he
     if (map[plane + at] == kSegmentMark) ++segments.trail;
   }
   return segments;
+}
+
+ThumbSegments ScaleThumbSegments(const ThumbSegments& segments, int32_t start, uint32_t dpi) {
+  const int32_t leadEnd = start + segments.lead;
+  const int32_t repeatEnd = leadEnd + segments.repeat;
+  const int32_t trailEnd = repeatEnd + segments.trail;
+  const auto length = [dpi](int32_t from, int32_t to) {
+    const int32_t scaled = qxgfx::ScaleCoord(to, dpi) - qxgfx::ScaleCoord(from, dpi);
+    return uint16_t(scaled < UINT16_MAX ? scaled : UINT16_MAX);
+  };
+  return ThumbSegments{length(start, leadEnd), length(leadEnd, repeatEnd),
+                       length(repeatEnd, trailEnd)};
 }
 
 int32_t WantedThumbLength(int32_t trackLength, uint32_t range, uint32_t page) {

@@ -25,6 +25,11 @@ struct ThumbSegments {
 ThumbSegments CountThumbSegments(const uint8_t* map, uint32_t width, uint32_t height,
                                  bool vertical);
 
+// The segments of a map counted at 100 %, whose first pixel along the axis
+// lies at start, at a display scale: each segment's end moves to its scaled
+// place, so that the segments still cover the scaled thumb images.
+ThumbSegments ScaleThumbSegments(const ThumbSegments& segments, int32_t start, uint32_t dpi);
+
 // The thumb's share of the track before the segment limits: trackLength
 // divided by range / page, truncated. range = page fills the track; a page
 // of 0 in a non-empty range wants no thumb.

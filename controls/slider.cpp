@@ -21,6 +21,9 @@ constexpr int64_t kNearestLimit = 1000000000;
 
 uint16_t ReadBE16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
+// A point's coordinate, which the path stores in 16 bits, kept to them.
+uint16_t ScaledPlace(int32_t value) { return uint16_t(value < UINT16_MAX ? value : UINT16_MAX); }
+
 // Both ends of the scaled mapping are taken as unsigned differences.
 uint32_t Scale(uint32_t from, uint32_t fromStart, uint32_t fromEnd, uint32_t toStart,
                uint32_t toEnd) {
@@ -32,7 +35,7 @@ uint32_t Scale(uint32_t from, uint32_t fromStart, uint32_t fromEnd, uint32_t toS
 
 CQXF_CtrlSlider::CQXF_CtrlSlider() : CQXF_Control(qxctl::kSlider) {}
 
-CQXF_CtrlSlider::~CQXF_CtrlSlider() { StopHoverPolling(); }
+CQXF_CtrlSlider::~CQXF_CtrlSlider() = default;
 
 void CQXF_CtrlSlider::Fill(uint32_t a, uint32_t b) {
   Point* points = Points();
@@ -99,6 +102,12 @@ bool CQXF_CtrlSlider::ReadPath(const CQXF_String& folder) {
   const int32_t dx = int32_t(points[0].x) - points[last].x;
   const int32_t dy = int32_t(points[0].y) - points[last].y;
   if (dx * dx + dy * dy <= kClosedDistance) m_wrapAround = true;
+  // Whether the path is closed is the skin's 100 % drawing's to say; the
+  // points themselves lie where the scaled pictures put them.
+  for (uint32_t i = 0; i < count; ++i) {
+    points[i].x = ScaledPlace(Scaled(points[i].x));
+    points[i].y = ScaledPlace(Scaled(points[i].y));
+  }
   return true;
 }
 
@@ -133,8 +142,8 @@ bool CQXF_CtrlSlider::Create(CQXF_Window* window, int32_t id, const CQXF_String&
     SetError(qxerr::kSkinValueMissing);
     return false;
   }
-  m_hotX = int32_t(hotX) - m_thumbBounds.x0;
-  m_hotY = int32_t(hotY) - m_thumbBounds.y0;
+  m_hotX = Scaled(hotX) - m_thumbBounds.x0;
+  m_hotY = Scaled(hotY) - m_thumbBounds.y0;
   if (!CreateLayer(m_backgroundLayer, m_backgroundBounds) ||
       !CreateLayer(m_thumbLayer, m_thumbBounds))
     return false;
@@ -305,15 +314,15 @@ bool CQXF_CtrlSlider::OnMouseWheel(int32_t x, int32_t y, uint8_t keys, int32_t d
 }
 
 bool CQXF_CtrlSlider::SetEnabled(bool enabled) {
-  m_enabled = enabled;
-  if (enabled) {
+  CQXF_Control::SetEnabled(enabled);
+  if (enabled)
     FollowCursor();
-  } else {
-    StopHoverPolling();
+  else
     Draw(kLookDisabled);
-  }
   return true;
 }
+
+void CQXF_CtrlSlider::ForgetPress() { m_dragging = false; }
 
 void CQXF_CtrlSlider::SetValue(uint32_t value, bool notify) {
   const Point* points = Points();

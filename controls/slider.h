@@ -91,6 +91,7 @@ private:
   bool DrawLayer(CQXF_Layer& layer, const SkinImage* images, const QXRect& bounds, uint8_t state,
                  uint8_t& shown);
   void Draw(uint8_t state);
+  void ForgetPress() override;
 
   CQXF_Mem m_points;
   uint16_t m_numPoints = 0;

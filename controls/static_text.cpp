@@ -26,6 +26,7 @@ bool CQXF_CtrlStaticText::Create(CQXF_Window* window, int32_t id, const CQXF_Str
       CopyError(m_layer);
       return false;
     }
+    m_layer.SetLayoutDpi(m_dpi);
     if (!AddToWindow(m_layer)) return false;
   }
   m_created = true;

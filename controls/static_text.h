@@ -24,7 +24,9 @@ public:
 
   // Renders into the layer only: the screen changes with the next Refresh
   // or repaint of the area. A null text does nothing. The text starts at
-  // (startX, startY) inside the layer.
+  // (startX, startY) inside the layer; the start and the spacing are those
+  // of the 100 % layout, and at another display scale each line starts at
+  // its scaled place.
   void SetText(const char* text, uint16_t lineSpacing, int16_t startX, int16_t startY);
   // Renders again with the font (not owned); the screen changes as with SetText.
   void SetFont(CQXF_Font* font);

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "graphics/display_scale.h"
 #include "graphics/font.h"
 
 namespace {
 // An auto-size layer never grows beyond this in either direction.
 constexpr int32_t kMaxAutoSize = 30000;
+// The furthest place of a 100 % layout that is scaled.
+constexpr int64_t kMaxScaledPlace = INT32_MAX / 4;
 }  // namespace
 
 bool CQXF_TextLayer::CreateFixed(int16_t x, int16_t y, uint16_t width, uint16_t height) {
@@ -58,8 +61,15 @@ bool CQXF_TextLayer::Render() {
   }
   if (w == 0 || h == 0) return Clear();
 
-  int64_t penX = m_startX;
-  int64_t penY = m_startY;
+  // Places that far out lie outside any layer; the clamp keeps the scaling
+  // inside its range.
+  const auto place = [this](int64_t value) -> int64_t {
+    if (m_layoutDpi == qxgfx::kBaseDpi) return value;
+    return qxgfx::ScaleCoord(int32_t(std::clamp(value, -kMaxScaledPlace, kMaxScaledPlace)),
+                             m_layoutDpi);
+  };
+  int64_t penX = place(m_startX);
+  int64_t penY = place(m_startY);
   if (!m_fixedSize) {
     w = std::min(w, kMaxAutoSize);
     h = std::min(h, kMaxAutoSize);
@@ -79,19 +89,22 @@ bool CQXF_TextLayer::Render() {
   int16_t descent = 0;
   m_font->GetMetrics(ascent, descent);
   const int64_t lineStart = penX;
+  const int64_t firstLine = penY;
+  int64_t line = 0;
   m_tabCursor = 0;
   const auto* text = reinterpret_cast<const uint8_t*>(m_text.GetBuffer());
   const uint32_t length = m_text.GetLength();
   for (uint32_t i = 0; i < length; ++i) {
     const uint8_t c = text[i];
     if (c == '\n') {
-      penY += m_lineSpacing;
+      ++line;
+      penY = firstLine + place(m_startY + line * m_lineSpacing) - place(m_startY);
       penX = lineStart;
       m_tabCursor = 0;
       continue;
     }
     if (c == '\t') {
-      if (m_tabCursor < TabStops.GetCount()) penX = TabStops.GetAt(m_tabCursor++);
+      if (m_tabCursor < TabStops.GetCount()) penX = place(TabStops.GetAt(m_tabCursor++));
       continue;
     }
     if (!m_font->HasGlyph(c)) continue;

@@ -24,6 +24,12 @@ public:
   bool SetText(const char* text, uint32_t colour, uint16_t lineSpacing, int32_t startX,
                int32_t startY);
   bool Render();
+  // For a fixed-size layer: the start point, the line spacing and the tab
+  // stops as places of the 100 % layout, for a display scale: each line's pen and each tab stop
+  // lie at their scaled places, so that line n of a text starts where line
+  // n of the 100 % layout does, scaled, without the rounding of the spacing
+  // adding up. 96 (the default) takes them as pixels.
+  void SetLayoutDpi(uint32_t dpi) { m_layoutDpi = dpi; }
 
   CQXF_Font* GetFont() const { return m_font; }
   const CQXF_String& GetText() const { return m_text; }
@@ -43,4 +49,5 @@ private:
   int32_t m_startY = 0;
   uint32_t m_colour = 0;
   uint32_t m_tabCursor = 0;
+  uint32_t m_layoutDpi = 96;
 };

@@ -29,6 +29,10 @@ public:
   // File!" (not in a silent run) and gives -1.
   int Run() override;
 
+  // The wizard's pictures, texts, fixed places and edit field all follow
+  // the display scale of the monitor its window is on.
+  bool FollowsDisplayScale() const override { return true; }
+
   bool ReadDeploymentPlan();
   // Creates the wizard's window from the package, composes and shows it;
   // false (and no window) when the package cannot make it.

@@ -26,6 +26,28 @@ bool IsHeadMagic(const uint8_t* p, bool& indexed) {
   return indexed || p[qxfmt::kMagicVariantPos] == qxfmt::kPlainVariant;
 }
 
+// Puts the value bytes that follow a record's name at out: the whole value
+// of a fixed-size kind, the length field alone of a string or block (their
+// bytes are written from where they are), nothing for folders and unknown
+// kinds. Answers how many it put.
+uint32_t PutFixedValue(uint8_t kind, const CQXF_Storage::Value& value, uint32_t size, uint8_t* out) {
+  switch (kind) {
+    case qxfmt::kKindByte: out[0] = static_cast<uint8_t>(value.integer); break;
+    case qxfmt::kKindWord: qxfmt::PutU16(out, static_cast<uint16_t>(value.integer)); break;
+    case qxfmt::kKindDWord: qxfmt::PutU32(out, value.integer); break;
+    case qxfmt::kKindDouble: {
+      uint64_t bits;
+      std::memcpy(&bits, &value.number, sizeof bits);
+      qxfmt::PutU64(out, bits);
+      break;
+    }
+    case qxfmt::kKindString:
+    case qxfmt::kKindBlock: qxfmt::PutU32(out, size); break;
+    default: break;
+  }
+  return qxfmt::FixedValueSize(kind);
+}
+
 }  // namespace
 
 CQXF_Storage::~CQXF_Storage() {
@@ -590,21 +612,7 @@ bool CQXF_Storage::AppendRecord(uint8_t kind, const CQXF_String& path, const Val
   qxfmt::PutU32(p + qxfmt::kRecIdOffset, id);
   qxfmt::PutU16(p + qxfmt::kRecNameLengthOffset, static_cast<uint16_t>(name.GetLength()));
   std::memcpy(p + qxfmt::kRecNameOffset, name.GetBuffer(), name.GetLength());
-  uint8_t* v = p + qxfmt::kRecNameOffset + name.GetLength();
-  switch (kind) {
-    case qxfmt::kKindByte: v[0] = static_cast<uint8_t>(value.integer); break;
-    case qxfmt::kKindWord: qxfmt::PutU16(v, static_cast<uint16_t>(value.integer)); break;
-    case qxfmt::kKindDWord: qxfmt::PutU32(v, value.integer); break;
-    case qxfmt::kKindDouble: {
-      uint64_t bits;
-      std::memcpy(&bits, &value.number, sizeof bits);
-      qxfmt::PutU64(v, bits);
-      break;
-    }
-    case qxfmt::kKindString:
-    case qxfmt::kKindBlock: qxfmt::PutU32(v, size); break;
-    default: break;
-  }
+  PutFixedValue(kind, value, size, p + qxfmt::kRecNameOffset + name.GetLength());
   std::memcpy(p + headLength, qxfmt::kMagic, qxfmt::kMagicSize);
   const bool written =
       variable ? WriteAt(position, p, headLength) &&
@@ -694,40 +702,25 @@ bool CQXF_Storage::SetValue(uint8_t kind, uint32_t size, const CQXF_String& path
     if (!Delete(path)) return false;
     return SetValue(kind, size, path, value);
   }
-  uint8_t bytes[8];
-  uint32_t count = 0;
-  switch (kind) {
-    case qxfmt::kKindByte: bytes[0] = static_cast<uint8_t>(value.integer); count = 1; break;
-    case qxfmt::kKindWord: qxfmt::PutU16(bytes, static_cast<uint16_t>(value.integer)); count = 2; break;
-    case qxfmt::kKindDWord: qxfmt::PutU32(bytes, value.integer); count = 4; break;
-    case qxfmt::kKindDouble: {
-      uint64_t bits;
-      std::memcpy(&bits, &value.number, sizeof bits);
-      qxfmt::PutU64(bytes, bits);
-      count = 8;
-      break;
+  const bool sized = qxfmt::HasLengthField(kind);
+  if (sized) {
+    if (size && !value.data) {
+      SetError(qxerr::kInvalidArgument);
+      return false;
     }
-    case qxfmt::kKindString:
-    case qxfmt::kKindBlock:
-      if (size && !value.data) {
-        SetError(qxerr::kInvalidArgument);
-        return false;
-      }
-      if (where.length < size) {
-        if (!Delete(path)) return false;
-        return SetValue(kind, size, path, value);
-      }
-      qxfmt::PutU32(bytes, size);
-      if (!WriteAt(where.valueOffset, bytes, qxfmt::kValueLengthFieldSize) ||
-          (size && !WriteAt(where.valueOffset + qxfmt::kValueLengthFieldSize, value.data, size))) {
-        return false;
-      }
-      m_modified = true;
-      DropPlan();
-      return true;
-    default: return true;
+    // A longer string or block does not fit the old one's place.
+    if (where.length < size) {
+      if (!Delete(path)) return false;
+      return SetValue(kind, size, path, value);
+    }
   }
-  if (!WriteAt(where.valueOffset, bytes, count)) return false;
+  uint8_t bytes[8];
+  const uint32_t count = PutFixedValue(kind, value, size, bytes);
+  if (count == 0) return true;  // an unknown kind carries no value to change
+  if (!WriteAt(where.valueOffset, bytes, count) ||
+      (sized && size && !WriteAt(where.valueOffset + qxfmt::kValueLengthFieldSize, value.data, size))) {
+    return false;
+  }
   m_modified = true;
   DropPlan();
   return true;

@@ -154,6 +154,10 @@ int32_t CQXF_Window::ReleaseFocusControl(int32_t index) {
   return before;
 }
 
+void CQXF_Window::ReleasePressedControl(int32_t index) {
+  if (index == m_pressedControl) m_pressedControl = -1;
+}
+
 bool CQXF_Window::OnDpiChanged(uint32_t previousDpi) { return true; }
 
 void CQXF_Window::ClearRadioGroup(int32_t index, uint8_t group) {
@@ -686,8 +690,7 @@ int32_t CQXF_Window::LoadFont(const CQXF_String& name) {
     SetError(qxerr::kEmptyBuffer);
     return -1;
   }
-  CQXF_String path;
-  path.Format(qxschema::kFontPathFormat, name.GetBuffer());
+  const CQXF_String path = qxgfx::FontPathAt(*storage, name.GetBuffer(), m_dpi);
   if (storage->GetType(path) != qxfmt::kKindBlock) {
     SetError(qxerr::kInvalidArgument);
     return -1;

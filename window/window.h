@@ -101,6 +101,9 @@ public:
   uint32_t GetControlCount() const { return m_controls.GetCount(); }
   int32_t GetFocusControl() const { return m_focusControl; }
   int32_t GetPressedControl() const { return m_pressedControl; }
+  // The press of the mouse ends for index when it was held on it: the
+  // release goes to the controls under the mouse.
+  void ReleasePressedControl(int32_t index);
   int32_t GetHoverControl() const { return m_hoverControl; }
   int32_t LoadFont(const CQXF_String& name);
   CQXF_Font* GetFont(int32_t index) const;

@@ -7,6 +7,7 @@
 #include "controls/progress.h"
 #include "controls/static_text.h"
 #include "foundation/text_log.h"
+#include "graphics/display_scale.h"
 #include "graphics/font.h"
 #include "installer/deployment_plan.h"
 #include "installer/setup_command_line.h"
@@ -21,7 +22,9 @@
 namespace {
 
 // The native edit field's place in the window, and the window area the
-// skinned drawing may cover while it is shown.
+// skinned drawing may cover while it is shown, at 100 % display scale; at
+// another scale each edge lies at its scaled place, and the field's font
+// height scales as they do.
 constexpr int32_t kEditX = 56;
 constexpr int32_t kEditY = 106;
 constexpr int32_t kEditWidth = 363;
@@ -30,6 +33,7 @@ constexpr int32_t kClipWidth = 700;
 constexpr int32_t kClipHeight = 600;
 constexpr int32_t kClipEditRight = 418;
 constexpr int32_t kClipEditBottom = 124;
+constexpr int32_t kEditFontHeight = 13;
 constexpr uint32_t kEditTextBuffer = 1000;
 
 // COLORREFs (0x00BBGGRR) of the edit field: enabled, then disabled.
@@ -156,29 +160,38 @@ bool FitsWidth(CQXF_Control* control, const CQXF_String& text, int16_t startX) {
   CQXF_Font* font = layer.GetFont();
   int32_t width = 0, height = 0;
   if (!font || !font->Measure(text, 0, width, height)) return true;
-  return startX + width <= layer.GetWidth();
+  return control->Scaled(startX) + width <= layer.GetWidth();
 }
 
 }  // namespace
 
 // --- Creation -----------------------------------------------------------------
 
+int32_t CWndMain::Scaled(int32_t value) const { return qxgfx::ScaleCoord(value, GetDpi()); }
+
+QXRect CWndMain::GetEditRect() const {
+  return QXRect{Scaled(kEditX), Scaled(kEditY), Scaled(kEditX + kEditWidth),
+                Scaled(kEditY + kEditHeight)};
+}
+
 bool CWndMain::CreateEditField() {
   qxp::IGui& gui = qxp::Gui();
+  const QXRect place = GetEditRect();
   qxp::WindowSpec desc;
   desc.className = "EDIT";
   desc.title = "EditCtrl";
   desc.style = qxw::WS_CHILD | qxw::ES_WANTRETURN | qxw::ES_OEMCONVERT | qxw::ES_AUTOHSCROLL;
-  desc.x = kEditX;
-  desc.y = kEditY;
-  desc.width = kEditWidth;
-  desc.height = kEditHeight;
+  desc.x = place.x0;
+  desc.y = place.y0;
+  desc.width = place.x1 - place.x0;
+  desc.height = place.y1 - place.y0;
   desc.parent = GetHwnd();
   m_editWindow = gui.CreateNativeWindow(desc);
   if (!m_editWindow) return false;
 
-  m_clipRegion = gui.CreateRectRegion(0, 0, kClipWidth, kClipHeight);
-  qxp::RegionHandle edit = gui.CreateRectRegion(kEditX, kEditY, kClipEditRight, kClipEditBottom);
+  m_clipRegion = gui.CreateRectRegion(0, 0, Scaled(kClipWidth), Scaled(kClipHeight));
+  qxp::RegionHandle edit = gui.CreateRectRegion(place.x0, place.y0, Scaled(kClipEditRight),
+                                                Scaled(kClipEditBottom));
   if (m_clipRegion && edit) gui.CombineRegion(m_clipRegion, m_clipRegion, edit, qxw::RGN_XOR);
   if (edit) gui.FreeRegion(edit);
 
@@ -187,7 +200,9 @@ bool CWndMain::CreateEditField() {
   m_disabledBrush = gui.CreateSolidBrush(kDisabledBackground);
 
   qxp::FontSpec font;
-  font.height = -13;
+  // A negative height asks for the letters' own height, without the
+  // leading, as the skin's fonts are measured.
+  font.height = -Scaled(kEditFontHeight);
   font.weight = qxw::FW_BOLD;
   font.charSet = qxw::DEFAULT_CHARSET;
   font.outPrecision = qxw::OUT_DEFAULT_PRECIS;
@@ -306,8 +321,9 @@ void CWndMain::ShowEdit(bool show) {
   // the page's own refreshes only reach their controls, and the repaint that
   // hiding asks for does not come in time everywhere (Wine), so the window
   // covers the rectangle itself.
-  Compose(kEditX, kEditY, kEditX + kEditWidth, kEditY + kEditHeight);
-  Redraw(kEditX, kEditY, kEditX + kEditWidth, kEditY + kEditHeight);
+  const QXRect place = GetEditRect();
+  Compose(place.x0, place.y0, place.x1, place.y1);
+  Redraw(place.x0, place.y0, place.x1, place.y1);
 }
 
 void CWndMain::EnableEdit(bool enable) {

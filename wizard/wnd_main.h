@@ -114,6 +114,9 @@ public:
   int32_t GetPartId(Part part) const { return m_ids[part]; }
   bool IsPartEnabled(Part part) const;
   qxp::WindowHandle GetEditWindow() const { return m_editWindow; }
+  // The native edit field's rectangle in window coordinates, at the
+  // window's display scale.
+  QXRect GetEditRect() const;
   bool IsEditShown() const { return m_editShown; }
   // The edit field's text (at most 999 characters).
   CQXF_String GetEditText() const;
@@ -147,6 +150,8 @@ private:
   // IInstallProgress: the progress bar.
   void SetProgress(double percent) override;
 
+  // A place of the wizard's 100 % layout at the window's display scale.
+  int32_t Scaled(int32_t value) const;
   bool CreateEditField();
   bool CreateParts();
   void ShowPart(Part part);

@@ -857,6 +857,13 @@ bool SimGui::KillTimer(qxp::WindowHandle handle, uintptr_t id) {
 
 // --- What a test reads ------------------------------------------------------------------
 
+size_t SimGui::TimerCount(qxp::WindowHandle handle) const {
+  const Window* w = Find(handle);
+  if (!w) return 0;
+  return size_t(std::count_if(m_timers.begin(), m_timers.end(),
+                              [w](const Timer& t) { return t.window == w->id; }));
+}
+
 qxp::WindowHandle SimGui::ActiveWindow() const { return m_active ? HandleOfId(m_active) : nullptr; }
 
 std::vector<qxp::WindowHandle> SimGui::ZOrder() const {
@@ -897,6 +904,11 @@ uint32_t SimGui::SurfacePixel(qxp::WindowHandle handle, int32_t x, int32_t y) co
 qxp::FontHandle SimGui::EditFont(qxp::WindowHandle edit) const {
   const Window* w = Find(edit);
   return w ? qxp::HandleFrom<qxp::FontHandle>(static_cast<intptr_t>(w->editFont)) : nullptr;
+}
+
+const qxp::FontSpec* SimGui::FontSpecOf(qxp::FontHandle font) const {
+  const auto f = m_fonts.find(static_cast<uint32_t>(qxp::ValueOf(font)));
+  return f == m_fonts.end() ? nullptr : &f->second->desc;
 }
 
 }  // namespace qxsim

@@ -198,10 +198,14 @@ public:
   // The window's own pixels (0xRRGGBB), what its DCs drew.
   uint32_t SurfacePixel(qxp::WindowHandle window, int32_t x, int32_t y) const;
   qxp::FontHandle EditFont(qxp::WindowHandle edit) const;
+  // What a live font was made from (its face name left out), or null.
+  const qxp::FontSpec* FontSpecOf(qxp::FontHandle font) const;
   // Pixels of the edit field's text scrolled out at its left edge.
   int32_t EditScroll(qxp::WindowHandle edit) const;
   // GDI objects (regions, brushes, fonts, sections, DCs) not yet freed.
   size_t LiveGdiObjects() const;
+  // The timers of the window that run.
+  size_t TimerCount(qxp::WindowHandle window) const;
   const std::vector<std::string>& Misuses() const { return m_misuses; }
 
 private:

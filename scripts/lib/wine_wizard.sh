@@ -24,6 +24,23 @@ qx_wizard_prefix() {
 # ("Product>FullSetupName"), or "Main" when the package names none.
 QX_SAMPLE_TITLE='^Sample Glow 1\.0 Setup$'
 
+# qx_wait_window PID TITLE [READY...]: waits up to 30 s, while process PID
+# runs, for a window whose title matches the regular expression TITLE and
+# for the command READY to succeed; sets qx_win to the window, empty when
+# none came.
+qx_wait_window() {
+  local pid=$1 title=$2 _
+  shift 2
+  qx_win=""
+  for _ in $(seq 1 150); do
+    qx_win=$(xdotool search --name "$title" 2>/dev/null | head -n 1)
+    [ -n "$qx_win" ] && { [ $# -eq 0 ] || "$@"; } && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  [ -n "$qx_win" ]
+}
+
 # qx_wizard_start SETUP LOG TITLE: starts the setup program and waits for its
 # window, whose title matches the regular expression TITLE; sets qx_pid,
 # qx_win and the window's place qx_wx, qx_wy. False when no window appeared
@@ -32,15 +49,7 @@ qx_wizard_start() {
   local title=${3:?qx_wizard_start: give the pattern of the window title}
   wine "$1" >"$2" 2>&1 &
   qx_pid=$!
-  qx_win=""
-  local _
-  for _ in $(seq 1 150); do
-    qx_win=$(xdotool search --name "$title" 2>/dev/null | head -n 1)
-    [ -n "$qx_win" ] && break
-    kill -0 "$qx_pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  [ -n "$qx_win" ] || return 1
+  qx_wait_window "$qx_pid" "$title" || return 1
   read -r qx_wx qx_wy < <(xdotool getwindowgeometry "$qx_win" |
                           sed -n 's/ *Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p')
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/error_manager.h"
 #include "platform/win_messages.h"
 #include "tests/controls/more_fixture.h"
 
@@ -78,6 +80,21 @@ TEST_F(EditTest, DraggingAfterTheFirstClickSelectsTheDraggedRange) {
   EXPECT_EQ(Selection(), std::make_pair(0, 11));
   MoveTo(XOf(5), 30);
   Release();
+  EXPECT_EQ(Selection(), std::make_pair(2, 5));
+}
+
+// Hidden while the mouse selects: the selection stays as it was, also when
+// the field is shown again under a moving mouse.
+TEST_F(EditTest, HidingEndsTheSelectionByTheMouse) {
+  edit->SetText("hello world");
+  MoveTo(XOf(2), 30);
+  Press();
+  MoveTo(XOf(5), 30);
+  edit->SetHidden(true);
+  MoveTo(XOf(7), 30);
+  Release();
+  edit->SetHidden(false);
+  MoveTo(XOf(9), 30);
   EXPECT_EQ(Selection(), std::make_pair(2, 5));
 }
 
@@ -304,6 +321,30 @@ TEST_F(EditTest, LooksAndTheBlinkingCaret) {
   EXPECT_FALSE(edit->IsFocused());
   EXPECT_EQ(edit->GetShownLook(), Edit::kLookDisabled);
   EXPECT_EQ(Pixel(118, 38), blend(175, 175, 175, 80));
+}
+
+// A negative margin would put the text, the selection and the caret
+// outside the field's layer: it is refused, and the field keeps the margins
+// it had. Margins wider than the field leave a text area without room.
+TEST_F(EditTest, NegativeMarginsAreRefused) {
+  edit->SetText("hello world");
+  edit->SetFocused(true);
+  const int32_t start = XOf(0);
+  struct Case {
+    int16_t left, top, right, bottom;
+  };
+  for (const Case& c : {Case{-5, 1, 1, 1}, Case{1, -4, 1, 1}, Case{1, 1, -6, 1},
+                        Case{1, 1, 1, -3}, Case{INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN}}) {
+    SCOPED_TRACE(::testing::Message() << c.left << " " << c.top << " " << c.right << " " << c.bottom);
+    EXPECT_FALSE(edit->SetMargins(c.left, c.top, c.right, c.bottom));
+    EXPECT_EQ(edit->GetError(), qxerr::kInvalidArgument);
+    EXPECT_EQ(XOf(0), start);
+    EXPECT_EQ(edit->GetVisibleCount(), 11);
+  }
+  EXPECT_TRUE(edit->SetMargins(4, 2, 4, 2));
+  EXPECT_EQ(XOf(0), start + 3);
+  EXPECT_TRUE(edit->SetMargins(60, 1, 60, 1));
+  EXPECT_EQ(edit->GetVisibleCount(), 0);
 }
 
 TEST_F(EditTest, TheRectangleIsRequired) {

@@ -256,6 +256,48 @@ TEST_F(ScrollBarTest, DisabledIsNotHitAndDimmed) {
   EXPECT_EQ(Pixel(kX, kBottom - 10), BlendPixel(kWindowColour, track, 80));
 }
 
+// Disabled or hidden while the mouse pages on the track or drags the thumb:
+// the bar stops where it is, whatever the mouse does until and after the
+// release, and no timer of it runs on.
+TEST_F(ScrollBarTest, DisabledOrHiddenWhileHeldStopsPagingAndDragging) {
+  struct Case {
+    const char* what;
+    int32_t pressY;
+    bool hide;
+  };
+  for (const Case& c : {Case{"paging, disabled", kTop + 200, false},
+                        Case{"paging, hidden", kTop + 200, true},
+                        Case{"dragging, disabled", kTop + 10, false},
+                        Case{"dragging, hidden", kTop + 10, true}}) {
+    SCOPED_TRACE(c.what);
+    bar_->SetRange(100, 21);
+    bar_->SetPosition(0);
+    MoveTo(kX, c.pressY);
+    Press();
+    MoveTo(kX, c.pressY + 3);
+    Wait(560);  // paging repeats by now
+    if (c.hide)
+      bar_->SetHidden(true);
+    else
+      bar_->SetEnabled(false);
+    EXPECT_EQ(gui.TimerCount(window->GetHwnd()), 0u);
+    EXPECT_FALSE(bar_->IsDragging());
+    const uint32_t position = bar_->GetPosition();
+    const uint8_t look = c.hide ? bar_->GetShownLook() : ScrollBar::kLookDisabled;
+    TakeNotices();
+    MoveTo(kX, kBottom - 1);
+    Wait(300);
+    Release();
+    Wait(300);
+    EXPECT_EQ(bar_->GetPosition(), position);
+    EXPECT_TRUE(TakeNotices().empty());
+    EXPECT_EQ(bar_->GetShownLook(), look);
+    EXPECT_EQ(gui.TimerCount(window->GetHwnd()), 0u);
+    bar_->SetHidden(false);
+    bar_->SetEnabled(true);
+  }
+}
+
 // "AgreementScroll" of the default skin: vertical, track (414, 74) to
 // (426, 369), Normal and Highlighted backgrounds, Normal, Highlighted and
 // Pressed thumbs, no disabled pictures.

@@ -206,6 +206,32 @@ TEST_F(SliderTest, ClickingAndDraggingInTheHotZone) {
   EXPECT_EQ(slider->GetThumbLayer().GetOpacity(), 80);
 }
 
+// Disabled or hidden during a drag: the thumb stays, whatever the mouse
+// does until and after the release.
+TEST_F(SliderTest, ADragEndsWhenTheSliderIsDisabledOrHidden) {
+  Slider* slider = ShowSlider(Row(5, 0, 100));
+  ASSERT_NE(slider, nullptr);
+  for (bool hide : {false, true}) {
+    SCOPED_TRACE(hide ? "hidden" : "disabled");
+    MoveTo(20, 30);
+    Press();
+    if (hide)
+      slider->SetHidden(true);
+    else
+      slider->SetEnabled(false);
+    TakeNotices();
+    const uint8_t look = slider->GetShownLook();
+    MoveTo(50, 30);
+    Release();
+    EXPECT_EQ(slider->GetPointIndex(), 1);
+    EXPECT_FALSE(slider->IsDragging());
+    EXPECT_TRUE(TakeNotices().empty());
+    EXPECT_EQ(slider->GetShownLook(), look);
+    slider->SetHidden(false);
+    slider->SetEnabled(true);
+  }
+}
+
 TEST_F(SliderTest, RequiredValues) {
   struct Case {
     const char* what;

@@ -80,7 +80,8 @@ TEST_F(CommandsTest, CatPrintsOneValue) {
 
 TEST_F(CommandsTest, VerifyPassesTheBuiltPackage) {
   EXPECT_EQ(RunVerify(package, out, err), 0) << out.str();
-  EXPECT_NE(out.str().find("27 packed blocks unpack"), std::string::npos) << out.str();
+  // 21 of them the font, at each of the seven scales.
+  EXPECT_NE(out.str().find("33 packed blocks unpack"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("2 deployed files"), std::string::npos) << out.str();
 }
 

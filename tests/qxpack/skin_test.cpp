@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/font.h"
 #include "tests/qxpack/test_data.h"
 
 namespace qxpack {
@@ -210,6 +211,143 @@ TEST(Skin, MistakesFoundInTheFilesNameTheKey) {
        "font[1].file", "not a font", 6},
   };
   for (const ErrorCase& c : cases) ExpectProblem(c, false);
+}
+
+const SkinLook* FindDoubleLook(const SkinElement& element, const std::string& name) {
+  for (const SkinLook& look : element.doubleLooks) {
+    if (look.name == name) return &look;
+  }
+  return nullptr;
+}
+
+TEST(SkinDoubleLooks, ComeFromTheAt2xFileBesideThe1xOne) {
+  test::FixtureCopy copy;
+  test::WriteDoubled(copy.Skin() / "background.png");
+  test::WriteDoubled(copy.Skin() / "agree_normal.png");
+  test::WriteDoubled(copy.Skin() / "agree_mask.png");  // its plane from alpha
+  test::WriteDoubled(copy.Skin() / "radio_mask.png", test::DoubleForm::kGrey);
+  test::WriteDoubled(copy.Skin() / "progress_map.png", test::DoubleForm::kGrey);
+  Skin skin;
+  Problem problem;
+  ASSERT_TRUE(skin.Load(copy.Skin(), problem)) << problem.Format();
+
+  ASSERT_EQ(skin.Window().doubleLooks.size(), 1u);
+  const SkinLook& background = skin.Window().doubleLooks[0];
+  EXPECT_EQ(background.name, "Background@2x");
+  EXPECT_EQ(background.width, 128u);
+  EXPECT_EQ(background.height, 96u);
+
+  const SkinElement* agree = FindControl(skin, "Agree");
+  ASSERT_NE(agree, nullptr);
+  EXPECT_EQ(agree->doubleLooks.size(), 2u) << "Highlighted has no double";
+  const SkinLook* normal = FindDoubleLook(*agree, "Normal@2x");
+  ASSERT_NE(normal, nullptr);
+  EXPECT_EQ(normal->left, 8);
+  EXPECT_EQ(normal->top, 60);
+  const SkinLook& single = *agree->FindLook("Normal");
+  EXPECT_EQ(std::vector<uint8_t>(normal->image.At(7, 3), normal->image.At(7, 3) + 4),
+            std::vector<uint8_t>(single.image.At(3, 1), single.image.At(3, 1) + 4));
+  struct PlaneCase {
+    const char* control;
+    LookForm form;
+  };
+  for (const PlaneCase& c : {PlaneCase{"Agree", LookForm::kMask}, PlaneCase{"Option", LookForm::kMask},
+                             PlaneCase{"Progress", LookForm::kMap}}) {
+    const SkinElement* element = FindControl(skin, c.control);
+    const SkinLook* one = element->FindLook("Data");
+    const SkinLook* two = FindDoubleLook(*element, "Data@2x");
+    ASSERT_NE(two, nullptr) << c.control;
+    EXPECT_EQ(two->form, c.form) << c.control;
+    ASSERT_EQ(two->plane.size(), 4 * one->plane.size()) << c.control;
+    for (uint32_t y = 0; y < two->height; ++y) {
+      for (uint32_t x = 0; x < two->width; ++x) {
+        ASSERT_EQ(two->plane[y * two->width + x], one->plane[(y / 2) * one->width + x / 2])
+            << c.control << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(SkinDoubleLooks, ADoubleThatIsNotTheSameLookTwiceAsLargeNamesItsFile) {
+  struct Case {
+    const char* what;
+    const char* file;
+    test::DoubleForm form;
+    uint32_t extraColumns;
+    const char* key;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a column too many", "agree_normal.png", test::DoubleForm::kRgba, 1,
+       "control[1].looks.Normal", "agree_normal@2x.png: the PNG is 33x16, not twice the 16x8 of agree_normal.png"},
+      {"a mask without the alpha its 1× picture gives it", "agree_mask.png", test::DoubleForm::kGrey, 0,
+       "control[1].looks.Data", "agree_mask@2x.png: the PNG has no alpha channel, but agree_mask.png"},
+      {"a map in colour", "progress.png", test::DoubleForm::kRgba, 0, "control[5].looks.Data",
+       "progress_map@2x.png: the PNG is not grey"},
+  };
+  for (const Case& c : cases) {
+    test::FixtureCopy copy;
+    test::WriteDoubled(copy.Skin() / c.file, c.form, c.extraColumns);
+    if (std::string(c.file) == "progress.png") {
+      // The progress takes its map from the colour picture's double.
+      std::filesystem::rename(copy.Skin() / "progress@2x.png", copy.Skin() / "progress_map@2x.png");
+    }
+    Skin skin;
+    Problem problem;
+    EXPECT_FALSE(skin.Load(copy.Skin(), problem)) << c.what;
+    EXPECT_EQ(problem.key, c.key) << c.what << ": " << problem.Format();
+    EXPECT_NE(problem.message.find(c.message), std::string::npos) << c.what << ": " << problem.Format();
+  }
+  test::FixtureCopy copy;
+  std::filesystem::copy_file(copy.Skin() / "skin.toml", copy.Skin() / "logo@2x.png");
+  Skin skin;
+  Problem problem;
+  EXPECT_FALSE(skin.Load(copy.Skin(), problem));
+  EXPECT_NE(problem.message.find("logo@2x.png: "), std::string::npos) << problem.Format();
+  EXPECT_NE(problem.message.find("not a PNG"), std::string::npos) << problem.Format();
+}
+
+TEST(Skin, EveryFontComesAtEverySupportedScale) {
+  Skin skin;
+  Problem problem;
+  ASSERT_TRUE(skin.Load(test::DataDir() / "skin", problem)) << problem.Format();
+  const SkinFont& font = skin.Fonts()[0];
+  EXPECT_EQ(font.Path(96), "UIResources>Fonts>Normal");
+  struct Case {
+    uint32_t dpi;
+    const char* path;
+    uint32_t pixelSize;  // 11 pixels at 100 %, rounded as coordinates are
+  };
+  const Case cases[] = {{120, "UIResources>Fonts>Normal@125", 14},
+                        {144, "UIResources>Fonts>Normal@150", 17},
+                        {168, "UIResources>Fonts>Normal@175", 19},
+                        {192, "UIResources>Fonts>Normal@200", 22},
+                        {240, "UIResources>Fonts>Normal@250", 28},
+                        {288, "UIResources>Fonts>Normal@300", 33}};
+  ASSERT_EQ(font.scaled.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(font.scaled[i].dpi, c.dpi);
+    EXPECT_EQ(font.Path(c.dpi), c.path);
+    FontSpec desc = font.desc;
+    desc.pixelSize = c.pixelSize;
+    std::vector<uint8_t> direct;
+    std::string error;
+    ASSERT_TRUE(RenderBitmapFont(desc, direct, error)) << error;
+    EXPECT_EQ(font.scaled[i].payload, direct) << c.dpi;
+  }
+}
+
+TEST(Skin, AFontThatDoesNotFitTheFormatAtAScaleNamesTheScale) {
+  Skin skin;
+  Problem problem;
+  ASSERT_TRUE(skin.Parse(std::string(kHead) + "[[font]]\nname = \"F\"\n"
+                         "file = \"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\"\nsize = 90\n",
+                         "skin.toml", test::DataDir() / "skin", problem))
+      << problem.Format();
+  EXPECT_FALSE(skin.ReadReferencedFiles(problem));
+  EXPECT_EQ(problem.key, "font[1].file");
+  EXPECT_NE(problem.message.find("at 175 % (158 pixels): the glyph for code 138"), std::string::npos) << problem.Format();
 }
 
 }  // namespace

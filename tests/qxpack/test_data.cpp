@@ -1,6 +1,10 @@
 #include "tests/qxpack/test_data.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+
+#include "tools/qxpack/lib/png_file.h"
 
 namespace qxpack::test {
 
@@ -18,6 +22,36 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+}
+
+FixtureCopy::FixtureCopy() {
+  std::error_code ec;
+  std::filesystem::copy(DataDir(), Path(), std::filesystem::copy_options::recursive, ec);
+  EXPECT_FALSE(ec) << ec.message();
+}
+
+void WriteDoubled(const std::filesystem::path& png, DoubleForm form, uint32_t extraColumns) {
+  PngPicture picture;
+  std::string error;
+  ASSERT_TRUE(ReadPng(png, picture, error)) << png << ": " << error;
+  const RgbaImage& single = picture.image;
+  RgbaImage doubled;
+  doubled.Resize(2 * single.width + extraColumns, 2 * single.height);
+  for (uint32_t y = 0; y < doubled.height; ++y) {
+    for (uint32_t x = 0; x < doubled.width; ++x) {
+      const uint8_t* from = single.At(std::min(x / 2, single.width - 1), y / 2);
+      std::copy(from, from + 4, doubled.At(x, y));
+    }
+  }
+  const std::filesystem::path to =
+      png.parent_path() / (png.stem().string() + "@2x" + png.extension().string());
+  if (form == DoubleForm::kRgba) {
+    ASSERT_TRUE(WritePng(to, doubled, error)) << error;
+    return;
+  }
+  std::vector<uint8_t> plane(size_t{doubled.width} * doubled.height);
+  for (size_t i = 0; i < plane.size(); ++i) plane[i] = doubled.pixels[i * 4];
+  ASSERT_TRUE(WriteGreyPng(to, doubled.width, doubled.height, plane.data(), error)) << error;
 }
 
 }  // namespace qxpack::test

@@ -22,4 +22,21 @@ private:
   std::filesystem::path m_path;
 };
 
+// A copy of the committed fixtures below a fresh temporary folder, for a
+// test that adds to the skin.
+class FixtureCopy : public TempDir {
+public:
+  FixtureCopy();
+  std::filesystem::path Manifest() const { return Path() / "manifest.toml"; }
+  std::filesystem::path Skin() const { return Path() / "skin"; }
+};
+
+enum class DoubleForm { kRgba, kGrey };
+
+// Writes the double-resolution file beside a skin PNG ("a.png" gets
+// "a@2x.png"): each pixel a 2 × 2 block, as RGBA or as one grey plane (the
+// red channel) without alpha; extraColumns widens it by that many columns.
+void WriteDoubled(const std::filesystem::path& png, DoubleForm form = DoubleForm::kRgba,
+                  uint32_t extraColumns = 0);
+
 }  // namespace qxpack::test

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "graphics/display_scale.h"
+#include "platform/sim/sim_screen.h"
 
 #include "tests/window/window_fixture.h"
 
@@ -136,6 +137,49 @@ INSTANTIATE_TEST_SUITE_P(Scales, DefaultSkinAtScale,
                                            ScaleCase{192, true, 192, 1200, 920, 8, 16},
                                            // an application that does not follow the scale
                                            ScaleCase{192, false, 96, 600, 460, 4, 8}));
+
+// The window at 100, 150 and 200 % as Wine shows it: without the layered
+// shadow, its outline over the white desktop. The picture is what the Wine
+// test compares its screenshot of the same window with, pixel for pixel.
+class DefaultSkinAsWineShowsIt : public DefaultSkin, public ::testing::WithParamInterface<uint32_t> {
+protected:
+  void SetUp() override {
+    gui.SetLayeredWindowsAvailable(false);
+    DefaultSkin::SetUp();
+  }
+  uint32_t Dpi() const override { return GetParam(); }
+  bool Follows() const override { return true; }
+};
+
+TEST_P(DefaultSkinAsWineShowsIt, SavesTheWindowAsTheScreenShowsIt) {
+  ASSERT_FALSE(window->HasShadow());
+  const uint16_t w = window->GetWidth(), h = window->GetHeight();
+  ASSERT_EQ(w, qxgfx::ScaleCoord(600, GetParam()));
+  const qxp::WindowHandle native = window->GetHwnd();
+  qxsim::SimScreen picture(w, h);
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      picture.SetPixel(x, y, gui.RegionContains(native, x, y) ? gui.SurfacePixel(native, x, y)
+                                                              : 0xFFFFFFu);
+    }
+  }
+  EXPECT_EQ(picture.Pixel(0, 0), 0xFFFFFFu) << "the corner lies outside the outline";
+  EXPECT_NE(picture.Pixel(w / 2, h / 2), 0xFFFFFFu);
+  // Where the screen shows the whole window, it shows these pixels.
+  const qxp::Rect r = Frame();
+  if (r.right <= 1024 && r.bottom <= 768) {
+    int32_t differ = 0;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        differ += gui.ScreenPixel(r.left + x, r.top + y) != picture.Pixel(x, y);
+    EXPECT_EQ(differ, 0);
+  }
+  const std::string path =
+      std::string(QX_SCREENSHOT_DIR) + "/main-window-sim-" + std::to_string(GetParam()) + ".png";
+  EXPECT_TRUE(picture.SavePng(path.c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, DefaultSkinAsWineShowsIt, ::testing::Values(96u, 144u, 192u));
 
 // The window moving between a monitor at 100 % (the screen's left half)
 // and one at another scale (the right half): each WM_DPICHANGED re-renders it

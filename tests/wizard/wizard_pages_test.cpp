@@ -190,6 +190,58 @@ TEST_F(WizardPages, AFullDriveDimsInstallAndBackFromTheReadMeKeepsItSo) {
   Finish();
 }
 
+// "Back" held on the read-me page while Backspace goes back: the release
+// leaves the destination page as going back without the mouse shows it,
+// with "ReadMe" in the place the two share.
+TEST_F(WizardPages, BackHeldThroughBackspaceIsGoneOnRelease) {
+  qxp::Point held{};
+  std::vector<uint32_t> released;
+  QXRect place{};
+  const auto screen = [&] {
+    qxp::Rect frame;
+    gui.GetWindowRect(Wizard().GetHwnd(), frame);
+    std::vector<uint32_t> pixels;
+    for (int32_t y = place.y0; y < place.y1; ++y)
+      for (int32_t x = place.x0; x < place.x1; ++x)
+        pixels.push_back(gui.ScreenPixel(frame.left + x, frame.top + y));
+    return pixels;
+  };
+  At(kAgreement, [&] { Click(CWndMain::kAgree); });
+  At(kDestination, [&] { Click(CWndMain::kReadMe); });
+  At(kDestination + 100, [&] {
+    const QXRect back = Part(CWndMain::kBack)->GetRect();
+    const QXRect readMe = Part(CWndMain::kReadMe)->GetRect();
+    place = QXRect{std::min(back.x0, readMe.x0), std::min(back.y0, readMe.y0),
+                   std::max(back.x1, readMe.x1), std::max(back.y1, readMe.y1)};
+    held = PointOn(CWndMain::kBack);
+    gui.MoveMouse(held.x, held.y);
+    gui.PressButton(qxsim::MouseButton::kLeft);
+    gui.PressKey(qxw::VK_BACK);
+  });
+  At(kDestination + 200, [&] {
+    EXPECT_EQ(Shown(), kDestinationPage);
+    gui.ReleaseButton(qxsim::MouseButton::kLeft);
+  });
+  At(kDestination + 300, [&] {
+    EXPECT_EQ(Shown(), kDestinationPage);
+    released = screen();
+    gui.Click(held.x, held.y);
+  });
+  At(kDestination + 400, [&] {
+    EXPECT_TRUE(Enabled(CWndMain::kBack));
+    gui.PressKey(qxw::VK_BACK);
+  });
+  At(kDestination + 500, [&] {
+    EXPECT_EQ(Shown(), kDestinationPage);
+    const std::vector<uint32_t> normal = screen();
+    ASSERT_EQ(normal.size(), released.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < normal.size(); ++i) differing += normal[i] != released[i];
+    EXPECT_EQ(differing, 0u) << "pixels of \"Back\" stayed over \"ReadMe\"";
+  });
+  Finish();
+}
+
 TEST_F(WizardPages, AnAcceleratorActsLikeTheControlWithItsCommandId) {
   At(kAgreement, [&] {
     ASSERT_EQ(Wizard().GetPartId(CWndMain::kAgree), 8);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the display-scale test program in a fresh prefix whose display is set
-# to DPI: Wine reads the scale when a prefix's first program starts.
+# to DPI.
 set -u
 dpi=$1
 exe=$2
@@ -9,11 +9,8 @@ prefix=$root/run-dpi-$dpi
 rm -rf "$prefix"
 cp -a "$root/template" "$prefix"
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
-  /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-wineserver -k >/dev/null 2>&1
-wineserver -w >/dev/null 2>&1
+. "$(dirname "$0")/../../../scripts/lib/wine_display.sh"
+qx_wine_dpi "$dpi" || { echo "cannot set the prefix's display to $dpi DPI"; exit 1; }
 QX_EXPECTED_DPI=$dpi wine "$exe"
 rc=$?
 wineserver -k >/dev/null 2>&1

@@ -1,16 +1,20 @@
 // Shows the window "Main" of a package file on real Windows (here Wine):
 // centred on the work area and shaped by its outline. Escape closes it.
+// With --follow-scale the window takes the display scale of its monitor.
 // Prints what a test script checks against the screen:
 //   work LEFT TOP RIGHT BOTTOM   the work area
 //   window X Y WIDTH HEIGHT      where the window was put
+//   dpi N                        the display scale it is drawn at
 //   shadow 0|1                   whether it got a drop shadow
 //   moved X Y                    each new position after a drag
 #include <cstdio>
+#include <cstring>
 
 #include "controls/control.h"
 #include "controls/control_factory.h"
 #include "platform/gui.h"
 #include "platform/platform.h"
+#include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_gui.h"
 #include "platform/win32/win32_system.h"
 #include "platform/win_messages.h"
@@ -36,6 +40,9 @@ public:
     return qxwin::kNoAcceleratorCommand;
   }
   void OnWindowClosing(CQXF_Window*) override {}
+  bool FollowsDisplayScale() const override { return followsScale; }
+
+  bool followsScale = false;
 
 private:
   CQXF_Storage m_storage;
@@ -70,10 +77,13 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: main_window_demo PACKAGE\n");
+  const bool follow = argc == 3 && std::strcmp(argv[1], "--follow-scale") == 0;
+  if (argc != 2 && !follow) {
+    std::fprintf(stderr, "usage: main_window_demo [--follow-scale] PACKAGE\n");
     return 2;
   }
+  const char* package = argv[argc - 1];
+  if (follow) qxwin32::DeclareDpiAwareness();
   qxwin32::Win32System system;
   qxwin32::Win32Gui gui;
   qxp::SetSystem(&system);
@@ -81,8 +91,9 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     DemoApp app;
-    if (!app.Open(argv[1])) {
-      std::fprintf(stderr, "cannot open %s\n", argv[1]);
+    app.followsScale = follow;
+    if (!app.Open(package)) {
+      std::fprintf(stderr, "cannot open %s\n", package);
       return 1;
     }
     DemoWindow window;
@@ -98,6 +109,7 @@ int main(int argc, char** argv) {
                 int(work.bottom));
     std::printf("window %d %d %d %d\n", int(r.left), int(r.top), int(r.right - r.left),
                 int(r.bottom - r.top));
+    std::printf("dpi %u\n", unsigned(window.GetDpi()));
     std::printf("shadow %d\n", window.HasShadow() ? 1 : 0);
     std::fflush(stdout);
     MoveReporter reporter;

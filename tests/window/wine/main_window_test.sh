@@ -16,6 +16,7 @@ cp -a "$root/template" "$prefix"
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
 mkdir -p "$shots"
 out=$prefix/demo.out
+. "$(dirname "$0")/../../../scripts/lib/wine_wizard.sh"
 
 fail() {
   echo "FAIL main window: $*"
@@ -29,14 +30,8 @@ fail() {
 wine "$exe" "Z:$package" >"$out" 2>&1 &
 pid=$!
 
-win=""
-for _ in $(seq 1 150); do
-  win=$(xdotool search --name '^Main$' 2>/dev/null | head -n 1)
-  [ -n "$win" ] && grep -q '^shadow' "$out" && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-[ -n "$win" ] || fail "no window \"Main\" appeared"
+qx_wait_window "$pid" '^Main$' grep -q '^shadow' "$out" || fail "no window \"Main\" appeared"
+win=$qx_win
 sleep 1
 
 # The demo's lines end in CR LF (the C runtime's text mode).

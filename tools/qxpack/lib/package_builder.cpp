@@ -28,6 +28,9 @@ void AddElement(const SkinElement& element, PackageContent& content) {
   // The slider reads its points as stored, without unpacking.
   if (!element.rawPoints.empty()) content.AddBlock(folder + kSliderCoors, element.rawPoints, false);
   for (const SkinLook& look : element.looks) content.AddBlock(folder + look.name, look.Encode(), true);
+  for (const SkinLook& look : element.doubleLooks) {
+    content.AddBlock(folder + look.name, look.Encode(), true);
+  }
 }
 
 }  // namespace
@@ -44,7 +47,10 @@ bool BuildPackageContent(const Manifest& manifest, const Skin& skin, PackageCont
   AddElement(skin.Window(), content);
   for (const SkinElement& control : skin.Controls()) AddElement(control, content);
   for (const SkinFont& font : skin.Fonts()) {
-    content.AddBlock(std::string(kFontsFolder) + ">" + font.name, font.payload, true);
+    content.AddBlock(font.Path(), font.payload, true);
+    for (const ScaledFont& scaled : font.scaled) {
+      content.AddBlock(font.Path(scaled.dpi), scaled.payload, true);
+    }
   }
   if (!manifest.Accelerators().empty()) {
     content.AddBlock(kAcceleratorsPath, EncodeAcceleratorTable(manifest.Accelerators()), true);

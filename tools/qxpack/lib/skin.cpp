@@ -1,5 +1,8 @@
 #include "tools/qxpack/lib/skin.h"
 
+#include <cstdio>
+
+#include "graphics/display_scale.h"
 #include "storage/package_schema.h"
 #include "tools/qxpack/lib/host_file.h"
 #include "tools/qxpack/lib/image_block.h"
@@ -24,11 +27,51 @@ const SkinLook* SkinElement::FindLook(std::string_view lookName) const {
   return nullptr;
 }
 
+std::string SkinFont::Path() const { return std::string(kFontsFolder) + ">" + name; }
+
+std::string SkinFont::Path(uint32_t dpi) const {
+  if (dpi == qxgfx::kBaseDpi) return Path();
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "%s%u", qxschema::kFontScaleSeparator,
+                static_cast<unsigned>(qxgfx::ScalePercent(dpi)));
+  return Path() + suffix;
+}
+
 namespace {
 
 constexpr int64_t kMaxCoordinate = 0xFFFF;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string SizeText(uint32_t width, uint32_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// "Normal.png" is drawn at double resolution in "Normal@2x.png" beside it.
+std::filesystem::path DoubleFileOf(const std::filesystem::path& file) {
+  return file.parent_path() /
+         (file.stem().string() + qxschema::kDoubleLookSuffix + file.extension().string());
+}
+
+// A mask or map takes its one plane from the PNG's alpha channel or from
+// its grey level.
+bool TakePlane(const PngPicture& picture, LookForm form, bool fromAlpha,
+               std::vector<uint8_t>& plane, std::string& error) {
+  const RgbaImage& image = picture.image;
+  plane.resize(static_cast<size_t>(image.width) * image.height);
+  for (size_t i = 0; i < plane.size(); ++i) {
+    const uint8_t* pixel = &image.pixels[i * 4];
+    if (!fromAlpha && (pixel[0] != pixel[1] || pixel[1] != pixel[2])) {
+      error = std::string("the PNG is not grey") +
+              (form == LookForm::kMask ? " and has no alpha channel" : "") + " (a " +
+              (form == LookForm::kMask ? "mask" : "map") +
+              " takes one plane from its alpha or its grey level)";
+      return false;
+    }
+    plane[i] = fromAlpha ? pixel[3] : pixel[0];
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -431,7 +474,7 @@ bool Skin::ReadLook(const LookSource& source, Problem& problem) {
   std::string error;
   if (!ReadPng(source.file, picture, error)) return fail(error);
   const RgbaImage& image = picture.image;
-  const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
+  const std::string size = SizeText(image.width, image.height);
   if (source.width && (*source.width != image.width || *source.height != image.height)) {
     return fail("the PNG is " + size + " but its rectangle is " + std::to_string(*source.width) +
                 "x" + std::to_string(*source.height));
@@ -447,24 +490,15 @@ bool Skin::ReadLook(const LookSource& source, Problem& problem) {
   look.top = source.y;
   look.width = image.width;
   look.height = image.height;
+  bool fromAlpha = false;
   if (source.form == LookForm::kImage) {
     look.image = image;
   } else {
-    bool fromAlpha = source.source == PlaneSource::kAlpha ||
-                     (source.source == PlaneSource::kAuto && source.form == LookForm::kMask &&
-                      picture.hasAlpha);
+    fromAlpha = source.source == PlaneSource::kAlpha ||
+                (source.source == PlaneSource::kAuto && source.form == LookForm::kMask &&
+                 picture.hasAlpha);
     if (fromAlpha && !picture.hasAlpha) return fail("the PNG has no alpha channel");
-    look.plane.resize(static_cast<size_t>(image.width) * image.height);
-    for (size_t i = 0; i < look.plane.size(); ++i) {
-      const uint8_t* pixel = &image.pixels[i * 4];
-      if (!fromAlpha && (pixel[0] != pixel[1] || pixel[1] != pixel[2])) {
-        return fail(std::string("the PNG is not grey") +
-                    (source.form == LookForm::kMask ? " and has no alpha channel" : "") +
-                    " (a " + (source.form == LookForm::kMask ? "mask" : "map") +
-                    " takes one plane from its alpha or its grey level)");
-      }
-      look.plane[i] = fromAlpha ? pixel[3] : pixel[0];
-    }
+    if (!TakePlane(picture, source.form, fromAlpha, look.plane, error)) return fail(error);
   }
   if (source.element == 0 && source.name == qxschema::kBackground) {
     m_windowWidth = 2u * look.left + look.width;
@@ -475,7 +509,55 @@ bool Skin::ReadLook(const LookSource& source, Problem& problem) {
   } else if (!CheckPlacement(look, place, problem)) {
     return false;
   }
+  if (!ReadDoubleLook(source, look, fromAlpha, problem)) return false;
   Element(source.element).looks.push_back(std::move(look));
+  return true;
+}
+
+// The double-resolution picture is optional; when it is there it must be
+// the 1× picture at exactly twice the size, its plane taken the same way.
+bool Skin::ReadDoubleLook(const LookSource& source, const SkinLook& single, bool fromAlpha,
+                          Problem& problem) {
+  const std::filesystem::path file = DoubleFileOf(source.file);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return true;
+  const Place& place = source.place;
+  const auto fail = [&](const std::string& message) {
+    return Fail(problem, m_fileName, place.key, file.string() + ": " + message, place.line,
+                place.column);
+  };
+  PngPicture picture;
+  std::string error;
+  if (!ReadPng(file, picture, error)) return fail(error);
+  const RgbaImage& image = picture.image;
+  if (image.width != 2 * single.width || image.height != 2 * single.height) {
+    return fail("the PNG is " + SizeText(image.width, image.height) + ", not twice the " +
+                SizeText(single.width, single.height) + " of " +
+                source.file.filename().string());
+  }
+  if (2u * single.left + image.width > kMaxCoordinate ||
+      2u * single.top + image.height > kMaxCoordinate ||
+      (source.element == 0 && source.name == qxschema::kBackground &&
+       (2 * m_windowWidth > kMaxCoordinate || 2 * m_windowHeight > kMaxCoordinate))) {
+    return fail("at double resolution it reaches beyond window coordinate 65535");
+  }
+  SkinLook look;
+  look.name = single.name + qxschema::kDoubleLookSuffix;
+  look.form = single.form;
+  look.left = static_cast<uint16_t>(2 * single.left);
+  look.top = static_cast<uint16_t>(2 * single.top);
+  look.width = image.width;
+  look.height = image.height;
+  if (single.form == LookForm::kImage) {
+    look.image = image;
+  } else {
+    if (fromAlpha && !picture.hasAlpha) {
+      return fail("the PNG has no alpha channel, but " + source.file.filename().string() +
+                  " gives its plane from alpha");
+    }
+    if (!TakePlane(picture, single.form, fromAlpha, look.plane, error)) return fail(error);
+  }
+  Element(source.element).doubleLooks.push_back(std::move(look));
   return true;
 }
 
@@ -554,11 +636,26 @@ bool Skin::ReadReferencedFiles(Problem& problem) {
   }
   if (!CheckNumbers(problem)) return false;
   for (size_t i = 0; i < m_fonts.size(); ++i) {
-    std::string error;
+    SkinFont& font = m_fonts[i];
     const Place& place = m_fontPlaces[i];
-    if (!RenderBitmapFont(m_fonts[i].desc, m_fonts[i].payload, error)) {
-      return Fail(problem, m_fileName, place.key, m_fonts[i].desc.file.string() + ": " + error,
+    const auto fail = [&](const std::string& error) {
+      return Fail(problem, m_fileName, place.key, font.desc.file.string() + ": " + error,
                   place.line, place.column);
+    };
+    std::string error;
+    if (!RenderBitmapFont(font.desc, font.payload, error)) return fail(error);
+    // Text at every scale is drawn from glyphs rendered at that size, never
+    // from scaled glyph pixels.
+    for (const uint32_t dpi : qxgfx::kSupportedDpis) {
+      if (dpi == qxgfx::kBaseDpi) continue;
+      FontSpec desc = font.desc;
+      desc.pixelSize = static_cast<uint32_t>(qxgfx::ScaleCoord(int32_t(desc.pixelSize), dpi));
+      ScaledFont scaled{dpi, {}};
+      if (!RenderBitmapFont(desc, scaled.payload, error)) {
+        return fail("at " + std::to_string(qxgfx::ScalePercent(dpi)) + " % (" +
+                    std::to_string(desc.pixelSize) + " pixels): " + error);
+      }
+      font.scaled.push_back(std::move(scaled));
     }
   }
   return true;

@@ -39,6 +39,9 @@ struct SkinElement {
   const KindSpec* desc = nullptr;
   std::string name;  // Windows-1252
   std::vector<SkinLook> looks;
+  // The looks the skin also gives at double resolution, each named
+  // "<look>@2x" and placed in window coordinates at 200 %.
+  std::vector<SkinLook> doubleLooks;
   std::vector<SkinNumber> numbers;
   std::vector<uint8_t> rawPoints;  // a slider's "Data_Coors", 5 bytes per point
 
@@ -47,10 +50,22 @@ struct SkinElement {
   const SkinLook* FindLook(std::string_view lookName) const;
 };
 
+// A font rendered at another display scale than 100 %.
+struct ScaledFont {
+  uint32_t dpi = 0;
+  std::vector<uint8_t> payload;
+};
+
 struct SkinFont {
   std::string name;
   FontSpec desc;
   std::vector<uint8_t> payload;  // bitmap font, before packing
+  // The same font at every other supported scale, its pixel size scaled.
+  std::vector<ScaledFont> scaled;
+
+  // "UIResources>Fonts>Body", and "UIResources>Fonts>Body@150" at 144 DPI.
+  std::string Path() const;
+  std::string Path(uint32_t dpi) const;
 };
 
 // A skin folder: skin.toml and the PNG and font files it names. README.md
@@ -110,6 +125,8 @@ private:
 
   SkinElement& Element(size_t index) { return index == 0 ? m_window : m_controls[index - 1]; }
   bool ReadLook(const LookSource& source, Problem& problem);
+  bool ReadDoubleLook(const LookSource& source, const SkinLook& single, bool fromAlpha,
+                      Problem& problem);
   bool CheckPlacement(const SkinLook& look, const Place& place, Problem& problem) const;
   bool CheckNumbers(Problem& problem) const;
 

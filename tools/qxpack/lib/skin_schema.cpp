@@ -70,14 +70,19 @@ BlockContent ClassifyBlock(std::string_view path) {
   if (folderEnd == std::string_view::npos || valueStart == folderEnd) return BlockContent::kUnknown;
   const std::string_view folder = rest.substr(0, folderEnd);
   const std::string_view value = rest.substr(valueStart + 1);
+  // A look at double resolution holds what its 1× look holds.
+  std::string_view look = value;
+  if (const std::string_view doubled = qxschema::kDoubleLookSuffix; look.ends_with(doubled)) {
+    look.remove_suffix(doubled.size());
+  }
   std::vector<const KindSpec*> candidates{&WindowSpec()};
   for (const KindSpec& desc : ControlSpecs()) candidates.push_back(&desc);
   for (const KindSpec* desc : candidates) {
     if (folder != desc->folder) continue;
     if (desc->hasPoints && value == kSliderCoors) return BlockContent::kRawPoints;
-    for (const LookSpec& look : desc->looks) {
-      if (value == look.name) {
-        switch (look.form) {
+    for (const LookSpec& spec : desc->looks) {
+      if (look == spec.name) {
+        switch (spec.form) {
           case LookForm::kImage:
             return BlockContent::kImage;
           case LookForm::kMask:
