@@ -1,8 +1,9 @@
 #!/bin/sh
 # Draws every picture of the default skin from src/main.svg, as ./layout lists
 # them: each is a crop of the drawing with some of its groups shown and some
-# look stylesheets applied. The result is byte for byte what is committed when
-# the same rsvg-convert renders it.
+# look stylesheets applied, once as it is and once at double resolution for
+# 200 % display scale (the same name with "@2x" before ".png"). The result is
+# byte for byte what is committed when the same rsvg-convert renders it.
 #
 #   render.sh [output folder]     (default: this folder)
 set -eu
@@ -60,6 +61,7 @@ while IFS='|' read -r picture rect looks groups; do
   } > "$work/crop.svg"
   mkdir -p "$out/$(dirname "$picture")"
   rsvg-convert -o "$out/$picture" "$work/crop.svg"
+  rsvg-convert -z 2 -o "$out/${picture%.png}@2x.png" "$work/crop.svg"
   count=$((count + 1))
 done < "$work/rows"
-echo "render.sh: $count pictures in $out"
+echo "render.sh: $count pictures and their doubles in $out"

@@ -236,6 +236,15 @@ TEST_F(SamplePackage, HoldsEverySkinValueTheWizardNeeds) {
   for (const char* font : {"FG_14", "Vdn_10_Regular", "Vdn_10_Bold"}) {
     FontMetrics metrics;
     EXPECT_TRUE(Metrics(font, metrics)) << font;
+    // Text at every display scale is drawn from its own rendering.
+    int lineExtent = metrics.ascent + metrics.descent;
+    for (const char* percent : {"125", "150", "175", "200", "250", "300"}) {
+      FontMetrics scaled;
+      const std::string name = std::string(font) + "@" + percent;
+      ASSERT_TRUE(Metrics(name, scaled)) << name;
+      EXPECT_GT(scaled.ascent + scaled.descent, lineExtent) << name;
+      lineExtent = scaled.ascent + scaled.descent;
+    }
   }
   for (const char* look : {"Background", "Caption_Active", "Caption_Inactive"}) {
     Picture picture;
@@ -478,6 +487,22 @@ TEST_F(SamplePackage, PicturesSitWhereTheLayoutPutsThem) {
     const std::string path = row.PackagePath();
     ASSERT_TRUE(Load(path, picture)) << path;
     EXPECT_EQ(picture.rect, (Rect{row.left, row.top, row.right, row.bottom})) << path;
+  }
+}
+
+// Every picture also comes at double resolution, so that at 200 % nothing of
+// the skin is enlarged: the same kind of block at the doubled place.
+TEST_F(SamplePackage, EveryPictureComesAtDoubleResolution) {
+  std::vector<SkinLayoutRow> rows;
+  std::string error;
+  ASSERT_TRUE(ReadSkinLayout(SourcePath("skins/default/layout"), rows, error)) << error;
+  for (const SkinLayoutRow& row : rows) {
+    Picture single, doubled;
+    const std::string path = row.PackagePath();
+    ASSERT_TRUE(Load(path, single)) << path;
+    ASSERT_TRUE(Load(path + "@2x", doubled)) << path << "@2x";
+    EXPECT_EQ(doubled.rect, (Rect{2 * row.left, 2 * row.top, 2 * row.right, 2 * row.bottom})) << path;
+    EXPECT_EQ(doubled.planes, single.planes) << path;
   }
 }
 

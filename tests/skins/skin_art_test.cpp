@@ -29,27 +29,32 @@ TEST(DefaultSkinArt, CommittedPicturesAreWhatTheSourcesDraw) {
   ASSERT_TRUE(ReadSkinLayout(SourcePath("skins/default/layout"), rows, error)) << error;
   ASSERT_FALSE(rows.empty());
   for (const SkinLayoutRow& row : rows) {
-    qxpack::PngPicture committed, drawn;
-    ASSERT_TRUE(qxpack::ReadPng(SourcePath("skins/default/" + row.picture), committed, error))
-        << row.picture << ": " << error;
-    ASSERT_TRUE(qxpack::ReadPng(std::string(QX_SKIN_DRAWN) + "/" + row.picture, drawn, error))
-        << row.picture << ": " << error;
-    ASSERT_EQ(committed.image.width, static_cast<uint32_t>(row.right - row.left)) << row.picture;
-    ASSERT_EQ(committed.image.height, static_cast<uint32_t>(row.bottom - row.top)) << row.picture;
-    ASSERT_EQ(drawn.image.width, committed.image.width) << row.picture;
-    ASSERT_EQ(drawn.image.height, committed.image.height) << row.picture;
-    size_t differing = 0;
-    const std::vector<uint8_t>& a = committed.image.pixels;
-    const std::vector<uint8_t>& b = drawn.image.pixels;
-    for (size_t i = 0; i < a.size(); i += 4) {
-      bool differs = false;
-      for (size_t c = 0; c < 4; ++c) differs = differs || std::abs(a[i + c] - b[i + c]) > kSmallDifference;
-      differing += differs;
+    // Each picture and its double for 200 %, "Normal@2x.png" beside "Normal.png".
+    const std::string stem = row.picture.substr(0, row.picture.size() - 4);
+    for (const int scale : {1, 2}) {
+      const std::string picture = scale == 1 ? row.picture : stem + "@2x.png";
+      qxpack::PngPicture committed, drawn;
+      ASSERT_TRUE(qxpack::ReadPng(SourcePath("skins/default/" + picture), committed, error))
+          << picture << ": " << error;
+      ASSERT_TRUE(qxpack::ReadPng(std::string(QX_SKIN_DRAWN) + "/" + picture, drawn, error))
+          << picture << ": " << error;
+      ASSERT_EQ(committed.image.width, static_cast<uint32_t>(scale * (row.right - row.left))) << picture;
+      ASSERT_EQ(committed.image.height, static_cast<uint32_t>(scale * (row.bottom - row.top))) << picture;
+      ASSERT_EQ(drawn.image.width, committed.image.width) << picture;
+      ASSERT_EQ(drawn.image.height, committed.image.height) << picture;
+      size_t differing = 0;
+      const std::vector<uint8_t>& a = committed.image.pixels;
+      const std::vector<uint8_t>& b = drawn.image.pixels;
+      for (size_t i = 0; i < a.size(); i += 4) {
+        bool differs = false;
+        for (size_t c = 0; c < 4; ++c) differs = differs || std::abs(a[i + c] - b[i + c]) > kSmallDifference;
+        differing += differs;
+      }
+      const size_t pixels = a.size() / 4;
+      EXPECT_LE(static_cast<double>(differing), kMaxDifferingShare * static_cast<double>(pixels))
+          << picture << ": " << differing << " of " << pixels
+          << " pixels differ from the drawing; run skins/default/render.sh and commit the result";
     }
-    const size_t pixels = a.size() / 4;
-    EXPECT_LE(static_cast<double>(differing), kMaxDifferingShare * static_cast<double>(pixels))
-        << row.picture << ": " << differing << " of " << pixels
-        << " pixels differ from the drawing; run skins/default/render.sh and commit the result";
   }
 }
 

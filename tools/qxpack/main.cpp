@@ -106,6 +106,16 @@ int main(int argc, char** argv) {
   preview->add_option("PACKAGE", package, "a package")->required();
   preview->add_option("-o,--output", folder, "the folder to write into (created when missing)")
       ->required();
+  std::string scale = "1";
+  preview->add_option("--scale", scale,
+                      "the simulated display's scale as a factor of 100 %: 1 (the default), 1.25,\n"
+                      "1.5, 1.75, 2, 2.5 or 3; the screen keeps its size in inches")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            return qxpack::PreviewDpi(text) ? std::string()
+                                            : "must be 1, 1.25, 1.5, 1.75, 2, 2.5 or 3";
+          },
+          "FACTOR"));
 
   try {
     app.parse(argc, argv);
@@ -127,6 +137,8 @@ int main(int argc, char** argv) {
   if (*cat) return qxpack::RunCat(package, path, raw, std::cout, std::cerr);
   if (*verify) return qxpack::RunVerify(package, std::cout, std::cerr);
   if (*extract) return qxpack::RunExtract(package, folder, std::cout, std::cerr);
-  if (*preview) return qxpack::RunPreview(package, folder, std::cout, std::cerr);
+  if (*preview) {
+    return qxpack::RunPreview(package, folder, std::cout, std::cerr, *qxpack::PreviewDpi(scale));
+  }
   return qxpack::RunSkinSheet(skin, output, std::cout, std::cerr);
 }

@@ -1,5 +1,7 @@
 #include "tools/qxpack/preview/wizard_preview.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -7,6 +9,7 @@
 
 #include "controls/control.h"
 #include "controls/progress.h"
+#include "graphics/display_scale.h"
 #include "installer/app.h"
 #include "platform/platform.h"
 #include "platform/sim/sim_gui.h"
@@ -52,6 +55,8 @@ private:
 const char kHostRegistry[] = R"([HKEY_LOCAL_MACHINE\SOFTWARE\Adobe\Photoshop\8.0\PluginPath]
 @="C:\Program Files\Adobe\Photoshop 8.0\Plug-Ins"
 )";
+// The desktop at 100 %; at another scale it keeps its size in inches.
+constexpr int32_t kScreenWidth = 1024, kScreenHeight = 768, kWorkAreaHeight = 738;
 const char* const kHostFolders[] = {"C:\\Program Files\\Adobe",
                                     "C:\\Program Files\\Adobe\\Photoshop 8.0",
                                     "C:\\Program Files\\Adobe\\Photoshop 8.0\\Plug-Ins"};
@@ -78,12 +83,18 @@ constexpr int32_t kMargin = 28;
 
 class Preview {
 public:
-  Preview(const std::filesystem::path& folder, std::ostream& out, std::ostream& err)
-      : m_folder(folder), m_out(out), m_err(err) {}
+  Preview(const std::filesystem::path& folder, std::ostream& out, std::ostream& err, uint32_t dpi)
+      : m_gui(m_clock, qxgfx::ScaleCoord(kScreenWidth, dpi), qxgfx::ScaleCoord(kScreenHeight, dpi)),
+        m_dpi(dpi),
+        m_folder(folder),
+        m_out(out),
+        m_err(err) {}
 
   int Run(std::vector<uint8_t> package) {
     ServicesScope scope(m_system, m_gui);
-    m_gui.SetWorkArea({0, 0, 1024, 738});
+    m_gui.SetWorkArea({0, 0, qxgfx::ScaleCoord(kScreenWidth, m_dpi),
+                       qxgfx::ScaleCoord(kWorkAreaHeight, m_dpi)});
+    if (m_dpi != qxgfx::kBaseDpi) m_gui.SetDisplayDpi(m_dpi);
     m_gui.SetDesktopColour(0xFFFFFF);
     m_system.SetUpTypicalWindows();
     m_system.Registry().Load(kHostRegistry);
@@ -121,8 +132,9 @@ private:
   void Shot(const char* name) {
     qxp::Rect frame;
     if (!m_gui.GetWindowRect(Wizard().GetHwnd(), frame)) return;
-    const qxp::Rect area{frame.left - kMargin, frame.top - kMargin, frame.right + kMargin,
-                         frame.bottom + kMargin};
+    const int32_t margin = qxgfx::ScaleCoord(kMargin, m_dpi);
+    const qxp::Rect area{frame.left - margin, frame.top - margin, frame.right + margin,
+                         frame.bottom + margin};
     const std::filesystem::path path = m_folder / (std::string(name) + ".png");
     if (!m_gui.SaveScreenPng(path.string().c_str(), &area)) {
       m_err << "qxpack preview: cannot write " << path.string() << "\n";
@@ -198,7 +210,8 @@ private:
   }
 
   qxsim::VirtualClock m_clock;
-  qxsim::SimGui m_gui{m_clock};
+  qxsim::SimGui m_gui;
+  uint32_t m_dpi;
   PreviewSystem m_system{m_clock};
   CApp* m_app = nullptr;
   uint32_t m_start = 0;
@@ -212,8 +225,18 @@ private:
 
 }  // namespace
 
+std::optional<uint32_t> PreviewDpi(const std::string& factor) {
+  char* end = nullptr;
+  const double value = std::strtod(factor.c_str(), &end);
+  if (factor.empty() || *end != '\0') return std::nullopt;
+  for (const uint32_t dpi : qxgfx::kSupportedDpis) {
+    if (std::fabs(value * qxgfx::kBaseDpi - dpi) < 1e-6) return dpi;
+  }
+  return std::nullopt;
+}
+
 int RunPreview(const std::filesystem::path& package, const std::filesystem::path& folder,
-               std::ostream& out, std::ostream& err) {
+               std::ostream& out, std::ostream& err, uint32_t dpi) {
   std::vector<uint8_t> bytes;
   std::string error;
   bool inSetup = false;
@@ -227,7 +250,7 @@ int RunPreview(const std::filesystem::path& package, const std::filesystem::path
     err << "qxpack preview: cannot make " << folder.string() << ": " << ec.message() << "\n";
     return 1;
   }
-  Preview preview(folder, out, err);
+  Preview preview(folder, out, err, dpi);
   return preview.Run(std::move(bytes));
 }
 
