@@ -63,6 +63,14 @@ inline __m128i Load16(const uint8_t* p) {
 }
 inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 inline __m128i Ones() { return _mm_set1_epi8(-1); }
+// The three colour planes one after the other, written out rather than
+// counted, so that each plane's vectors stay in registers at -O2 too.
+template <class Body>
+inline void EachPlane(Body body) {
+  body(0);
+  body(1);
+  body(2);
+}
 inline bool AllEqual(__m128i v, __m128i to) {
   return _mm_movemask_epi8(_mm_cmpeq_epi8(v, to)) == 0xFFFF;
 }
@@ -99,25 +107,26 @@ inline __m128i OpacityHalf(__m128i d, __m128i s, __m128i o, __m128i rest) {
 
 // What each rule does with one stretch: the three output vectors of the
 // sixteen pixels at column i, or false when there is nothing to store (a
-// transparent stretch over the frame's own row).
+// transparent stretch over the frame's own row). Each is written twice into
+// the loop of Stretches, which -O2 would rather call.
 template <bool kInPlace>
 struct AlphaStretch {
-  static bool Blend(const Rows& r, const uint8_t* a, size_t i, __m128i out[3]) {
+  [[gnu::always_inline]] static bool Blend(const Rows& r, const uint8_t* a, size_t i, __m128i out[3]) {
     const __m128i av = Load16(a + i);
     if (AllEqual(av, _mm_setzero_si128())) {
       if (kInPlace) return false;
-      for (int k = 0; k < 3; ++k) out[k] = Load16(r.under[k] + i);
+      EachPlane([&](int k) { out[k] = Load16(r.under[k] + i); });
     } else if (AllEqual(av, Ones())) {
-      for (int k = 0; k < 3; ++k) out[k] = OpaqueLanes(Load16(r.under[k] + i), Load16(r.src[k] + i));
+      EachPlane([&](int k) { out[k] = OpaqueLanes(Load16(r.under[k] + i), Load16(r.src[k] + i)); });
     } else {
       const __m128i full = _mm_set1_epi16(256);
       const __m128i lo = Low16(av), hi = High16(av);
       const __m128i loRest = _mm_sub_epi16(full, lo), hiRest = _mm_sub_epi16(full, hi);
-      for (int k = 0; k < 3; ++k) {
+      EachPlane([&](int k) {
         const __m128i d = Load16(r.under[k] + i), s = Load16(r.src[k] + i);
         out[k] = _mm_packus_epi16(AlphaHalf(Low16(d), Low16(s), lo, loRest),
                                   AlphaHalf(High16(d), High16(s), hi, hiRest));
-      }
+      });
     }
     return true;
   }
@@ -125,27 +134,27 @@ struct AlphaStretch {
 
 struct AlphaOpacityStretch {
   __m128i opacity;
-  bool Blend(const Rows& r, const uint8_t* a, size_t i, __m128i out[3]) const {
+  [[gnu::always_inline]] bool Blend(const Rows& r, const uint8_t* a, size_t i, __m128i out[3]) const {
     const __m128i av = Load16(a + i);
     if (AllEqual(av, _mm_setzero_si128())) return false;
     const __m128i lo = _mm_mullo_epi16(Low16(av), opacity), hi = _mm_mullo_epi16(High16(av), opacity);
-    for (int k = 0; k < 3; ++k) {
+    EachPlane([&](int k) {
       const __m128i d = Load16(r.under[k] + i), s = Load16(r.src[k] + i);
       out[k] = _mm_packus_epi16(AlphaOpacityHalf(Low16(d), Low16(s), lo),
                                 AlphaOpacityHalf(High16(d), High16(s), hi));
-    }
+    });
     return true;
   }
 };
 
 struct OpacityStretch {
   __m128i opacity, rest;
-  bool Blend(const Rows& r, const uint8_t*, size_t i, __m128i out[3]) const {
-    for (int k = 0; k < 3; ++k) {
+  [[gnu::always_inline]] bool Blend(const Rows& r, const uint8_t*, size_t i, __m128i out[3]) const {
+    EachPlane([&](int k) {
       const __m128i d = Load16(r.under[k] + i), s = Load16(r.src[k] + i);
       out[k] = _mm_packus_epi16(OpacityHalf(Low16(d), Low16(s), opacity, rest),
                                 OpacityHalf(High16(d), High16(s), opacity, rest));
-    }
+    });
     return true;
   }
 };
@@ -158,11 +167,11 @@ void Stretches(const Rows& r, const uint8_t* a, size_t n, const Stretch& stretch
   __m128i out[3];
   for (size_t i = 0; i < last; i += kVector) {
     if (stretch.Blend(r, a, i, out)) {
-      for (int k = 0; k < 3; ++k) Store16(r.out[k] + i, out[k]);
+      EachPlane([&](int k) { Store16(r.out[k] + i, out[k]); });
     }
   }
   if (storeTail) {
-    for (int k = 0; k < 3; ++k) Store16(r.out[k] + last, tail[k]);
+    EachPlane([&](int k) { Store16(r.out[k] + last, tail[k]); });
   }
 }
 
