@@ -1,6 +1,7 @@
 #include "tools/pe/pe_image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace qxpe {
@@ -575,8 +576,9 @@ void PeChecksum::AddRun(const uint8_t* data, size_t size) {
   uint64_t lanes = 0;
   unsigned steps = 0;
   for (; i + 8 <= size; i += 8) {
-    uint64_t x = 0;
-    for (int k = 7; k >= 0; --k) x = (x << 8) | data[i + static_cast<size_t>(k)];
+    uint64_t x;
+    std::memcpy(&x, data + i, sizeof x);
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
     lanes += (x & 0x0000FFFF0000FFFFull) + ((x >> 16) & 0x0000FFFF0000FFFFull);
     if (++steps == kStepsPerFlush) {
       m_sum += (lanes & 0xFFFFFFFFu) + (lanes >> 32);
