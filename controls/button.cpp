@@ -40,8 +40,15 @@ bool CQXF_CtrlButton::CreateLayer() {
 
 bool CQXF_CtrlButton::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                              CQXF_Storage* storage) {
-  if (!CQXF_Control::Create(window, id, name, storage)) return false;
+  if (!CQXF_Control::Create(window, id, name, storage) || !ReadSkin()) return false;
+  m_created = true;
+  Draw(kLookNormal);
+  return true;
+}
+
+bool CQXF_CtrlButton::ReadSkin() {
   const CQXF_String folder = SkinFolder(qxschema::kButton);
+  m_bounds = qxctl::kNoRect;
   if (!ReadImage(folder, qxschema::kNormal, m_images[kNormal])) {
     SetError(qxerr::kSkinValueMissing);
     return false;
@@ -50,10 +57,13 @@ bool CQXF_CtrlButton::Create(CQXF_Window* window, int32_t id, const CQXF_String&
   ReadImage(folder, qxschema::kPressed, m_images[kPressed]);
   ReadImage(folder, qxschema::kPressedMouseOut, m_images[kPressedOut]);
   ReadImage(folder, qxschema::kDisabled, m_images[kDisabled]);
-  if (!ReadMask(folder) || !CreateLayer()) return false;
-  m_created = true;
-  Draw(kLookNormal);
-  return true;
+  return ReadMask(folder) && CreateLayer();
+}
+
+void CQXF_CtrlButton::ShowAgain() {
+  const uint8_t shown = m_shownState;
+  m_shownState = kNoLook;
+  Draw(shown);
 }
 
 void CQXF_CtrlButton::ShowLook(uint8_t state, const SkinImage& image, uint8_t opacity) {

@@ -66,6 +66,8 @@ protected:
     const uint8_t* pixels = nullptr;
   };
 
+  bool ReadSkin() override;
+  void ShowAgain() override;
   // Reads folder + value into image; unites a found image into m_bounds.
   bool ReadImage(const CQXF_String& folder, const char* value, SkinImage& image);
   bool ReadMask(const CQXF_String& folder);

@@ -10,8 +10,21 @@ CQXF_CtrlCheckBox::~CQXF_CtrlCheckBox() = default;
 
 bool CQXF_CtrlCheckBox::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                                CQXF_Storage* storage) {
-  if (!CQXF_Control::Create(window, id, name, storage)) return false;
+  if (!CQXF_Control::Create(window, id, name, storage) || !ReadSkin()) return false;
+  m_created = true;
+  Draw(kLookNormalOff);
+  return true;
+}
+
+void CQXF_CtrlCheckBox::ShowAgain() {
+  const uint8_t shown = m_shownState;
+  m_shownState = kNoLook;
+  Draw(shown);
+}
+
+bool CQXF_CtrlCheckBox::ReadSkin() {
   const CQXF_String folder = SkinFolder(qxschema::kCheckBox);
+  m_bounds = qxctl::kNoRect;
   const bool normalOn = ReadImage(folder, qxschema::kNormalOn, m_images[kNormal]);
   const bool normalOff = ReadImage(folder, qxschema::kNormalOff, m_off[kNormal]);
   if (!normalOn || !normalOff) {
@@ -26,10 +39,7 @@ bool CQXF_CtrlCheckBox::Create(CQXF_Window* window, int32_t id, const CQXF_Strin
   ReadImage(folder, qxschema::kPressedOff, m_off[kPressed]);
   ReadImage(folder, qxschema::kPressedMouseOutOn, m_images[kPressedOut]);
   ReadImage(folder, qxschema::kPressedMouseOutOff, m_off[kPressedOut]);
-  if (!ReadMask(folder) || !CreateLayer()) return false;
-  m_created = true;
-  Draw(kLookNormalOff);
-  return true;
+  return ReadMask(folder) && CreateLayer();
 }
 
 void CQXF_CtrlCheckBox::Draw(uint8_t state) {

@@ -35,6 +35,8 @@ public:
   bool OnMouseUp(int32_t x, int32_t y, uint8_t keys) override;
 
 private:
+  bool ReadSkin() override;
+  void ShowAgain() override;
   void DrawMouseLook(MousePlace place) override;
   // The Off pictures, in the button's slot order up to the disabled one.
   SkinImage m_off[kMask];

@@ -236,7 +236,23 @@ bool CQXF_Control::IsRepeatTick(uint32_t timer) {
   return timer == qxctl::kRepeatTimer;
 }
 
+bool CQXF_Control::ReadSkin() { return true; }
+
+void CQXF_Control::ShowAgain() {}
+
+bool CQXF_Control::ChangeDpi(uint32_t dpi) {
+  if (dpi == m_dpi) return true;
+  m_dpi = dpi;
+  if (!m_created) return true;
+  m_rereading = true;
+  const bool read = ReadSkin();
+  m_rereading = false;
+  if (read) ShowAgain();
+  return read;
+}
+
 bool CQXF_Control::AddToWindow(CQXF_Layer& layer) {
+  if (m_rereading) return true;
   if (m_window->AddLayer(&layer) >= 0) return true;
   CopyError(*m_window);
   return false;
@@ -247,6 +263,9 @@ bool CQXF_Control::CreateLayerAt(CQXF_Layer& layer, const QXRect& r) {
     CopyError(layer);
     return false;
   }
+  // Transparent until the kind draws: a kind that has nothing to draw yet
+  // (a field without a font) shows nothing, not what the memory held.
+  std::memset(layer.GetPlane(0), 0, size_t{4} * layer.GetPlaneSize());
   return AddToWindow(layer);
 }
 

@@ -194,10 +194,16 @@ public:
   uint32_t GetDpi() const { return m_dpi; }
   int32_t Scaled(int32_t value) const;
   QXRect Scaled(const QXRect& rect) const;
-  // Adds one of the control's layers to the window's layer set; on failure the
+  // The window has come to another display scale: the control reads its
+  // skin again at dpi and shows what it showed (look, value, text, opacity)
+  // at the new places. Its layers keep their places in the window's layer
+  // set. False (with the code) when the skin cannot be read at dpi.
+  bool ChangeDpi(uint32_t dpi);
+  // Adds one of the control's layers to the window's layer set (while the
+  // skin is read again, the layer is there already); on failure the
   // window's code is taken over.
   bool AddToWindow(CQXF_Layer& layer);
-  // Creates the layer over the rectangle, then adds it to the window.
+  // Creates the layer over the rectangle, all transparent, then adds it to the window.
   bool CreateLayerAt(CQXF_Layer& layer, const QXRect& rect);
 
   // Copies rows of a four-plane skin image of rect's size into a four-plane
@@ -261,7 +267,15 @@ protected:
   bool m_hidden = false;
   uint32_t m_dpi = 96;
 
+  // Reads the kind's skin values at GetDpi() and makes its layers at their
+  // places: once at creation (after the base's Create) and again at every
+  // change of scale, over what the last reading left.
+  virtual bool ReadSkin();
+  // After ReadSkin at a new scale: draws the state the control is in again.
+  virtual void ShowAgain();
+
 private:
+  bool m_rereading = false;
   // Disabled or hidden, the control takes no further part in a press of
   // the mouse: its timers stop, the kind forgets the press, and the window
   // sends the release where the mouse is, which is no longer this control.

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr uint32_t kCaretTimer = 2;
+// The caret's width at 100 %.
+constexpr uint8_t kCaretWidth = 1;
 
 // Colours: byte 0 red .. byte 3 alpha.
 constexpr uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
@@ -83,23 +85,30 @@ bool CQXF_CtrlEditLine::Create(CQXF_Window* window, int32_t id, const CQXF_Strin
   // Read here rather than at construction: the system services are certain
   // to be installed once the window creates its controls.
   m_caretPeriod = uint16_t(qxp::System().CaretBlinkTime());
+  if (!ReadSkin()) return false;
+  m_created = true;
+  Draw(kLookNormal);
+  return true;
+}
+
+void CQXF_CtrlEditLine::ShowAgain() { Update(); }
+
+bool CQXF_CtrlEditLine::ReadSkin() {
   const CQXF_String folder = SkinFolder(qxschema::kEditLine);
   uint16_t left = 0, top = 0, right = 0, bottom = 0;
   // A rectangle without area would give a layer without pixels.
-  if (!storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectLeft), left) ||
-      !storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectTop), top) ||
-      !storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectRight), right) ||
-      !storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectBottom), bottom) || right <= left ||
+  if (!m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectLeft), left) ||
+      !m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectTop), top) ||
+      !m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectRight), right) ||
+      !m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectBottom), bottom) || right <= left ||
       bottom <= top) {
     SetError(qxerr::kSkinValueMissing);
     return false;
   }
   m_rect = Scaled(QXRect{left, top, right, bottom});
   if (!CreateLayerAt(m_layer, m_rect)) return false;
-  m_caretWidth = uint8_t(Scaled(m_caretWidth));
+  m_caretWidth = uint8_t(Scaled(kCaretWidth));
   SetMargins(m_marginLeft, m_marginTop, m_marginRight, m_marginBottom);
-  m_created = true;
-  Draw(kLookNormal);
   return true;
 }
 

@@ -82,6 +82,8 @@ public:
   const CQXF_Layer& GetLayer() const { return m_layer; }
 
 private:
+  bool ReadSkin() override;
+  void ShowAgain() override;
   void Layout();
   void Render();
   void Blend(uint32_t colour, uint32_t x, uint32_t y, uint8_t coverage);

@@ -14,6 +14,9 @@ namespace {
 // Fill's plane mask for the alpha plane alone, and for all four.
 constexpr uint8_t kAlphaPlane = 8;
 constexpr uint8_t kAllPlanes = 0xF;
+// The text's insets in the rectangle and the rows' height at 100 %.
+constexpr int16_t kInset = 5;
+constexpr uint16_t kItemHeight = 20;
 
 }  // namespace
 
@@ -25,7 +28,15 @@ CQXF_CtrlList::~CQXF_CtrlList() {
 
 bool CQXF_CtrlList::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                            CQXF_Storage* storage) {
-  if (!CQXF_Control::Create(window, id, name, storage)) return false;
+  if (!CQXF_Control::Create(window, id, name, storage) || !ReadSkin()) return false;
+  m_created = true;
+  Draw(kLookNormal);
+  return true;
+}
+
+void CQXF_CtrlList::ShowAgain() { Draw(kRedrawOnly); }
+
+bool CQXF_CtrlList::ReadSkin() {
   const CQXF_String folder = SkinFolder(qxschema::kList);
   qxctl::SkinPicture* sets[] = {m_background, m_foreground};
   const char* const* looks[] = {qxschema::kListBackgroundLooks, qxschema::kListForegroundLooks};
@@ -38,19 +49,20 @@ bool CQXF_CtrlList::Create(CQXF_Window* window, int32_t id, const CQXF_String& n
   }
   uint16_t left = 0, top = 0, right = 0, bottom = 0;
   if (!m_background[kSelected].pixels || !m_foreground[kSelected].pixels ||
-      !storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectLeft), left) ||
-      !storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectTop), top) ||
-      !storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectRight), right) ||
-      !storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectBottom), bottom) || right <= left ||
+      !m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectLeft), left) ||
+      !m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectTop), top) ||
+      !m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectRight), right) ||
+      !m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kRectBottom), bottom) || right <= left ||
       bottom <= top) {
     SetError(qxerr::kSkinValueMissing);
     return false;
   }
   m_listRect = Scaled(QXRect{left, top, right, bottom});
   // The text's insets and rows scale with the font drawn for the scale.
-  m_insetLeft = int16_t(Scaled(m_insetLeft));
-  m_insetTop = int16_t(Scaled(m_insetTop));
-  m_itemHeight = uint16_t(Scaled(m_itemHeight));
+  m_insetLeft = int16_t(Scaled(kInset));
+  m_insetTop = int16_t(Scaled(kInset));
+  m_itemHeight = uint16_t(Scaled(kItemHeight));
+  m_backgroundBounds = qxctl::kNoRect;
   for (uint32_t k = 0; k < kSelected; ++k)
     if (m_background[k].pixels) qxctl::UniteRect(m_backgroundBounds, m_background[k].rect);
   qxctl::FinishUnion(m_backgroundBounds);
@@ -62,11 +74,7 @@ bool CQXF_CtrlList::Create(CQXF_Window* window, int32_t id, const CQXF_String& n
     CopyError(m_textLayer);
     return false;
   }
-  if (!CreateLayerAt(m_backgroundLayer, m_backgroundBounds)) return false;
-  if (!AddToWindow(m_textLayer)) return false;
-  m_created = true;
-  Draw(kLookNormal);
-  return true;
+  return CreateLayerAt(m_backgroundLayer, m_backgroundBounds) && AddToWindow(m_textLayer);
 }
 
 // --- Drawing -----------------------------------------------------------------

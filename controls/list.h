@@ -89,6 +89,8 @@ private:
   static constexpr uint8_t kRedrawSync = 254;
   static constexpr uint8_t kRedrawOnly = 253;
 
+  bool ReadSkin() override;
+  void ShowAgain() override;
   void Draw(uint8_t code);
   // The look's picture of a set, falling back to the normal one; null for none.
   static const qxctl::SkinPicture* LookPicture(const qxctl::SkinPicture* set, uint8_t look);
@@ -104,9 +106,9 @@ private:
   QXRect m_backgroundBounds = qxctl::kNoRect;
   uint8_t m_shownState = kNoLook;
   CQXF_String m_itemText;
-  int16_t m_insetLeft = 5;
-  int16_t m_insetTop = 5;
-  uint16_t m_itemHeight = 20;
+  int16_t m_insetLeft = 0;
+  int16_t m_insetTop = 0;
+  uint16_t m_itemHeight = 1;
   int32_t m_current = -1;
   // Each item's tag is the index of its flag: 1 selected.
   CQXF_StringArray m_items;

@@ -12,7 +12,15 @@ CQXF_CtrlProgress::~CQXF_CtrlProgress() = default;
 
 bool CQXF_CtrlProgress::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                                CQXF_Storage* storage) {
-  if (!CQXF_Control::Create(window, id, name, storage)) return false;
+  if (!CQXF_Control::Create(window, id, name, storage) || !ReadSkin()) return false;
+  m_created = true;
+  SetValue(50.0);
+  return true;
+}
+
+void CQXF_CtrlProgress::ShowAgain() { Draw(); }
+
+bool CQXF_CtrlProgress::ReadSkin() {
   const CQXF_String folder = SkinFolder(qxschema::kProgress);
   m_normal =
       LoadSkinImage(qxctl::ValuePath(folder, qxschema::kNormal), m_normalBuffer, m_rectNormal);
@@ -23,10 +31,7 @@ bool CQXF_CtrlProgress::Create(CQXF_Window* window, int32_t id, const CQXF_Strin
     return false;
   }
   m_bounds = m_rectNormal;
-  if (!CreateLayerAt(m_layer, m_bounds)) return false;
-  m_created = true;
-  SetValue(50.0);
-  return true;
+  return CreateLayerAt(m_layer, m_bounds);
 }
 
 void CQXF_CtrlProgress::SetLimits(double minimum, double maximum) {

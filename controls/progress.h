@@ -32,6 +32,8 @@ public:
   const CQXF_Layer& GetLayer() const { return m_layer; }
 
 private:
+  bool ReadSkin() override;
+  void ShowAgain() override;
   void Draw();
 
   QXRect m_rectNormal{};

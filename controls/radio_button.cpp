@@ -14,8 +14,21 @@ CQXF_CtrlRadioButton::~CQXF_CtrlRadioButton() = default;
 
 bool CQXF_CtrlRadioButton::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                                   CQXF_Storage* storage) {
-  if (!CQXF_Control::Create(window, id, name, storage)) return false;
+  if (!CQXF_Control::Create(window, id, name, storage) || !ReadSkin()) return false;
+  m_created = true;
+  Draw(kLookUnchecked);
+  return true;
+}
+
+void CQXF_CtrlRadioButton::ShowAgain() {
+  const uint8_t shown = m_shownState;
+  m_shownState = kNoLook;
+  Draw(shown);
+}
+
+bool CQXF_CtrlRadioButton::ReadSkin() {
   const CQXF_String folder = SkinFolder(qxschema::kRadioButton);
+  m_bounds = qxctl::kNoRect;
   const bool normalOn = ReadImage(folder, qxschema::kNormalOn, m_images[kNormal]);
   const bool normalOff = ReadImage(folder, qxschema::kNormalOff, m_normalOff);
   if (!normalOn || !normalOff) {
@@ -30,11 +43,9 @@ bool CQXF_CtrlRadioButton::Create(CQXF_Window* window, int32_t id, const CQXF_St
   if (!ReadMask(folder)) return false;
   uint8_t group = 0;
   // Without a group number the button is in group 0.
-  if (storage->GetByte(qxctl::ValuePath(folder, qxschema::kGroupId), group)) m_group = group;
-  if (!CreateLayer()) return false;
-  m_created = true;
-  Draw(kLookUnchecked);
-  return true;
+  if (!m_created && m_storage->GetByte(qxctl::ValuePath(folder, qxschema::kGroupId), group))
+    m_group = group;
+  return CreateLayer();
 }
 
 void CQXF_CtrlRadioButton::Draw(uint8_t state) {

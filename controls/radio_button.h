@@ -34,6 +34,8 @@ public:
   bool OnMouseUp(int32_t x, int32_t y, uint8_t keys) override;
 
 private:
+  bool ReadSkin() override;
+  void ShowAgain() override;
   void DrawMouseLook(MousePlace place) override;
   void Draw(uint8_t state);
 

@@ -23,6 +23,7 @@ CQXF_CtrlScrollBar::~CQXF_CtrlScrollBar() = default;
 bool CQXF_CtrlScrollBar::ReadLooks(const CQXF_String& folder, const char* const* names,
                                    SkinImage* images, QXRect& bounds) {
   bool any = false;
+  bounds = qxctl::kNoRect;
   for (uint32_t look = 0; look < kLookCount; ++look) {
     SkinImage& image = images[look];
     image.pixels = LoadSkinImage(qxctl::ValuePath(folder, names[look]), image.buffer, image.rect);
@@ -66,7 +67,24 @@ bool CQXF_CtrlScrollBar::CreateLayers() {
 
 bool CQXF_CtrlScrollBar::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                                 CQXF_Storage* storage) {
-  if (!CQXF_Control::Create(window, id, name, storage)) return false;
+  if (!CQXF_Control::Create(window, id, name, storage) || !ReadSkin()) return false;
+  m_created = true;
+  Draw(kLookNormal);
+  return true;
+}
+
+void CQXF_CtrlScrollBar::ShowAgain() {
+  const uint8_t state = m_thumbShown == kNoLook ? kLookNormal : m_thumbShown;
+  m_backgroundShown = m_thumbShown = kNoLook;
+  m_thumbRect = QXRect{};
+  Draw(state);
+  // The thumb stands where the position puts it on the new track.
+  MoveThumb(KeepInTrack(TrackStart() + qxctl::ThumbOffset(TrackLength(), m_thumbSize.length,
+                                                          m_range, m_page, m_position)));
+  Refresh();
+}
+
+bool CQXF_CtrlScrollBar::ReadSkin() {
   const CQXF_String folder = SkinFolder(qxschema::kScrollBar);
   uint8_t vertical = 0;
   m_vertical = m_storage->GetByte(qxctl::ValuePath(folder, qxschema::kIsVertical), vertical) &&
@@ -98,8 +116,6 @@ bool CQXF_CtrlScrollBar::Create(CQXF_Window* window, int32_t id, const CQXF_Stri
       qxctl::CountThumbSegments(m_thumbData.pixels, uint32_t(map.x1 - map.x0),
                                 uint32_t(map.y1 - map.y0), m_vertical),
       m_vertical ? map.y0 : map.x0, m_dpi);
-  m_created = true;
-  Draw(kLookNormal);
   return true;
 }
 

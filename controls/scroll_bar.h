@@ -74,6 +74,8 @@ private:
     const uint8_t* pixels = nullptr;
   };
 
+  bool ReadSkin() override;
+  void ShowAgain() override;
   bool ReadLooks(const CQXF_String& folder, const char* const* names, SkinImage* images,
                  QXRect& bounds);
   bool CreateLayers();

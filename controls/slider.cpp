@@ -101,7 +101,8 @@ bool CQXF_CtrlSlider::ReadPath(const CQXF_String& folder) {
   Fill(known, last);
   const int32_t dx = int32_t(points[0].x) - points[last].x;
   const int32_t dy = int32_t(points[0].y) - points[last].y;
-  if (dx * dx + dy * dy <= kClosedDistance) m_wrapAround = true;
+  // Read again at another scale, the path keeps the application's choice.
+  if (!m_created && dx * dx + dy * dy <= kClosedDistance) m_wrapAround = true;
   // Whether the path is closed is the skin's 100 % drawing's to say; the
   // points themselves lie where the scaled pictures put them.
   for (uint32_t i = 0; i < count; ++i) {
@@ -128,7 +129,21 @@ bool CQXF_CtrlSlider::CreateLayer(CQXF_Layer& layer, const QXRect& bounds) {
 
 bool CQXF_CtrlSlider::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                              CQXF_Storage* storage) {
-  if (!CQXF_Control::Create(window, id, name, storage)) return false;
+  if (!CQXF_Control::Create(window, id, name, storage) || !ReadSkin()) return false;
+  m_created = true;
+  Draw(kLookNormal);
+  MoveToPoint(0, true);
+  return true;
+}
+
+void CQXF_CtrlSlider::ShowAgain() {
+  const uint8_t state = m_thumbShown == kNoLook ? kLookNormal : m_thumbShown;
+  m_backgroundShown = m_thumbShown = kNoLook;
+  Draw(state);
+  MoveToPoint(m_pointIndex, false);
+}
+
+bool CQXF_CtrlSlider::ReadSkin() {
   const CQXF_String folder = SkinFolder(qxschema::kSlider);
   if (!ReadPath(folder)) return false;
   ReadLooks(folder, qxschema::kBackgroundLooks, m_background, m_backgroundBounds);
@@ -137,20 +152,16 @@ bool CQXF_CtrlSlider::Create(CQXF_Window* window, int32_t id, const CQXF_String&
                                    m_hotZone.buffer, m_hotZone.rect, qxskin::kMaskPlanes);
   uint16_t hotX = 0;
   uint16_t hotY = 0;
-  if (!m_hotZone.pixels || !storage->GetWord(qxctl::ValuePath(folder, qxschema::kHotSpotX), hotX) ||
-      !storage->GetWord(qxctl::ValuePath(folder, qxschema::kHotSpotY), hotY)) {
+  if (!m_hotZone.pixels ||
+      !m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kHotSpotX), hotX) ||
+      !m_storage->GetWord(qxctl::ValuePath(folder, qxschema::kHotSpotY), hotY)) {
     SetError(qxerr::kSkinValueMissing);
     return false;
   }
   m_hotX = Scaled(hotX) - m_thumbBounds.x0;
   m_hotY = Scaled(hotY) - m_thumbBounds.y0;
-  if (!CreateLayer(m_backgroundLayer, m_backgroundBounds) ||
-      !CreateLayer(m_thumbLayer, m_thumbBounds))
-    return false;
-  m_created = true;
-  Draw(kLookNormal);
-  MoveToPoint(0, true);
-  return true;
+  return CreateLayer(m_backgroundLayer, m_backgroundBounds) &&
+         CreateLayer(m_thumbLayer, m_thumbBounds);
 }
 
 const CQXF_CtrlSlider::SkinImage* CQXF_CtrlSlider::ChooseLook(const SkinImage* images,

@@ -79,6 +79,8 @@ private:
 
   Point* Points() { return reinterpret_cast<Point*>(m_points.GetData()); }
   const Point* Points() const { return reinterpret_cast<const Point*>(m_points.GetData()); }
+  bool ReadSkin() override;
+  void ShowAgain() override;
   bool ReadPath(const CQXF_String& folder);
   // Values between two points of known value, by index.
   void Fill(uint32_t a, uint32_t b);

@@ -9,14 +9,27 @@ CQXF_CtrlStaticImage::~CQXF_CtrlStaticImage() = default;
 
 bool CQXF_CtrlStaticImage::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                                   CQXF_Storage* storage) {
-  if (!CQXF_Control::Create(window, id, name, storage)) return false;
-  m_looks.Read(*this, SkinFolder(qxschema::kStaticImage));
-  const QXRect& b = m_looks.Bounds();
-  // Without pictures there is nothing to draw and no layer.
-  if (!qxctl::IsNoRect(b) && !CreateLayerAt(m_layer, b)) return false;
+  if (!CQXF_Control::Create(window, id, name, storage) || !ReadSkin()) return false;
   m_created = true;
   Draw(qxctl::StaticLooks::kLookNormal);
   return true;
+}
+
+bool CQXF_CtrlStaticImage::ReadSkin() {
+  m_looks.Read(*this, SkinFolder(qxschema::kStaticImage));
+  const QXRect& b = m_looks.Bounds();
+  // Without pictures there is nothing to draw and no layer.
+  return qxctl::IsNoRect(b) || CreateLayerAt(m_layer, b);
+}
+
+void CQXF_CtrlStaticImage::ShowAgain() {
+  // A fade in progress keeps its opacity.
+  const uint8_t opacity = m_layer.GetOpacity();
+  const uint8_t shown = m_shownState;
+  m_shownState = qxctl::StaticLooks::kNoLook;
+  Draw(shown);
+  m_layer.SetOpacity(opacity);
+  Refresh();
 }
 
 void CQXF_CtrlStaticImage::Draw(uint8_t state) {

@@ -46,6 +46,10 @@ public:
     int16_t delta;
   };
 
+protected:
+  bool ReadSkin() override;
+  void ShowAgain() override;
+
 private:
   bool Forward(uint32_t code, int32_t x, int32_t y);
   void Draw(uint8_t state);

@@ -17,21 +17,29 @@ CQXF_CtrlStaticText::~CQXF_CtrlStaticText() = default;
 
 bool CQXF_CtrlStaticText::Create(CQXF_Window* window, int32_t id, const CQXF_String& name,
                                  CQXF_Storage* storage) {
-  if (!CQXF_Control::Create(window, id, name, storage)) return false;
-  m_looks.Read(*this, SkinFolder(qxschema::kStaticText));
-  const QXRect& b = m_looks.Bounds();
-  if (!qxctl::IsNoRect(b)) {
-    if (!m_layer.CreateFixed(int16_t(b.x0), int16_t(b.y0), uint16_t(b.x1 - b.x0),
-                             uint16_t(b.y1 - b.y0))) {
-      CopyError(m_layer);
-      return false;
-    }
-    m_layer.SetLayoutDpi(m_dpi);
-    if (!AddToWindow(m_layer)) return false;
-  }
+  if (!CQXF_Control::Create(window, id, name, storage) || !ReadSkin()) return false;
   m_created = true;
   Draw(qxctl::StaticLooks::kLookNormal);
   return true;
+}
+
+bool CQXF_CtrlStaticText::ReadSkin() {
+  m_looks.Read(*this, SkinFolder(qxschema::kStaticText));
+  const QXRect& b = m_looks.Bounds();
+  if (qxctl::IsNoRect(b)) return true;
+  if (!m_layer.CreateFixed(int16_t(b.x0), int16_t(b.y0), uint16_t(b.x1 - b.x0),
+                           uint16_t(b.y1 - b.y0))) {
+    CopyError(m_layer);
+    return false;
+  }
+  m_layer.SetLayoutDpi(m_dpi);
+  return AddToWindow(m_layer);
+}
+
+void CQXF_CtrlStaticText::ShowAgain() {
+  const uint8_t shown = m_shownState;
+  m_shownState = qxctl::StaticLooks::kNoLook;
+  Draw(shown);
 }
 
 void CQXF_CtrlStaticText::RenderText() {

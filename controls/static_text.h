@@ -36,6 +36,8 @@ public:
   const CQXF_TextLayer& GetLayer() const { return m_layer; }
 
 private:
+  bool ReadSkin() override;
+  void ShowAgain() override;
   void Draw(uint8_t state);
   // The glyphs over the picture now in the layer.
   void RenderText();

@@ -574,7 +574,16 @@ bool CQXF_Window::RescaleTo(uint32_t dpi, const qxp::Rect* suggested) {
   if (m_hasInactiveCaption) m_inactiveCaption.SwapPicture(inactive);
   ScaleShadow();
   if (m_dragMask) TakeDragArea(drag);
-  const bool derived = OnDpiChanged(previous);
+  // The fonts first: the controls' texts are drawn again with them.
+  bool controlsScaled = ReloadFonts();
+  for (uint32_t i = 0; i < m_controls.GetCount(); ++i) {
+    CQXF_Control* control = GetControl(static_cast<int32_t>(i));
+    if (control && !control->ChangeDpi(dpi)) {
+      CopyError(*control);
+      controlsScaled = false;
+    }
+  }
+  const bool derived = OnDpiChanged(previous) && controlsScaled;
   Compose(kWholeArea, kWholeArea, kWholeArea, kWholeArea);
 
   qxp::Rect frame;
@@ -722,8 +731,36 @@ int32_t CQXF_Window::LoadFont(const CQXF_String& name) {
   if (index < 0) {
     CopyError(m_fonts);
     delete font;
+    return -1;
+  }
+  if (m_fontNames.Add(name, 0) != index) {
+    m_fonts.RemoveAt(static_cast<uint32_t>(index));
+    delete font;
+    SetError(qxerr::kOutOfMemory);
+    return -1;
   }
   return index;
+}
+
+// Each font is read again as rendered for the window's scale, into the same
+// object, so that the texts that hold it keep it; a font that cannot be
+// read at the new scale stays as it was.
+bool CQXF_Window::ReloadFonts() {
+  CQXF_Storage* storage = AppStorage();
+  if (!storage) return m_fonts.GetCount() == 0;
+  bool all = true;
+  for (uint32_t i = 0; i < m_fonts.GetCount(); ++i) {
+    const CQXF_String path =
+        qxgfx::FontPathAt(*storage, m_fontNames.GetString(i).GetBuffer(), m_dpi);
+    CQXF_Font probe;
+    if (!probe.Load(*storage, path)) {
+      CopyError(probe);
+      all = false;
+      continue;
+    }
+    GetFont(static_cast<int32_t>(i))->Load(*storage, path);
+  }
+  return all;
 }
 
 CQXF_Font* CQXF_Window::GetFont(int32_t index) const {

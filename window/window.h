@@ -5,6 +5,7 @@
 #include "foundation/mem.h"
 #include "foundation/ptr_array.h"
 #include "foundation/string.h"
+#include "foundation/string_array.h"
 #include "graphics/layer.h"
 #include "graphics/layer_set.h"
 #include "graphics/offscreen_bitmap.h"
@@ -175,6 +176,7 @@ private:
   qxp::RegionHandle OutlineRegion(const CQXF_Layer& background);
   uint32_t PlacementDpi(int32_t x, int32_t y, uint32_t width, uint32_t height);
   void ScaleShadow();
+  bool ReloadFonts();
   void ChangeDpi(uint32_t dpi, const qxp::Rect* suggested);
   bool RescaleTo(uint32_t dpi, const qxp::Rect* suggested);
   void Place(int32_t& x, int32_t& y);
@@ -227,6 +229,7 @@ private:
   int32_t m_pressedControl = -1;
   int32_t m_focusControl = -1;
   CQXF_PtrArray m_fonts;  // owned
+  CQXF_StringArray m_fontNames;  // the name each of m_fonts was loaded by
   uint32_t m_doubleClickTime = 0;
   qxwin::ClickSequence m_clicks;
   int32_t m_hoverControl = -16;  // never a routing result: the first move reports a change

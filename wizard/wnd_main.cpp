@@ -189,16 +189,27 @@ bool CWndMain::CreateEditField() {
   m_editWindow = gui.CreateNativeWindow(desc);
   if (!m_editWindow) return false;
 
+  MakeClipRegion();
+  m_hook.previous = gui.SetWindowHandler(GetHwnd(), &m_hook);
+  m_editBrush = gui.CreateSolidBrush(kEditBackground);
+  m_disabledBrush = gui.CreateSolidBrush(kDisabledBackground);
+  MakeEditFont();
+  return true;
+}
+
+void CWndMain::MakeClipRegion() {
+  qxp::IGui& gui = qxp::Gui();
+  if (m_clipRegion) gui.FreeRegion(m_clipRegion);
+  const QXRect place = GetEditRect();
   m_clipRegion = gui.CreateRectRegion(0, 0, Scaled(kClipWidth), Scaled(kClipHeight));
   qxp::RegionHandle edit = gui.CreateRectRegion(place.x0, place.y0, Scaled(kClipEditRight),
                                                 Scaled(kClipEditBottom));
   if (m_clipRegion && edit) gui.CombineRegion(m_clipRegion, m_clipRegion, edit, qxw::RGN_XOR);
   if (edit) gui.FreeRegion(edit);
+}
 
-  m_hook.previous = gui.SetWindowHandler(GetHwnd(), &m_hook);
-  m_editBrush = gui.CreateSolidBrush(kEditBackground);
-  m_disabledBrush = gui.CreateSolidBrush(kDisabledBackground);
-
+void CWndMain::MakeEditFont() {
+  qxp::IGui& gui = qxp::Gui();
   qxp::FontSpec font;
   // A negative height asks for the letters' own height, without the
   // leading, as the skin's fonts are measured.
@@ -209,10 +220,30 @@ bool CWndMain::CreateEditField() {
   font.clipPrecision = qxw::CLIP_DEFAULT_PRECIS;
   font.quality = qxw::ANTIALIASED_QUALITY;
   font.pitchAndFamily = qxw::VARIABLE_PITCH | qxw::FF_SWISS;
+  const qxp::FontHandle previous = m_editFont;
   m_editFont = gui.MakeFont(font);
+  // The field lets go of the old font before it is freed.
   if (m_editFont)
     gui.SendWindowMessage(m_editWindow, qxw::WM_SETFONT,
-                          static_cast<uintptr_t>(qxp::ValueOf(m_editFont)), 0);
+                          static_cast<uintptr_t>(qxp::ValueOf(m_editFont)), previous ? 1 : 0);
+  if (previous) {
+    if (m_editFont)
+      gui.FreeFont(previous);
+    else
+      m_editFont = previous;
+  }
+}
+
+bool CWndMain::OnDpiChanged(uint32_t previousDpi) {
+  // The skinned controls and their texts came along with the window; the
+  // native edit field takes its scaled place and a font of the scaled
+  // height, and the area the skinned drawing spares follows it.
+  if (!m_editWindow) return true;
+  const QXRect place = GetEditRect();
+  qxp::Gui().MoveWindow(m_editWindow, place.x0, place.y0, place.x1 - place.x0,
+                        place.y1 - place.y0, m_editShown);
+  MakeClipRegion();
+  MakeEditFont();
   return true;
 }
 

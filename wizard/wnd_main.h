@@ -90,6 +90,7 @@ public:
   bool OnKeyDown(uint8_t key, uint8_t modifiers) override;
   bool OnControlNotify(uint32_t code, int32_t index, const char* name, uint8_t kind,
                        void* data) override;
+  bool OnDpiChanged(uint32_t previousDpi) override;
 
   // --- Pages -----------------------------------------------------------------
   void ShowAgreementPage();
@@ -153,6 +154,10 @@ private:
   // A place of the wizard's 100 % layout at the window's display scale.
   int32_t Scaled(int32_t value) const;
   bool CreateEditField();
+  // The region of what the skinned drawing may cover while the field is
+  // shown, and the field's font, both at the window's scale.
+  void MakeClipRegion();
+  void MakeEditFont();
   bool CreateParts();
   void ShowPart(Part part);
   void DisablePart(Part part);

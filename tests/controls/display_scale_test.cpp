@@ -12,6 +12,7 @@
 #include "controls/check_box.h"
 #include "controls/edit_line.h"
 #include "controls/list.h"
+#include "controls/progress.h"
 #include "controls/radio_button.h"
 #include "controls/ruler.h"
 #include "controls/scroll_bar.h"
@@ -37,7 +38,7 @@ const Part kParts[] = {{qxctl::kButton, "Go"},           {qxctl::kStaticText, "T
                        {qxctl::kRuler, "Scale"},         {qxctl::kStaticImage, "Badge"},
                        {qxctl::kProgress, "Progress"}};
 constexpr size_t kGo = 0, kTitle = 1, kOption = 2, kChoice = 3, kName = 4, kItems = 5,
-                 kLevel = 6, kScroll = 7;
+                 kLevel = 6, kScroll = 7, kProgressPart = 10;
 
 // What a control shows of its geometry, whatever its kind.
 QXRect Bounds(CQXF_Control& control) {
@@ -278,6 +279,66 @@ TEST_P(ScaledGallery, TextStartsAtTheScaledPenPositions) {
   uint32_t gw = 0, gh = 0;
   font->GetGlyph('I', lb, rb, top, gw, gh);
   EXPECT_EQ(firstColumn, S(3) + (lb > 0 ? lb : 0));
+}
+
+TEST_P(ScaledGallery, MovedToTheScaleItShowsWhatAWindowMadeThereShows) {
+  // The same state in both windows: a scrolled bar, a slider moved on, a
+  // checked box, a list with a selection, a field with text, a dimmed
+  // button and the progress at 30.
+  const auto prepare = [this] {
+    Get<CQXF_CtrlScrollBar>(kScroll).SetRange(100, 20);
+    Get<CQXF_CtrlScrollBar>(kScroll).SetPosition(40);
+    Get<CQXF_CtrlSlider>(kLevel).MoveToPoint(5, false);
+    controls[kOption]->SetChecked(true, false);
+    auto& list = Get<CQXF_CtrlList>(kItems);
+    for (const char* item : {"one", "two", "three"}) list.AddItem(item);
+    list.SelectRange(1, 1, true, false);
+    Get<CQXF_CtrlEditLine>(kName).SetText("typed");
+    controls[kGo]->SetDisabledAlpha(120);
+    controls[kGo]->SetEnabled(false);
+    Get<CQXF_CtrlProgress>(kProgressPart).SetValue(30);
+    window->Compose(kNoCoord, kNoCoord, kNoCoord, kNoCoord);
+    window->Redraw(kNoCoord, kNoCoord, kNoCoord, kNoCoord);
+  };
+  const auto surface = [this] {
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < window->GetHeight(); ++y)
+      for (int32_t x = 0; x < window->GetWidth(); ++x)
+        pixels.push_back(gui.SurfacePixel(window->GetHwnd(), x, y));
+    return pixels;
+  };
+  ShowAt(GetParam());
+  prepare();
+  std::vector<QXRect> made;
+  for (CQXF_Control* control : controls) made.push_back(Bounds(*control));
+  const QXRect thumb = Get<CQXF_CtrlScrollBar>(kScroll).GetThumbRect();
+  const QXRect knob = Get<CQXF_CtrlSlider>(kLevel).GetThumbLayer().GetBounds();
+  const std::vector<uint32_t> wanted = surface();
+
+  ShowAt(96);
+  prepare();
+  gui.SetDisplayDpi(GetParam());
+  gui.RunPending();
+  ASSERT_EQ(window->GetDpi(), GetParam());
+  for (size_t i = 0; i < controls.size(); ++i) {
+    EXPECT_EQ(controls[i]->GetDpi(), GetParam()) << kParts[i].name;
+    EXPECT_EQ(Bounds(*controls[i]), made[i]) << kParts[i].name;
+  }
+  EXPECT_EQ(Get<CQXF_CtrlScrollBar>(kScroll).GetThumbRect(), thumb);
+  EXPECT_EQ(Get<CQXF_CtrlScrollBar>(kScroll).GetPosition(), 40u);
+  EXPECT_EQ(Get<CQXF_CtrlSlider>(kLevel).GetThumbLayer().GetBounds(), knob);
+  EXPECT_TRUE(Get<CQXF_CtrlList>(kItems).IsSelected(1));
+  EXPECT_EQ(std::string(Get<CQXF_CtrlEditLine>(kName).GetText().GetBuffer()), "typed");
+  EXPECT_FALSE(controls[kGo]->IsEnabled());
+  window->Redraw(kNoCoord, kNoCoord, kNoCoord, kNoCoord);
+  const std::vector<uint32_t> got = surface();
+  ASSERT_EQ(got.size(), wanted.size());
+  size_t wrong = 0, first = 0;
+  for (size_t i = 0; i < got.size(); ++i)
+    if (got[i] != wanted[i] && wrong++ == 0) first = i;
+  EXPECT_EQ(wrong, 0u) << "first at (" << first % window->GetWidth() << ", "
+                       << first / window->GetWidth() << "): " << Hex(got[first]) << " instead of "
+                       << Hex(wanted[first]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScaledGallery, ::testing::Values(144u, 192u),

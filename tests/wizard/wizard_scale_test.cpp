@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "graphics/display_scale.h"
 #include "tests/wizard/wizard_fixture.h"
@@ -24,6 +25,21 @@ protected:
     gui.SetDisplayDpi(GetParam());
   }
   int32_t S(int32_t value) const { return qxgfx::ScaleCoord(value, GetParam()); }
+  // The 100 % field spans (56, 106)-(419, 125): each edge scaled, and its
+  // font's letters 13 pixels high, scaled.
+  void ExpectEditFieldAtScale() {
+    CWndMain& wizard = Wizard();
+    qxp::Rect frame, edit;
+    gui.GetWindowRect(wizard.GetHwnd(), frame);
+    gui.GetWindowRect(wizard.GetEditWindow(), edit);
+    const QXRect place{edit.left - frame.left, edit.top - frame.top, edit.right - frame.left,
+                       edit.bottom - frame.top};
+    EXPECT_EQ(place, (QXRect{S(56), S(106), S(419), S(125)}));
+    EXPECT_EQ(wizard.GetEditRect(), place);
+    const qxp::FontSpec* font = gui.FontSpecOf(gui.EditFont(wizard.GetEditWindow()));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->height, -S(13));
+  }
   void Shot(const std::string& page) {
     gui.SaveScreenPng((std::string(QX_SCREENSHOT_DIR) + "/" + page + "-" +
                        std::to_string(GetParam()) + "dpi.png")
@@ -45,20 +61,7 @@ TEST_P(WizardScale, TheWindowTheEditFieldAndItsFontScale) {
   At(kDestination, [&] {
     CWndMain& wizard = Wizard();
     ASSERT_TRUE(wizard.IsEditShown());
-    qxp::Rect frame, edit;
-    gui.GetWindowRect(wizard.GetHwnd(), frame);
-    gui.GetWindowRect(wizard.GetEditWindow(), edit);
-    // The 100 % field spans (56, 106)-(419, 125): each edge scaled.
-    EXPECT_EQ(edit.left - frame.left, S(56));
-    EXPECT_EQ(edit.top - frame.top, S(106));
-    EXPECT_EQ(edit.right - frame.left, S(419));
-    EXPECT_EQ(edit.bottom - frame.top, S(125));
-    const QXRect place = wizard.GetEditRect();
-    EXPECT_EQ(place, (QXRect{edit.left - frame.left, edit.top - frame.top,
-                             edit.right - frame.left, edit.bottom - frame.top}));
-    const qxp::FontSpec* font = gui.FontSpecOf(gui.EditFont(wizard.GetEditWindow()));
-    ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->height, -S(13));
+    ExpectEditFieldAtScale();
     Shot("destination");
     Click(CWndMain::kCancel);
   });
@@ -83,6 +86,63 @@ TEST_P(WizardScale, ClicksAtTheScaledShapesInstallToTheEnd) {
   EXPECT_TRUE(sim.MessageBoxes().empty());
   EXPECT_TRUE(std::filesystem::exists(sim.Drives().HostPath("C:\\Filters\\Scaled\\Sharpen.8bf")));
 }
+
+// Started on a 100 % display that then changes to the scale: every part
+// moves to its scaled place, the edit field and its font follow, and the
+// clicks still take the wizard to the end.
+class WizardScaleChange : public WizardScale {
+protected:
+  void SetUp() override {
+    WizardTest::SetUp();
+    gui.SetDisplayDpi(96);
+  }
+};
+
+TEST_P(WizardScaleChange, ThePagesFollowTheWindowToTheNewScale) {
+  std::vector<QXRect> before;
+  At(kAgreement, [&] {
+    for (int i = 0; i < CWndMain::kPartCount; ++i) {
+      CQXF_Control* control = Part(static_cast<CWndMain::Part>(i));
+      before.push_back(control ? control->GetRect() : qxctl::kNoRect);
+    }
+    gui.SetDisplayDpi(GetParam());
+    gui.RunPending();
+    EXPECT_EQ(Wizard().GetDpi(), GetParam());
+    for (int i = 0; i < CWndMain::kPartCount; ++i) {
+      CQXF_Control* control = Part(static_cast<CWndMain::Part>(i));
+      if (!control || qxctl::IsNoRect(before[size_t(i)])) continue;
+      const QXRect& r = before[size_t(i)];
+      EXPECT_EQ(control->GetRect(), (QXRect{S(r.x0), S(r.y0), S(r.x1), S(r.y1)}))
+          << CWndMain::PartName(static_cast<CWndMain::Part>(i));
+    }
+    Shot("agreement-changed");
+    Click(CWndMain::kAgree);
+  });
+  At(kDestination, [&] {
+    CWndMain& wizard = Wizard();
+    ASSERT_TRUE(wizard.IsEditShown());
+    ExpectEditFieldAtScale();
+    Shot("destination-changed");
+    wizard.SetEditText("C:\\Filters\\Moved\\");
+  });
+  At(kDestination + 200, [&] { Click(CWndMain::kInstall); });
+  At(kAfterRun, [&] {
+    EXPECT_EQ(Wizard().GetLastResult(), CInstallationRun::kComplete);
+    Click(CWndMain::kFinish);
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(sim.MessageBoxes().empty());
+  EXPECT_TRUE(std::filesystem::exists(sim.Drives().HostPath("C:\\Filters\\Moved\\Sharpen.8bf")));
+  // The edit fonts and clip regions of 100 % went with the change: once the
+  // wizard is gone, nothing of it is left.
+  app.reset();
+  EXPECT_EQ(gui.LiveGdiObjects(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, WizardScaleChange, ::testing::Values(144u, 192u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                           return std::to_string(info.param) + "dpi";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Scales, WizardScale, ::testing::Values(144u, 192u),
                          [](const ::testing::TestParamInfo<uint32_t>& info) {
