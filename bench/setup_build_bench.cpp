@@ -6,6 +6,8 @@
 // warm (a rebuild where nothing changed), and without it.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 
@@ -19,7 +21,20 @@ namespace {
 
 const fs::path kSource = QX_BENCH_SOURCE_DIR;
 
-fs::path Scratch() { return buildbench::Scratch("qx-setup-bench"); }
+// One folder per run, removed when it ends, so that two runs at once (on a
+// shared machine) never empty each other's cache.
+struct ScratchFolder {
+  fs::path path = buildbench::Scratch("qx-setup-bench-" + std::to_string(getpid()));
+  ~ScratchFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+fs::path Scratch() {
+  static const ScratchFolder folder;
+  return folder.path;
+}
 
 fs::path Stub() {
   const char* given = std::getenv("QX_STUB");

@@ -12,18 +12,23 @@ function(qx_library name)
 endfunction()
 
 # qx_windows_program(TARGET): a shipped Windows program. A GUI program,
-# self-contained, stripped, optimised as a whole, unused sections dropped,
-# with ASLR and DEP; the C++ runtime's throwing parts replaced by ones that
-# end the program, which has no exceptions to throw (installer/small_runtime.cpp).
+# self-contained, stripped, optimised as a whole, unused sections and the
+# start-up's unwind tables dropped (discard_unwind_tables.ld), with ASLR and
+# DEP; the C++ runtime's throwing parts replaced by ones that end the program,
+# which has no exceptions to throw (installer/small_runtime.cpp); zlib's
+# unpacking built for size where its sources are at hand
+# (QxInflateSources.cmake), as objects, so that the mingw-w64 libz.a that the
+# libraries name is never searched for it.
 # The whole-program step runs as one partition: split into several, this
 # compiler (GCC 12 for mingw-w64) fails on inline functions that more than
 # one partition uses.
 function(qx_windows_program target)
-  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/installer/small_runtime.cpp)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/installer/small_runtime.cpp ${QX_INFLATE_OBJECTS})
   target_compile_options(${target} PRIVATE -Os -ffunction-sections -fdata-sections
                          $<$<COMPILE_LANGUAGE:CXX>:${QX_LEAN_CXX_OPTIONS}>)
   target_link_options(${target} PRIVATE -mwindows -static -s -flto -flto-partition=one -Wl,--gc-sections
-                      -Wl,--dynamicbase -Wl,--nxcompat)
+                      -Wl,--dynamicbase -Wl,--nxcompat -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/discard_unwind_tables.ld)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/discard_unwind_tables.ld)
 endfunction()
 
 # GoogleTest: Debian's package on the host; built from /usr/src/googletest

@@ -69,12 +69,6 @@ bool CQXF_Array::SetAt(uint32_t index, const void* element) {
   return true;
 }
 
-void* CQXF_Array::GetAt(uint32_t index) { return index < m_capacity ? Slot(index) : nullptr; }
-
-const void* CQXF_Array::GetAt(uint32_t index) const {
-  return const_cast<CQXF_Array*>(this)->GetAt(index);
-}
-
 void CQXF_Array::RemoveAt(uint32_t index) {
   if (index >= m_count) return;
   DropElement(Slot(index));

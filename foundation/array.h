@@ -34,8 +34,8 @@ public:
   // becomes index + 1 if it was smaller.
   bool SetAt(uint32_t index, const void* element);
   // Null at or beyond the capacity; between count and capacity a zero slot.
-  void* GetAt(uint32_t index);
-  const void* GetAt(uint32_t index) const;
+  void* GetAt(uint32_t index) { return index < m_capacity ? Slot(index) : nullptr; }
+  const void* GetAt(uint32_t index) const { return const_cast<CQXF_Array*>(this)->GetAt(index); }
   // An index at or beyond the count is ignored: there is nothing to remove.
   void RemoveAt(uint32_t index);
   // Exchange sort, ascending by Compare; equal elements may change order.

@@ -34,7 +34,6 @@ void CQXF_LayerSet::Reset() {
   m_layers.Clear();
   m_drawCount = 0;
   m_target.Release();
-  m_spanCount = 0;
   m_spans.Free();
 }
 
@@ -120,35 +119,65 @@ bool CQXF_LayerSet::Compose(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     run.opacity = layer->GetOpacity();
   }
   if (m_drawCount == 0) return true;
+  // The area goes by bands of rows that the same layers reach, a few rows
+  // at a time: each blending call then covers all of them, and the frame's
+  // rows stay in the cache from one layer to the next.
   const uint32_t frameWidth = m_target.GetWidth();
+  const auto rowsAtOnce = static_cast<int32_t>(std::max<uint32_t>(1, kBlockPixels / uint32_t(x1 - x0)));
   uint8_t* frame[3];
   for (uint32_t k = 0; k < 3; ++k) frame[k] = m_target.GetPlane(k);
-  for (int32_t y = y0; y < y1; ++y) {
-    const uint32_t rowOffset = static_cast<uint32_t>(y) * frameWidth + static_cast<uint32_t>(x0);
-    const qxblend::DestRow dst{{frame[0] + rowOffset, frame[1] + rowOffset, frame[2] + rowOffset}};
-    ComposeRow(dst, y, runs);
+  for (int32_t y = y0; y < y1;) {
+    int32_t bandEnd = y1;
+    for (uint32_t i = 0; i < m_drawCount; ++i) {
+      const LayerRun& run = runs[i];
+      if (run.rowFirst > y) {
+        bandEnd = std::min(bandEnd, run.rowFirst);
+      } else if (run.rowEnd > y) {
+        bandEnd = std::min(bandEnd, run.rowEnd);
+      }
+    }
+    for (; y < bandEnd; y += rowsAtOnce) {
+      const uint32_t at = static_cast<uint32_t>(y) * frameWidth + static_cast<uint32_t>(x0);
+      const qxblend::DestRows dst{{frame[0] + at, frame[1] + at, frame[2] + at},
+                                  frameWidth,
+                                  static_cast<uint32_t>(std::min(rowsAtOnce, bandEnd - y))};
+      ComposeRows(dst, y, runs);
+    }
+    y = bandEnd;
   }
   return true;
 }
 
-// Blends the drawn layers that reach row y bottom to top; the lowest of them
-// is copied as it is.
-void CQXF_LayerSet::ComposeRow(const qxblend::DestRow& dst, int32_t y, const LayerRun* runs) {
-  m_spanCount = 0;
+inline qxblend::Span CQXF_LayerSet::SpanOf(const LayerRun& run, int32_t y) {
+  const uint32_t offset = static_cast<uint32_t>(y - run.top) * run.stride;
+  return qxblend::Span{{run.planes[0] + offset, run.planes[1] + offset, run.planes[2] + offset},
+                       run.planes[3] ? run.planes[3] + offset : nullptr,
+                       run.stride,
+                       run.start,
+                       run.end,
+                       run.opacity};
+}
+
+// Blends the drawn layers that reach rows y onwards bottom to top; the
+// lowest of them is copied as it is, together with the one above it where
+// BlendOverCopy can take both in one pass.
+void CQXF_LayerSet::ComposeRows(const qxblend::DestRows& dst, int32_t y, const LayerRun* runs) {
+  const LayerRun* lowest = nullptr;
+  bool lowestPending = false;
   for (uint32_t i = 0; i < m_drawCount; ++i) {
     const LayerRun& run = runs[i];
     if (y < run.rowFirst || y >= run.rowEnd) continue;
-    const uint32_t offset = static_cast<uint32_t>(y - run.top) * run.stride;
-    qxblend::Span span;
-    for (uint32_t k = 0; k < 3; ++k) span.src[k] = run.planes[k] + offset;
-    span.alpha = run.planes[3] ? run.planes[3] + offset : nullptr;
-    span.start = run.start;
-    span.end = run.end;
-    span.opacity = run.opacity;
-    if (m_spanCount++ == 0) {
-      qxblend::CopySpan(dst, span);
-    } else {
-      qxblend::BlendSpan(dst, span, m_fastPaths);
+    if (!lowest) {
+      lowest = &run;
+      lowestPending = true;
+      continue;
     }
+    if (lowestPending) {
+      lowestPending = false;
+      if (m_fastPaths && qxblend::BlendOverCopy(dst, SpanOf(*lowest, y), SpanOf(run, y))) continue;
+      qxblend::CopySpan(dst, SpanOf(*lowest, y));
+    }
+    qxblend::BlendSpan(dst, SpanOf(run, y), m_fastPaths);
   }
+  if (lowestPending) qxblend::CopySpan(dst, SpanOf(*lowest, y));
 }

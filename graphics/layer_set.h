@@ -48,14 +48,18 @@ private:
     uint8_t opacity;
   };
 
-  void ComposeRow(const qxblend::DestRow& dst, int32_t y, const LayerRun* runs);
+  // Pixels blended at a time: a block of the frame's rows this large and the
+  // layers' rows over it stay in the first-level cache.
+  static constexpr uint32_t kBlockPixels = 4096;
+
+  static qxblend::Span SpanOf(const LayerRun& run, int32_t y);
+  void ComposeRows(const qxblend::DestRows& dst, int32_t y, const LayerRun* runs);
 
   CQXF_Image m_target;
   uint16_t m_width = 0;
   uint16_t m_height = 0;
   CQXF_PtrArray m_layers;
   uint32_t m_drawCount = 0;
-  uint32_t m_spanCount = 0;
   CQXF_Mem m_spans;
   bool m_fastPaths = true;
 };

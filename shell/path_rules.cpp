@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/mem.h"
+#include "foundation/stable_sort.h"
 
 namespace {
 
@@ -151,27 +152,31 @@ int32_t CQXDeployedNames::FindClash() {
   const uint32_t count = files + m_folders.GetCount();
   CQXF_Mem order;
   if (count == 0) return -1;
-  if (!order.Alloc(count * sizeof(const CQXF_String*))) return 0;
-  auto* keys = reinterpret_cast<const CQXF_String**>(order.GetData());
-  for (uint32_t i = 0; i < count; ++i)
-    keys[i] = i < files ? m_files.GetAt(i) : m_folders.GetAt(i - files);
-  std::sort(keys, keys + count, [](const CQXF_String* a, const CQXF_String* b) {
+  if (!order.Alloc(count * sizeof(uint32_t))) return 0;
+  auto* keys = reinterpret_cast<uint32_t*>(order.GetData());
+  const auto key = [this, files](uint32_t i) { return i < files ? m_files.GetAt(i) : m_folders.GetAt(i - files); };
+  for (uint32_t i = 0; i < count; ++i) keys[i] = i;
+  const bool sorted = qxf::StableSort(keys, count, [&key](uint32_t i, uint32_t j) {
+    const CQXF_String* a = key(i);
+    const CQXF_String* b = key(j);
     const uint32_t n = std::min(a->GetLength(), b->GetLength());
     const int order = std::memcmp(a->GetBuffer(), b->GetBuffer(), n);
     return order != 0 ? order < 0 : a->GetLength() < b->GetLength();
   });
+  if (!sorted) return 0;
   for (uint32_t run = 0; run < count;) {
+    const CQXF_String* first = key(keys[run]);
     uint32_t end = run + 1;
-    while (end < count && keys[end]->GetLength() == keys[run]->GetLength() &&
-           std::memcmp(keys[end]->GetBuffer(), keys[run]->GetBuffer(), keys[run]->GetLength()) == 0)
+    while (end < count && key(keys[end])->GetLength() == first->GetLength() &&
+           std::memcmp(key(keys[end])->GetBuffer(), first->GetBuffer(), first->GetLength()) == 0)
       ++end;
     // A file's own folders are shorter than its key, so the entries of one
     // run always belong to different files.
     uint32_t fileCount = 0;
     uint32_t latest = 0;
     for (uint32_t i = run; i < end; ++i) {
-      if ((keys[i]->GetTag() & kFolderTag) == 0) ++fileCount;
-      latest = std::max(latest, keys[i]->GetTag() / 2);
+      if ((key(keys[i])->GetTag() & kFolderTag) == 0) ++fileCount;
+      latest = std::max(latest, key(keys[i])->GetTag() / 2);
     }
     if (fileCount > 1 || (fileCount == 1 && end - run > 1)) return static_cast<int32_t>(latest);
     run = end;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/stable_sort.h"
 #include "storage/work_array.h"
 
 // Why this gives the exchange sort's order. Pass a of the exchange sort swaps
@@ -76,11 +77,14 @@ bool CQXF_IndexOrder::Compute(const Key* keys, uint32_t count, uint32_t* order) 
     SetError(qxerr::kOutOfMemory);
     return false;
   }
+  // Positions start ascending and the sort is stable: equal keys stay in
+  // ascending position.
   for (uint32_t i = 0; i < count; ++i) sorted[i] = i;
-  std::sort(sorted.Get(), sorted.Get() + count, [keys](uint32_t a, uint32_t b) {
-    const int c = CompareKeys(keys[a], keys[b]);
-    return c != 0 ? c < 0 : a < b;
-  });
+  if (!qxf::StableSort(sorted.Get(), count,
+                       [keys](uint32_t a, uint32_t b) { return CompareKeys(keys[a], keys[b]) < 0; })) {
+    SetError(qxerr::kOutOfMemory);
+    return false;
+  }
 
   uint32_t out = 0;
   for (uint32_t g = 0; g < count;) {
@@ -127,13 +131,17 @@ bool CQXF_IndexOrder::Compute(const Key* keys, uint32_t count, uint32_t* order) 
 // its sorted children.
 namespace {
 
-// A sort key of one folder's children: the child itself, or its subtree.
+// A sort key of one folder's children, packed into a number for the sort:
+// the child itself (entry * 2) or its subtree (entry * 2 + 1).
 struct ChildKey {
+  explicit ChildKey(uint32_t key) : entry(key >> 1), subtree((key & 1) != 0) {}
+  static uint32_t Pack(uint32_t entry, bool subtree) { return entry * 2 + (subtree ? 1 : 0); }
+
   uint32_t entry;
   bool subtree;
 };
 
-int CompareChildKeys(const CQXF_IndexOrder::TreeEntry* entries, const ChildKey& a, const ChildKey& b) {
+int CompareChildKeys(const CQXF_IndexOrder::TreeEntry* entries, ChildKey a, ChildKey b) {
   const CQXF_IndexOrder::TreeEntry& x = entries[a.entry];
   const CQXF_IndexOrder::TreeEntry& y = entries[b.entry];
   const uint32_t n = std::min(x.nameLength, y.nameLength);
@@ -174,7 +182,9 @@ bool CQXF_IndexOrder::ComputeFromTree(const TreeEntry* entries, uint32_t count, 
   // Children grouped by parent (slot 0 for the top level, i + 1 for entry i),
   // each group in walk order; then per group its keys.
   CQXF_WorkArray<uint32_t> groupStart, fill, children, keyStart, hasChildren;
-  CQXF_WorkArray<ChildKey> keys;
+  // Two keys per entry at most: fewer than 2^32, since the tables of an
+  // entry count that large cannot be allocated.
+  CQXF_WorkArray<uint32_t> keys;
   struct Frame {
     uint32_t next;
     uint32_t end;
@@ -199,18 +209,20 @@ bool CQXF_IndexOrder::ComputeFromTree(const TreeEntry* entries, uint32_t count, 
     keyStart[g] = keyCount;
     const uint32_t first = keyCount;
     for (uint32_t c = groupStart[g]; c < groupStart[g + 1]; ++c) {
-      keys[keyCount++] = {children[c], false};
-      if (hasChildren[children[c]]) keys[keyCount++] = {children[c], true};
+      keys[keyCount++] = ChildKey::Pack(children[c], false);
+      if (hasChildren[children[c]]) keys[keyCount++] = ChildKey::Pack(children[c], true);
     }
-    ChildKey* begin = keys.Get() + first;
-    ChildKey* end = keys.Get() + keyCount;
-    std::sort(begin, end, [entries](const ChildKey& a, const ChildKey& b) {
-      return CompareChildKeys(entries, a, b) < 0;
-    });
-    for (ChildKey* k = begin; k + 1 < end; ++k) {
+    uint32_t* begin = keys.Get() + first;
+    if (!qxf::StableSort(begin, keyCount - first, [entries](uint32_t a, uint32_t b) {
+          return CompareChildKeys(entries, ChildKey(a), ChildKey(b)) < 0;
+        })) {
+      SetError(qxerr::kOutOfMemory);
+      return false;
+    }
+    for (uint32_t* k = begin; k + 1 < keys.Get() + keyCount; ++k) {
       // Two siblings of one name: their paths repeat, and only the exchange
       // sort's rule can order them.
-      if (CompareChildKeys(entries, k[0], k[1]) == 0) return true;
+      if (CompareChildKeys(entries, ChildKey(k[0]), ChildKey(k[1])) == 0) return true;
     }
   }
   keyStart[count + 1] = keyCount;
@@ -224,7 +236,7 @@ bool CQXF_IndexOrder::ComputeFromTree(const TreeEntry* entries, uint32_t count, 
       --depth;
       continue;
     }
-    const ChildKey key = keys[top.next++];
+    const ChildKey key(keys[top.next++]);
     if (!key.subtree) {
       order[out++] = key.entry;
       continue;

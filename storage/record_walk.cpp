@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/stable_sort.h"
 #include "storage/format.h"
 #include "storage/index_order.h"
 #include "storage/work_array.h"
@@ -111,8 +112,11 @@ bool WalkTables::ReadRecords(uint32_t recordCount, CQXF_ErrorManager& status) {
   // run of children in file order; it also runs in near-linear time on the
   // long sorted stretches that packages are made of.
   Record* records = m_records.Get();
-  std::stable_sort(m_byParent.Get(), m_byParent.Get() + m_live,
-                   [records](uint32_t a, uint32_t b) { return records[a].parent < records[b].parent; });
+  if (!qxf::StableSort(m_byParent.Get(), m_live,
+                       [records](uint32_t a, uint32_t b) { return records[a].parent < records[b].parent; })) {
+    status.SetError(qxerr::kOutOfMemory);
+    return false;
+  }
   return true;
 }
 

@@ -229,11 +229,18 @@ bool CQXF_Storage::ReadStoredIndex(const uint8_t* image, uint32_t size) {
 bool CQXF_Storage::Close() {
   if (m_file && m_modified) {
     uint8_t digest[CQXF_MD5Block::kDigestSize];
+    const bool planKept = m_plannedDigest && m_recordCount == m_plannedRecords && m_lastId == m_plannedRecords;
+    if (planKept) {
+      if (!SettlePlan()) return false;
+    } else {
+      DropPlan();
+      if (m_settleFailed) return false;
+    }
     if (!m_file->Flush()) {
       CopyError(*m_file);
       return false;
     }
-    if (m_plannedDigest && m_recordCount == m_plannedRecords && m_lastId == m_plannedRecords) {
+    if (planKept) {
       m_plannedDigest->Update(reinterpret_cast<const uint8_t*>(qxfmt::kMagic), qxfmt::kTailMagicSize);
       m_plannedDigest->Final(digest);
       DropPlan();
@@ -269,6 +276,7 @@ bool CQXF_Storage::Close() {
   m_open = false;
   m_index.Clear();
   DropPlan();
+  m_settleFailed = false;
   return closed;
 }
 
@@ -290,13 +298,60 @@ bool CQXF_Storage::PlanAppends(uint32_t records) {
   qxfmt::PutU32(counters + 4, records);
   m_plannedDigest->Update(counters, sizeof counters);
   m_plannedRecords = records;
+  // A new container holds its head and its tail magic; records go in place of the tail.
+  const int32_t size = m_file->GetSize();
+  if (size < static_cast<int32_t>(qxfmt::kEmptyContainerSize) || !SeekFile(size - qxfmt::kTailMagicSize)) {
+    DropPlan();
+    if (size < 0) CopyError(*m_file);
+    return false;
+  }
+  m_plannedEnd = static_cast<uint32_t>(size) - qxfmt::kTailMagicSize;
   return true;
 }
 
+bool CQXF_Storage::SettlePlan() {
+  if (m_plannedEnd == 0 || !m_file) return true;
+  const bool settled = WriteAt(m_plannedEnd, qxfmt::kMagic, qxfmt::kTailMagicSize) && WriteCounters();
+  m_plannedEnd = 0;
+  m_plannedFolders.Clear();
+  if (!settled) m_settleFailed = true;
+  return settled;
+}
+
 void CQXF_Storage::DropPlan() {
+  SettlePlan();
   delete m_plannedDigest;
   m_plannedDigest = nullptr;
   m_plannedRecords = 0;
+}
+
+bool CQXF_Storage::FolderId(const CQXF_String& path, uint32_t& id) {
+  uint32_t at = 0;
+  if (m_plannedDigest) {
+    // Every record is one the plan appended: the folders are known by their offsets.
+    if (FindRecord(path, at)) {
+      uint32_t low = 0, high = m_plannedFolders.GetCount();
+      while (low < high) {
+        const uint32_t mid = low + (high - low) / 2;
+        if ((m_plannedFolders.GetAt(mid) >> 32) < at) low = mid + 1;
+        else high = mid;
+      }
+      if (low < m_plannedFolders.GetCount() && (m_plannedFolders.GetAt(low) >> 32) == at) {
+        id = static_cast<uint32_t>(m_plannedFolders.GetAt(low));
+        return true;
+      }
+    }
+    SetError(qxerr::kBadParent);
+    return false;
+  }
+  if (GetType(path) != qxfmt::kKindFolder) {
+    SetError(qxerr::kBadParent);
+    return false;
+  }
+  uint8_t bytes[4];
+  if (!FindRecord(path, at) || !ReadAt(at + qxfmt::kRecIdOffset, bytes, sizeof bytes)) return false;
+  id = qxfmt::GetU32(bytes);
+  return true;
 }
 
 bool CQXF_Storage::DigestFile(uint8_t digest[CQXF_MD5Block::kDigestSize]) {
@@ -368,6 +423,7 @@ bool CQXF_Storage::SeekFile(uint32_t offset) {
     SetError(qxerr::kFileSeek);
     return false;
   }
+  m_streamMoved = true;
   if (m_file->Seek(static_cast<int32_t>(offset)) < 0) {
     CopyError(*m_file);
     return false;
@@ -566,17 +622,14 @@ bool CQXF_Storage::AppendRecord(uint8_t kind, const CQXF_String& path, const Val
     SetError(qxerr::kInvalidArgument);
     return false;
   }
-  uint32_t parentId = qxfmt::kTopLevelParent;
-  if (!parent.IsEmpty()) {
-    if (GetType(parent) != qxfmt::kKindFolder) {
-      SetError(qxerr::kBadParent);
-      return false;
-    }
-    uint8_t id[4];
-    uint32_t at = 0;
-    if (!FindRecord(parent, at) || !ReadAt(at + qxfmt::kRecIdOffset, id, sizeof id)) return false;
-    parentId = qxfmt::GetU32(id);
+  // A plan holds only while the records it announced are all there are.
+  if (m_plannedDigest && m_recordCount >= m_plannedRecords) DropPlan();
+  if (m_settleFailed) {
+    SetError(qxerr::kFileWrite);
+    return false;
   }
+  uint32_t parentId = qxfmt::kTopLevelParent;
+  if (!parent.IsEmpty() && !FolderId(parent, parentId)) return false;
   const bool sized = qxfmt::HasLengthField(kind);
   if ((sized && size && !value.data) || m_lastId >= kLastUsableId) {
     SetError(qxerr::kInvalidArgument);
@@ -584,7 +637,8 @@ bool CQXF_Storage::AppendRecord(uint8_t kind, const CQXF_String& path, const Val
   }
   const uint64_t valueBytes = qxfmt::FixedValueSize(kind) + (sized ? uint64_t{size} : 0);
   const uint64_t recordLength = qxfmt::kRecFixedLength + name.GetLength() + valueBytes;
-  const int32_t fileSize = m_file->GetSize();
+  const bool planned = m_plannedDigest != nullptr;
+  const int32_t fileSize = planned ? static_cast<int32_t>(m_plannedEnd + qxfmt::kTailMagicSize) : m_file->GetSize();
   if (fileSize < 0) {
     CopyError(*m_file);
     return false;
@@ -614,29 +668,45 @@ bool CQXF_Storage::AppendRecord(uint8_t kind, const CQXF_String& path, const Val
   std::memcpy(p + qxfmt::kRecNameOffset, name.GetBuffer(), name.GetLength());
   PutFixedValue(kind, value, size, p + qxfmt::kRecNameOffset + name.GetLength());
   std::memcpy(p + headLength, qxfmt::kMagic, qxfmt::kMagicSize);
-  const bool written =
-      variable ? WriteAt(position, p, headLength) &&
-                     Transferred(m_file->Write(size, value.data), size, qxerr::kFileWrite) &&
-                     Transferred(m_file->Write(qxfmt::kTailMagicSize, p + headLength), qxfmt::kTailMagicSize,
-                                 qxerr::kFileWrite)
-               : WriteAt(position, p, headLength + qxfmt::kTailMagicSize);
-  // A plan holds only while every record lands whole right after the last.
-  if (!written || (m_plannedDigest && m_recordCount >= m_plannedRecords)) DropPlan();
-  if (!written) return false;
-  if (m_plannedDigest) {
+  bool written;
+  if (planned) {
+    // The stream stands where the record goes, unless something was read since.
+    written = (!m_streamMoved || SeekFile(position)) &&
+              Transferred(m_file->Write(headLength, p), headLength, qxerr::kFileWrite) &&
+              (!variable || Transferred(m_file->Write(size, value.data), size, qxerr::kFileWrite));
+    const uint64_t folder = (uint64_t{position} << 32) | id;
+    if (written && kind == qxfmt::kKindFolder && m_plannedFolders.Add(folder) < 0) {
+      CopyError(m_plannedFolders);
+      written = false;
+    }
+    if (!written) {
+      // A plan holds only while every record lands whole right after the last.
+      m_plannedEnd = 0;
+      DropPlan();
+      m_settleFailed = true;
+      return false;
+    }
+    m_streamMoved = false;
+    m_plannedEnd = position + headLength + (variable ? size : 0);
     m_plannedDigest->Update(p, headLength);
     if (variable) m_plannedDigest->Update(static_cast<const uint8_t*>(value.data), size);
+  } else {
+    written = variable ? WriteAt(position, p, headLength) &&
+                             Transferred(m_file->Write(size, value.data), size, qxerr::kFileWrite) &&
+                             Transferred(m_file->Write(qxfmt::kTailMagicSize, p + headLength),
+                                         qxfmt::kTailMagicSize, qxerr::kFileWrite)
+                       : WriteAt(position, p, headLength + qxfmt::kTailMagicSize);
+    if (!written) return false;
   }
   m_lastId = id;
   ++m_recordCount;
   m_modified = true;
-  if (!WriteCounters()) {
-    DropPlan();
-    return false;
-  }
-  if (!m_file->Flush()) {
-    CopyError(*m_file);
-    return false;
+  if (!planned) {
+    if (!WriteCounters()) return false;
+    if (!m_file->Flush()) {
+      CopyError(*m_file);
+      return false;
+    }
   }
   return AddToIndex(path, position);
 }

@@ -4,6 +4,7 @@
 #include "foundation/framework.h"
 #include "foundation/mem.h"
 #include "foundation/string.h"
+#include "foundation/value_array.h"
 #include "storage/path_index.h"
 
 class CQXF_MD5Block;
@@ -119,7 +120,11 @@ private:
   bool SplitPath(const CQXF_String& path, CQXF_String& parent, CQXF_String& name);
   bool AppendRecord(uint8_t kind, const CQXF_String& path, const Value& value, uint32_t size);
   bool WriteCounters();
+  // Writes what a plan deferred: the tail magic and the counters.
+  bool SettlePlan();
   void DropPlan();
+  // The id of the folder record at `path`; false with kBadParent when there is none.
+  bool FolderId(const CQXF_String& path, uint32_t& id);
 
   const uint8_t* m_image = nullptr;
   uint32_t m_imageSize = 0;
@@ -137,6 +142,16 @@ private:
   // null when there is no plan or it no longer holds.
   CQXF_MD5Block* m_plannedDigest = nullptr;
   uint32_t m_plannedRecords = 0;
+  // While a plan holds, records are written one after the other where the
+  // file stands, without the tail magic and the counters, which are written
+  // once when the plan ends (kept at Close or dropped): no seek, no read
+  // back, no flush per record. m_plannedEnd is where the next record goes
+  // (0: nothing deferred); the folders appended are kept as (offset << 32) | id,
+  // in offset order, for their children's parent ids.
+  uint32_t m_plannedEnd = 0;
+  qxf::ValueArray<uint64_t> m_plannedFolders;
+  bool m_settleFailed = false;
+  bool m_streamMoved = false;  // the file was sought since the last planned record
   // Only a successful open makes the storage readable and writable; after a
   // failed one it holds at most the file to release on Close.
   bool m_open = false;

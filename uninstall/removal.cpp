@@ -277,27 +277,38 @@ void CRemoval::RemoveRegistryEntry() {
 }
 
 void CRemoval::RemoveFolders() {
-  std::vector<std::string> folders;
+  // Deepest first, so that a folder has lost the folders below it when its
+  // turn comes; folders of one depth in the order of the record. Depths are
+  // bounded by the path length, so a pass per depth costs little and needs no
+  // sort.
+  struct Removable {
+    const std::string* folder;
+    size_t depth;
+  };
+  std::vector<Removable> folders;
+  size_t deepest = 0;
   for (const std::string& folder : m_conf.GetFolders()) {
     if (!m_folder.IsOnTheWay(folder)) {
       Report(folder, kNotOnTheWay);
     } else if (m_folder.Contains(folder) ? RunsThroughLink(m_folder, folder) : !CreatedByInstallation(folder)) {
       Report(folder, m_folder.Contains(folder) ? kThroughLink : kNotCreated);
     } else {
-      folders.push_back(folder);
+      folders.push_back({&folder, CInstallFolder::Split(folder).size()});
+      deepest = std::max(deepest, folders.back().depth);
     }
   }
-  std::stable_sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
-    return CInstallFolder::Split(a).size() > CInstallFolder::Split(b).size();
-  });
   qxp::ISystem& sys = qxp::System();
-  for (const std::string& folder : folders) {
-    if (sys.FileAttributes(folder.c_str()) == qxw::kInvalidFileAttributes) continue;
-    if (sys.DeleteDirectory(folder.c_str())) {
-      Log("Removed folder", folder);
-    } else {
-      m_keptFolders.push_back(folder);
-      Log("Kept folder, not empty:", folder);
+  for (size_t depth = deepest + 1; depth-- > 0;) {
+    for (const Removable& removable : folders) {
+      if (removable.depth != depth) continue;
+      const std::string& folder = *removable.folder;
+      if (sys.FileAttributes(folder.c_str()) == qxw::kInvalidFileAttributes) continue;
+      if (sys.DeleteDirectory(folder.c_str())) {
+        Log("Removed folder", folder);
+      } else {
+        m_keptFolders.push_back(folder);
+        Log("Kept folder, not empty:", folder);
+      }
     }
   }
 }

@@ -4,7 +4,7 @@
 QX_APT_PACKAGES="cmake ninja-build g++ pkg-config git
  zlib1g-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
  libtomlplusplus-dev libcli11-dev libpng-dev libfreetype-dev fonts-dejavu-core libssl-dev
- g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
+ g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev binutils-source
  wine wine32:i386 wine64 xvfb xauth xdotool x11-apps imagemagick
  clang libclang-rt-14-dev libpixman-1-dev nsis
  icoutils osslsigncode openssl librsvg2-bin"

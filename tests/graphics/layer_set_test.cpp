@@ -295,40 +295,93 @@ std::unique_ptr<CQXF_Layer> RandomLayer(std::mt19937& rng, uint16_t fw, uint16_t
   return layer;
 }
 
-// Random stacks through the fast loops and the plain rules must agree on
-// every byte. Each iteration has its own seed; QX_COMPOSE_SEED=n reruns one.
-TEST(LayerSetTest, FastPathsMatchThePlainRulesOnRandomStacks) {
-  uint32_t firstSeed = 1, lastSeed = 300;
+// The composition as documented, pixel by pixel and without any of the set's
+// bookkeeping: in each row of the area, the lowest drawn layer reaching it is
+// copied over its columns and every later one blended by its rule.
+std::vector<uint8_t> ReferenceCompose(std::vector<uint8_t> frame, uint16_t fw, uint16_t fh,
+                                      const std::vector<std::unique_ptr<CQXF_Layer>>& layers,
+                                      QXRect area) {
+  if (area.x0 == kNoCoord && area.y0 == kNoCoord && area.x1 == kNoCoord && area.y1 == kNoCoord) {
+    area = QXRect{0, 0, fw, fh};
+  }
+  const int32_t x0 = std::max(area.x0, 0), y0 = std::max(area.y0, 0);
+  const int32_t x1 = std::min<int32_t>(area.x1, fw), y1 = std::min<int32_t>(area.y1, fh);
+  const size_t planeSize = size_t{fw} * fh;
+  for (int32_t y = y0; y < y1; ++y) {
+    bool lowest = true;
+    for (const auto& layer : layers) {
+      const QXRect b = layer->GetBounds();
+      const int32_t cx0 = std::max(x0, b.x0), cx1 = std::min(x1, b.x1);
+      if (!layer->IsVisible() || layer->GetOpacity() == 0 || y < b.y0 || y >= b.y1 ||
+          y0 >= b.y1 || y1 <= b.y0 || cx0 >= cx1) {
+        continue;
+      }
+      const int32_t o = layer->GetOpacity();
+      const uint8_t* alpha = layer->GetPlane(3);
+      for (int32_t x = cx0; x < cx1; ++x) {
+        const size_t at = size_t(y - b.y0) * layer->GetWidth() + size_t(x - b.x0);
+        for (uint32_t k = 0; k < 3; ++k) {
+          uint8_t& d = frame[k * planeSize + size_t(y) * fw + size_t(x)];
+          const uint8_t s = layer->GetPlane(k)[at];
+          if (lowest) {
+            d = s;
+          } else if (alpha) {
+            d = o == 255 ? qxblend::BlendAlpha(d, s, alpha[at])
+                         : qxblend::BlendAlphaOpacity(d, s, alpha[at], o);
+          } else {
+            d = o == 255 ? s : qxblend::BlendOpacity(d, s, o);
+          }
+        }
+      }
+      lowest = false;
+    }
+  }
+  return frame;
+}
+
+// Random stacks through the fast loops and through the plain rules must give
+// the reference's bytes. Some frames are wide enough that a band of rows is
+// blended a few rows at a time, and some stacks start with a layer under the
+// whole frame, as a window's background is. Each iteration has its own
+// seed; QX_COMPOSE_SEED=n reruns one.
+TEST(LayerSetTest, ComposeMatchesAReferenceCompositorOnRandomStacks) {
+  uint32_t firstSeed = 1, lastSeed = 400;
   if (const char* only = std::getenv("QX_COMPOSE_SEED")) {
     firstSeed = lastSeed = static_cast<uint32_t>(std::strtoul(only, nullptr, 10));
   }
   for (uint32_t seed = firstSeed; seed <= lastSeed; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
-    const auto fw = static_cast<uint16_t>(Pick(rng, 1, 90));
+    const bool wide = Pick(rng, 0, 3) == 0;
+    const auto fw = static_cast<uint16_t>(wide ? Pick(rng, 150, 600) : Pick(rng, 1, 90));
     const auto fh = static_cast<uint16_t>(Pick(rng, 1, 40));
     std::vector<std::unique_ptr<CQXF_Layer>> layers;
+    if (Pick(rng, 0, 1) == 0) {
+      layers.push_back(RandomLayer(rng, fw, fh));
+      ASSERT_TRUE(layers.back()->Create(0, 0, fw, fh));
+      uint8_t* p = layers.back()->GetPlane(0);
+      for (uint32_t j = 0; j < 4 * layers.back()->GetPlaneSize(); ++j) p[j] = static_cast<uint8_t>(rng());
+      layers.back()->SetVisible(true);
+    }
     const int count = Pick(rng, 1, 8);
     for (int i = 0; i < count; ++i) layers.push_back(RandomLayer(rng, fw, fh));
     QXRect area{Pick(rng, -10, fw), Pick(rng, -10, fh), 0, 0};
     area.x1 = Pick(rng, area.x0, fw + 10);
     area.y1 = Pick(rng, area.y0, fh + 10);
     if (Pick(rng, 0, 5) == 0) area = QXRect{kNoCoord, kNoCoord, kNoCoord, kNoCoord};
-    std::vector<uint8_t> results[2];
-    for (int fast = 0; fast < 2; ++fast) {
+    std::vector<uint8_t> before(3 * size_t{fw} * fh);
+    std::mt19937 fill(seed);
+    for (uint8_t& v : before) v = static_cast<uint8_t>(fill());
+    const std::vector<uint8_t> expected = ReferenceCompose(before, fw, fh, layers, area);
+    for (bool fast : {true, false}) {
       CQXF_LayerSet set;
       ASSERT_TRUE(set.Create(fw, fh));
-      set.SetFastPaths(fast == 1);
-      CQXF_Image* frame = set.GetImage();
-      std::mt19937 fill(seed);
-      for (uint32_t j = 0; j < 3 * frame->GetPlaneSize(); ++j) {
-        frame->GetPlane(0)[j] = static_cast<uint8_t>(fill());
-      }
+      set.SetFastPaths(fast);
+      std::memcpy(set.GetImage()->GetPlane(0), before.data(), before.size());
       for (auto& layer : layers) ASSERT_GE(set.AddLayer(layer.get()), 0);
       ASSERT_TRUE(set.Compose(area.x0, area.y0, area.x1, area.y1));
-      results[fast] = Frame(set);
+      ASSERT_EQ(Frame(set), expected) << (fast ? "fast" : "plain");
     }
-    ASSERT_EQ(results[0], results[1]);
   }
 }
 

@@ -359,3 +359,21 @@ TEST(PeImage, NoRoomForAnotherSectionHeaderIsAnError) {
 }
 
 }  // namespace
+
+// The checksum of a program written in pieces, as embed writes it: any
+// split, odd sizes and odd starts, a piece ending inside the checksum field.
+TEST(PeImage, ChecksumInPiecesIsTheWholeImageSum) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<uint8_t> image(1 + random() % 300000);
+    for (uint8_t& b : image) b = static_cast<uint8_t>(random());
+    const uint32_t field = static_cast<uint32_t>(random() % image.size()) & ~3u;
+    qxpe::PeChecksum sum(field);
+    for (size_t at = 0; at < image.size();) {
+      const size_t piece = std::min<size_t>(image.size() - at, round % 4 == 0 ? 1 + random() % 7 : 1 + random() % 70000);
+      sum.Add(image.data() + at, piece);
+      at += piece;
+    }
+    EXPECT_EQ(sum.Finish(), qxpe::ComputeChecksum(image, field)) << "round " << round;
+  }
+}

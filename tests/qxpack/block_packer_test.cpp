@@ -13,6 +13,7 @@
 #include "tools/qxpack/lib/manifest.h"
 #include "tools/qxpack/lib/package_builder.h"
 #include "tools/qxpack/lib/package_file.h"
+#include "tools/qxpack/lib/png_file.h"
 #include "tools/qxpack/lib/skin.h"
 
 namespace qxpack {
@@ -212,6 +213,173 @@ TEST_F(PackerTest, AFileThatChangedSizeOrVanishedFailsTheBuild) {
   EXPECT_FALSE(WritePackageFile(content, dir.Path() / "vanished.qxs", options, error));
   EXPECT_NE(error.find("extra0: cannot open the file"), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "vanished.qxs"));
+}
+
+
+// The skin read through the cache: cold, every picture is decoded and every
+// font rendered, and their blocks are kept under their sources; warm, none
+// is, and the package is still the one a plain build writes.
+class SkinCacheTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    qxp::SetSystem(&m_system);
+    std::filesystem::copy(test::DataDir(), dir.Path() / "data", std::filesystem::copy_options::recursive);
+    // Double-resolution pictures of an image and of a mask, so that those are cached too.
+    for (const char* name : {"check_on", "check_mask"}) {
+      const std::filesystem::path single = dir.Path() / "data/skin" / (std::string(name) + ".png");
+      PngPicture picture;
+      std::string error;
+      ASSERT_TRUE(ReadPng(single, picture, error)) << error;
+      RgbaImage twice;
+      twice.Resize(picture.image.width * 2, picture.image.height * 2);
+      for (uint32_t y = 0; y < twice.height; ++y) {
+        for (uint32_t x = 0; x < twice.width; ++x) std::copy_n(picture.image.At(x / 2, y / 2), 4, twice.At(x, y));
+      }
+      ASSERT_TRUE(WritePng(single.parent_path() / (std::string(name) + "@2x.png"), twice, error)) << error;
+    }
+    Problem problem;
+    ASSERT_TRUE(manifest.Load(dir.Path() / "data/manifest.toml", problem)) << problem.Format();
+    expected = Build(BlockCache(), "plain.qxs");
+    for (const SkinFont& font : skin.Fonts()) plainFonts.push_back(font.payload);
+  }
+  void TearDown() override { qxp::SetSystem(nullptr); }
+
+  // The cache's records are trusted at once: the copied fixture is fresh.
+  BlockCache Cache() const { return BlockCache(dir.Path() / "cache", std::chrono::nanoseconds(0)); }
+
+  Bytes Build(const BlockCache& cache, const char* name) {
+    skin = Skin();
+    PackageContent content;
+    Problem problem;
+    EXPECT_TRUE(skin.Load(manifest.SkinFolder(), problem, cache)) << problem.Format();
+    EXPECT_TRUE(BuildPackageContent(manifest, skin, content, problem)) << problem.Format();
+    PackOptions options;
+    options.jobs = 2;
+    options.cache = cache;
+    const std::filesystem::path file = dir.Path() / name;
+    std::string error;
+    EXPECT_TRUE(WritePackageFile(content, file, options, error)) << error;
+    if (cache.Enabled()) {
+      BlockPacker packer(content, options);
+      Bytes block;
+      for (size_t i = 0; i < content.Values().size(); ++i) {
+        const PackageValue& v = content.Values()[i];
+        if (v.kind == ValueKind::kBlock && v.packed && v.cached.block.empty()) {
+          EXPECT_TRUE(packer.Take(i, block, error)) << error;
+        }
+      }
+      lastPacked = packer.Packed();
+    }
+    Bytes bytes;
+    EXPECT_TRUE(ReadWholeFile(file, bytes, error)) << error;
+    return bytes;
+  }
+  std::vector<const SkinLook*> Looks() const {
+    std::vector<const SkinLook*> looks;
+    for (const SkinLook& look : skin.Window().looks) looks.push_back(&look);
+    for (const SkinElement& control : skin.Controls()) {
+      for (const SkinLook& look : control.looks) looks.push_back(&look);
+      for (const SkinLook& look : control.doubleLooks) looks.push_back(&look);
+    }
+    return looks;
+  }
+
+  test::TempDir dir;
+  Manifest manifest;
+  Skin skin;
+  Bytes expected;
+  std::vector<Bytes> plainFonts;
+  size_t lastPacked = 0;
+
+private:
+  HostSystem m_system;
+};
+
+TEST_F(SkinCacheTest, ColdAndWarmWriteThePlainPackage) {
+  const BlockCache cache = Cache();
+  cache.UseFileDigestsOf(dir.Path() / "data/manifest.toml");
+  EXPECT_EQ(Build(cache, "cold.qxs"), expected);
+  ASSERT_GT(Looks().size(), 10u);
+  for (const SkinLook* look : Looks()) EXPECT_TRUE(look->cached.keepAs && look->cached.block.empty()) << look->name;
+  ASSERT_FALSE(skin.Fonts().empty());
+  for (const SkinFont& font : skin.Fonts()) {
+    EXPECT_TRUE(font.cached.keepAs) << font.name;
+    ASSERT_FALSE(font.scaled.empty());
+    for (const ScaledFont& scaled : font.scaled) EXPECT_TRUE(scaled.cached.keepAs) << font.name << "@" << scaled.dpi;
+  }
+  size_t doubles = 0;
+  for (const SkinElement& control : skin.Controls()) doubles += control.doubleLooks.size();
+  EXPECT_EQ(doubles, 2u);
+  cache.SaveFileDigests();
+
+  const BlockCache warm = Cache();
+  warm.UseFileDigestsOf(dir.Path() / "data/manifest.toml");
+  EXPECT_EQ(Build(warm, "warm.qxs"), expected);
+  for (const SkinLook* look : Looks()) {
+    EXPECT_FALSE(look->cached.block.empty()) << look->name;
+    EXPECT_TRUE(look->image.pixels.empty() && look->plane.empty()) << look->name;
+  }
+  ASSERT_EQ(skin.Fonts().size(), plainFonts.size());
+  for (size_t i = 0; i < plainFonts.size(); ++i) {
+    const SkinFont& font = skin.Fonts()[i];
+    EXPECT_FALSE(font.cached.block.empty()) << font.name;
+    // The texts are laid out with the 100 % font, which the cache gives whole.
+    EXPECT_EQ(font.payload, plainFonts[i]) << font.name;
+    for (const ScaledFont& scaled : font.scaled) EXPECT_FALSE(scaled.cached.block.empty()) << font.name << "@" << scaled.dpi;
+  }
+  EXPECT_EQ(lastPacked, 0u);
+  // The font file lies outside the fixture and is not fresh: nothing at all was read again.
+  EXPECT_GE(warm.DigestsTaken(), Looks().size());
+}
+
+TEST_F(SkinCacheTest, DamagedEntriesAreMadeAgainAndReplaced) {
+  const BlockCache cache = Cache();
+  ASSERT_EQ(Build(cache, "cold.qxs"), expected);
+  std::vector<std::filesystem::path> entries;
+  for (const SkinLook* look : Looks()) entries.push_back(cache.EntryFile(*look->cached.keepAs));
+  entries.push_back(cache.EntryFile(*skin.Fonts()[0].cached.keepAs));
+  const std::vector<std::function<void(Bytes&)>> damage = {
+      [](Bytes& b) { b[b.size() / 2] ^= 0x40; },
+      [](Bytes& b) { b.resize(b.size() - 3); },
+      [](Bytes& b) { b.clear(); },
+  };
+  // A few looks of each form and the font.
+  const std::vector<size_t> spoilt = {0, 3, 7, entries.size() - 1};
+  std::vector<Bytes> good;
+  for (size_t i = 0; i < spoilt.size(); ++i) {
+    Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(ReadWholeFile(entries[spoilt[i]], bytes, error));
+    good.push_back(bytes);
+    damage[i % damage.size()](bytes);
+    ASSERT_TRUE(WriteWholeFile(entries[spoilt[i]], bytes.data(), bytes.size(), error));
+  }
+  EXPECT_EQ(Build(cache, "repaired.qxs"), expected);
+  size_t madeAgain = 0;
+  for (const SkinLook* look : Looks()) madeAgain += look->cached.keepAs ? 1 : 0;
+  EXPECT_EQ(madeAgain, spoilt.size() - 1);
+  EXPECT_TRUE(skin.Fonts()[0].cached.keepAs);
+  for (size_t i = 0; i < spoilt.size(); ++i) {
+    Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(ReadWholeFile(entries[spoilt[i]], bytes, error));
+    EXPECT_EQ(bytes, good[i]) << entries[spoilt[i]];
+  }
+}
+
+TEST_F(SkinCacheTest, AChangedPictureIsDecodedAgain) {
+  const BlockCache cache = Cache();
+  cache.UseFileDigestsOf(dir.Path() / "data/manifest.toml");
+  ASSERT_EQ(Build(cache, "cold.qxs"), expected);
+  cache.SaveFileDigests();
+  const std::filesystem::path skinFolder = dir.Path() / "data/skin";
+  std::filesystem::copy_file(skinFolder / "check_off.png", skinFolder / "check_on.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  const Bytes changed = Build(BlockCache(), "changed-plain.qxs");
+  ASSERT_NE(changed, expected);
+  const BlockCache warm = Cache();
+  warm.UseFileDigestsOf(dir.Path() / "data/manifest.toml");
+  EXPECT_EQ(Build(warm, "changed.qxs"), changed);
 }
 
 }  // namespace

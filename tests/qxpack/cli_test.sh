@@ -21,6 +21,16 @@ XDG_CACHE_HOME=$work/cache "$qxpack" build "$data/manifest.toml" -j 3 -o "$work/
 XDG_CACHE_HOME=$work/cache "$qxpack" build "$data/manifest.toml" -j 1 -o "$work/warm.qxs" >/dev/null || fail "build with a warm cache"
 cmp -s "$work/setup.qxs" "$work/cold.qxs" && cmp -s "$work/setup.qxs" "$work/warm.qxs" || fail "a cached build differs"
 [ -n "$(find "$work/cache/qxpack" -type f)" ] || fail "nothing kept in the cache folder"
+# Builds at once into one cache folder, cold and then warm, each writing what a plain build writes.
+for round in cold warm; do
+  pids=()
+  for n in 1 2 3; do
+    XDG_CACHE_HOME=$work/shared "$qxpack" build "$data/manifest.toml" -o "$work/$round$n.qxs" >/dev/null & pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || fail "a $round build beside others"; done
+  for n in 1 2 3; do cmp -s "$work/setup.qxs" "$work/$round$n.qxs" || fail "a $round build beside others differs"; done
+done
+[ -z "$(find "$work/shared" -name '*.tmp')" ] || fail "builds at once left temporary files in the cache"
 "$qxpack" verify "$work/setup.qxs" >/dev/null || fail verify
 "$qxpack" ls "$work/setup.qxs" | grep -q '^dword  Product>Deploy>TotalFiles  2$' || fail ls
 [ "$("$qxpack" cat "$work/setup.qxs" 'Product>FullProductName')" = "Acme Filters 2" ] || fail cat

@@ -4,9 +4,11 @@
 #include FT_FREETYPE_H
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <map>
 
+#include "storage/format.h"
 #include "tests/qxpack/test_data.h"
 
 namespace qxpack {
@@ -128,6 +130,39 @@ TEST(FontRenderer, Failures) {
   std::vector<uint8_t> payload;
   std::string error;
   EXPECT_TRUE(RenderBitmapFont({test::FontFile("DejaVuSans-ExtraLight.ttf"), 11, 32, 126}, payload, error));
+}
+
+// Through the cache a size is rendered once; a payload asked for later is
+// the one rendered, also when the size was first kept without it.
+TEST(FontRenderer, TheCacheGivesTheRenderedFont) {
+  test::TempDir dir;
+  const FontSpec desc{test::FontFile("DejaVuSans.ttf"), 12, 32, 126};
+  std::vector<uint8_t> expected, payload;
+  std::string error;
+  ASSERT_TRUE(RenderBitmapFont(desc, expected, error)) << error;
+  for (const bool needPayload : {false, true}) {
+    const BlockCache cache(dir.Path() / (needPayload ? "with" : "without"));
+    CachedFontFile cold(desc.file, cache);
+    CachedPacking cached;
+    ASSERT_TRUE(cold.Render(desc, needPayload, payload, cached, error)) << error;
+    EXPECT_EQ(payload, expected);
+    ASSERT_TRUE(cached.keepAs);
+    // What the packer keeps once it has packed the payload.
+    std::vector<uint8_t> block(qxfmt::kBlockHeaderSize + compressBound(static_cast<uLong>(payload.size())));
+    uLongf packed = block.size() - qxfmt::kBlockHeaderSize;
+    ASSERT_EQ(compress2(&block[qxfmt::kBlockHeaderSize], &packed, payload.data(), payload.size(), 9), Z_OK);
+    block.resize(qxfmt::kBlockHeaderSize + packed);
+    std::copy_n(qxfmt::kBlockMagic, qxfmt::kBlockMagicSize, block.begin());
+    qxfmt::PutU32(&block[qxfmt::kBlockUnpackedSizeOffset], static_cast<uint32_t>(payload.size()));
+    qxfmt::PutU32(&block[qxfmt::kBlockPackedSizeOffset], static_cast<uint32_t>(packed));
+    cache.Keep(*cached.keepAs, cached.meta, block);
+
+    CachedFontFile warm(desc.file, cache);
+    payload.clear();
+    ASSERT_TRUE(warm.Render(desc, true, payload, cached, error)) << error;
+    EXPECT_EQ(cached.block, block);
+    EXPECT_EQ(payload, expected) << "kept " << (needPayload ? "with" : "without") << " its payload";
+  }
 }
 
 }  // namespace

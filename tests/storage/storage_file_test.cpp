@@ -393,6 +393,28 @@ TEST_F(StorageFile, APlannedDigestGivesTheSameFileAsOneReadBack) {
          fourRecords(s);
          ASSERT_TRUE(s.Delete("A>text"));
        }},
+      // Parents found among the records just written, and a read between
+      // two of them, which moves the file's position.
+      {"nested folders and a read between records", 7,
+       [&](CQXF_Storage& s) {
+         ASSERT_TRUE(s.CreateFolder("A"));
+         ASSERT_TRUE(s.CreateFolder("A>B"));
+         ASSERT_TRUE(s.SetDWord("A>B>n", 1));
+         uint32_t n = 0;
+         ASSERT_TRUE(s.GetDWord("A>B>n", n));
+         EXPECT_EQ(n, 1u);
+         ASSERT_TRUE(s.SetString("A>t", "x"));
+         ASSERT_TRUE(s.CreateFolder("C"));
+         ASSERT_TRUE(s.SetDWord("C>m", 2));
+         ASSERT_TRUE(s.SetDWord("A>B>o", 3));
+       }},
+      {"a value is no parent", 2,
+       [&](CQXF_Storage& s) {
+         ASSERT_TRUE(s.SetDWord("v", 1));
+         EXPECT_FALSE(s.SetDWord("v>x", 2));
+         EXPECT_EQ(s.GetError(), qxerr::kBadParent);
+         ASSERT_TRUE(s.SetDWord("w", 2));
+       }},
   };
   for (const auto& c : cases) {
     CQXF_Storage plain, planned;

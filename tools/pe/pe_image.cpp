@@ -1,6 +1,7 @@
 #include "tools/pe/pe_image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace qxpe {
@@ -544,11 +545,49 @@ bool PeImage::SaveParts(ImageParts* parts, std::string* error) const {
 }
 
 void PeChecksum::Add(const uint8_t* data, size_t size) {
-  for (size_t i = 0; i < size; ++i, ++m_position) {
-    if (m_position >= m_checksumOffset && m_position < uint64_t{m_checksumOffset} + 4) continue;
-    // Words are little-endian: an even position is a word's low byte.
-    m_sum += (m_position & 1) ? uint32_t{data[i]} << 8 : data[i];
+  const uint64_t fieldEnd = uint64_t{m_checksumOffset} + 4;
+  while (size > 0) {
+    if (m_position >= m_checksumOffset && m_position < fieldEnd) {
+      ++data;
+      --size;
+      ++m_position;
+      continue;
+    }
+    // The run up to the checksum field, or to the end.
+    size_t run = size;
+    if (m_position < m_checksumOffset) run = static_cast<size_t>(std::min<uint64_t>(run, m_checksumOffset - m_position));
+    AddRun(data, run);
+    data += run;
+    size -= run;
+    m_position += run;
   }
+}
+
+void PeChecksum::AddRun(const uint8_t* data, size_t size) {
+  // Words are little-endian: an even position is a word's low byte.
+  size_t i = 0;
+  if ((m_position & 1) && size > 0) {
+    m_sum += uint32_t{data[0]} << 8;
+    i = 1;
+  }
+  // Four words at a time, summed in two 32-bit lanes that are emptied
+  // before they can overflow (each takes at most 2 * 0xFFFF a step).
+  constexpr unsigned kStepsPerFlush = 16384;
+  uint64_t lanes = 0;
+  unsigned steps = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, data + i, sizeof x);
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    lanes += (x & 0x0000FFFF0000FFFFull) + ((x >> 16) & 0x0000FFFF0000FFFFull);
+    if (++steps == kStepsPerFlush) {
+      m_sum += (lanes & 0xFFFFFFFFu) + (lanes >> 32);
+      lanes = 0;
+      steps = 0;
+    }
+  }
+  m_sum += (lanes & 0xFFFFFFFFu) + (lanes >> 32);
+  for (; i < size; ++i) m_sum += ((m_position + i) & 1) ? uint32_t{data[i]} << 8 : data[i];
 }
 
 uint32_t PeChecksum::Finish() const {

@@ -55,6 +55,9 @@ public:
   uint32_t Finish() const;
 
 private:
+  // Bytes that hold no part of the checksum field, from m_position on.
+  void AddRun(const uint8_t* data, size_t size);
+
   uint32_t m_checksumOffset;
   uint64_t m_position = 0;
   uint64_t m_sum = 0;

@@ -1,36 +1,109 @@
 #pragma once
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "storage/md5_block.h"
+
 namespace qxpack {
 
-// Packed blocks kept between builds, each under the digest and size of the
-// bytes it packs, so that a rebuild repacks only what changed. An entry is
-// only ever a hint: whoever takes one unpacks it and compares it with the
-// bytes it claims to pack before using it (see BlockPacker). Entries are
-// written under a temporary name and renamed into place, so two builds at
-// once never see half an entry.
+// Names one cache entry: the MD5 of everything the entry's block is made
+// from (see CacheKeyMaker).
+struct CacheKey {
+  uint8_t digest[CQXF_MD5Block::kDigestSize] = {};
+  bool operator==(const CacheKey& other) const;
+};
+
+// Builds a key. Every key starts with what qxpack itself is: its own build
+// and the versions of the libraries that decide a block's bytes (zlib packs,
+// libpng decodes the skin's pictures, FreeType renders its fonts), so that a
+// cache filled by another build is never taken for this one's. Then the kind
+// of entry and each part it is made from, every part with its length, so
+// that no two lists of parts give the same key.
+class CacheKeyMaker {
+public:
+  explicit CacheKeyMaker(const char* kind);
+  CacheKeyMaker& Add(const void* data, size_t size);
+  CacheKeyMaker& Add(uint64_t number);
+  CacheKey Finish();
+
+private:
+  CQXF_MD5Block m_md5;
+};
+
+// The key of a packed payload given by its MD5 and size.
+CacheKey PayloadKey(const uint8_t digest[CQXF_MD5Block::kDigestSize], uint64_t size);
+
+// What qxpack keeps between builds, in the user's cache folder, so that a
+// rebuild neither packs, decodes nor renders again what did not change:
+//
+// - Entries: a packed block under its key, with a few bytes of its own
+//   ("meta": what its maker needs without unpacking it, such as a picture's
+//   size). Each entry holds a CRC-32 of its bytes, checked on every read, so
+//   a damaged one is not used: it is made afresh and replaced.
+// - File digests: the MD5 of each file a build read, with the file's
+//   identity (device, inode, size, modification and change times). A later
+//   build takes the recorded digest instead of reading the file again only
+//   while that identity is unchanged and was already older than the record
+//   by a margin: writing a file always moves its change time, which no
+//   program can set back, and the margin covers the coarse ticks of file
+//   times, so a file written in the moment it was read is read again.
+//
+// Everything is written under a temporary name and renamed into place, so
+// two builds at once never see half of anything; the one that renames last
+// wins, and either's record is whole. A copy of a BlockCache shares the
+// file digests of the original; its calls are safe from several threads.
 class BlockCache {
 public:
+  // How long after a file's last change its recorded digest is trusted.
+  static constexpr std::chrono::nanoseconds kSettled = std::chrono::seconds(2);
+
   // No folder: a cache that finds nothing and keeps nothing.
   BlockCache() = default;
-  explicit BlockCache(std::filesystem::path folder);
+  explicit BlockCache(std::filesystem::path folder, std::chrono::nanoseconds settled = kSettled);
 
   // The user's cache folder for qxpack: $XDG_CACHE_HOME/qxpack, else
   // ~/.cache/qxpack; empty when neither can be told.
   static std::filesystem::path DefaultFolder();
 
-  bool Enabled() const { return !m_folder.empty(); }
-  // The stored entry for these bytes, or false when there is none.
-  bool Find(const uint8_t digest[16], uint64_t size, std::vector<uint8_t>& block) const;
-  // Keeps the block for these bytes; a failure only costs the next build time.
-  void Keep(const uint8_t digest[16], uint64_t size, const std::vector<uint8_t>& block) const;
-  std::filesystem::path EntryFile(const uint8_t digest[16], uint64_t size) const;
+  bool Enabled() const { return m_shared != nullptr; }
+
+  // The stored entry, checked whole; false when there is none or it is damaged.
+  bool Find(const CacheKey& key, std::vector<uint8_t>& meta, std::vector<uint8_t>& block) const;
+  // Keeps an entry; a failure only costs the next build time.
+  void Keep(const CacheKey& key, const std::vector<uint8_t>& meta, const std::vector<uint8_t>& block) const;
+  std::filesystem::path EntryFile(const CacheKey& key) const;
+
+  // The file digests of earlier builds of this manifest: loaded now, and
+  // written back by SaveFileDigests with what this build learnt.
+  void UseFileDigestsOf(const std::filesystem::path& manifest) const;
+  void SaveFileDigests() const;
+  std::filesystem::path FileDigestsFile() const;
+
+  // The MD5 and size of a file: the recorded digest when it holds (see
+  // above), else computed from the file and recorded. When `bytes` is given
+  // and the file had to be read, they receive its bytes (else they are left
+  // empty). On failure `error` says why.
+  bool FileDigest(const std::filesystem::path& file, uint8_t digest[CQXF_MD5Block::kDigestSize],
+                  uint64_t& size, std::vector<uint8_t>* bytes, std::string& error) const;
+  // Reads a file whole, as ReadWholeFile does, with the digest of exactly
+  // what was read, and records it.
+  bool ReadFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
+                uint8_t digest[CQXF_MD5Block::kDigestSize], std::string& error) const;
+
+  // How many digests this cache took from the record without reading the file.
+  size_t DigestsTaken() const;
 
 private:
-  std::filesystem::path m_folder;
+  bool Digest(const std::filesystem::path& file, uint8_t digest[CQXF_MD5Block::kDigestSize], uint64_t& size,
+              std::vector<uint8_t>* bytes, bool fromRecord, std::string& error) const;
+
+  struct Shared;
+  std::shared_ptr<Shared> m_shared;
 };
 
 }  // namespace qxpack

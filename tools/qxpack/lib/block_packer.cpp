@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "storage/format.h"
 #include "storage/md5_block.h"
@@ -52,57 +53,6 @@ bool ForEachPiece(const PackageValue& value, const std::function<void(const uint
     return false;
   }
   return true;
-}
-
-// True when the block's stream unpacks to exactly the value's bytes: a cache
-// entry is used only then, so a damaged or foreign one is packed afresh.
-bool UnpacksTo(const std::vector<uint8_t>& block, const PackageValue& value, uint64_t size) {
-  if (block.size() < qxfmt::kBlockHeaderSize ||
-      std::memcmp(block.data(), qxfmt::kBlockMagic, qxfmt::kBlockMagicSize) != 0 ||
-      qxfmt::GetU32(&block[qxfmt::kBlockUnpackedSizeOffset]) != size ||
-      qxfmt::GetU32(&block[qxfmt::kBlockPackedSizeOffset]) != block.size() - qxfmt::kBlockHeaderSize) {
-    return false;
-  }
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return false;
-  z.next_in = const_cast<Bytef*>(block.data() + qxfmt::kBlockHeaderSize);
-  z.avail_in = static_cast<uInt>(block.size() - qxfmt::kBlockHeaderSize);
-  std::vector<uint8_t> out;
-  bool same = true;
-  int status = Z_OK;
-  std::string error;
-  const bool read = ForEachPiece(
-      value,
-      [&](const uint8_t* data, size_t n) {
-        if (!same) return;
-        out.resize(std::max(out.size(), n));
-        size_t done = 0;
-        // Inflate exactly as many bytes as this piece holds, then compare.
-        while (same && done < n) {
-          z.next_out = out.data();
-          z.avail_out = static_cast<uInt>(n - done);
-          status = inflate(&z, Z_NO_FLUSH);
-          const size_t made = (n - done) - z.avail_out;
-          if ((status != Z_OK && status != Z_STREAM_END) || made == 0 ||
-              std::memcmp(out.data(), data + done, made) != 0) {
-            same = false;
-          }
-          done += made;
-          if (status == Z_STREAM_END && done < n) same = false;
-        }
-      },
-      error);
-  if (same && read && status != Z_STREAM_END) {
-    // Everything matched; the stream must end here and now.
-    uint8_t spare;
-    z.next_out = &spare;
-    z.avail_out = 1;
-    status = inflate(&z, Z_FINISH);
-    same = status == Z_STREAM_END && z.avail_out == 1;
-  }
-  const bool whole = z.avail_in == 0;
-  inflateEnd(&z);
-  return read && same && status == Z_STREAM_END && whole;
 }
 
 }  // namespace
@@ -168,7 +118,8 @@ BlockPacker::BlockPacker(const PackageContent& content, const PackOptions& optio
   uint64_t largest = 0, total = 0;
   for (size_t i = 0; i < values.size(); ++i) {
     const PackageValue& v = values[i];
-    if (v.kind != ValueKind::kBlock || !v.packed) continue;
+    // A block the cache already had needs no packing.
+    if (v.kind != ValueKind::kBlock || !v.packed || !v.cached.block.empty()) continue;
     const uint64_t size = v.source.empty() ? v.bytes.size() : v.sourceSize;
     // The pieces read, and the packed stream growing to at most a little over the payload.
     Job job;
@@ -229,15 +180,31 @@ void BlockPacker::Run(Job& job, BlockDeflater& deflater) {
   const PackageValue& value = m_content.Values()[job.value];
   const uint64_t size = value.source.empty() ? value.bytes.size() : value.sourceSize;
   const BlockCache& cache = m_options.cache;
+  std::optional<CacheKey> key = value.cached.keepAs;
   uint8_t digest[CQXF_MD5Block::kDigestSize] = {};
-  if (cache.Enabled()) {
-    CQXF_MD5Block md5;
-    if (!ForEachPiece(value, [&md5](const uint8_t* p, size_t n) { md5.Update(p, static_cast<uint32_t>(n)); },
-                      job.error)) {
-      return;
+  if (cache.Enabled() && !key) {
+    // Keyed by the payload's own bytes: for a file, by the digest its
+    // record gives, so an unchanged file is not read at all.
+    if (value.source.empty()) {
+      CQXF_MD5Block md5;
+      md5.Update(value.bytes.data(), static_cast<uint32_t>(value.bytes.size()));
+      md5.Final(digest);
+    } else {
+      uint64_t found = 0;
+      if (!cache.FileDigest(value.source, digest, found, nullptr, job.error)) {
+        job.error = value.source.string() + ": " + job.error;
+        return;
+      }
+      if (found != size) {
+        job.error = value.source.string() + ": the file changed while the package was being built";
+        return;
+      }
     }
-    md5.Final(digest);
-    if (cache.Find(digest, size, job.block) && UnpacksTo(job.block, value, size)) {
+    key = PayloadKey(digest, size);
+    std::vector<uint8_t> meta;
+    uint32_t unpacked = 0, packedSize = 0;
+    if (cache.Find(*key, meta, job.block) && meta.empty() &&
+        qxfmt::ReadBlockHeader(job.block.data(), static_cast<uint32_t>(job.block.size()), unpacked, packedSize) && unpacked == size) {
       job.ok = job.reused = true;
       return;
     }
@@ -246,7 +213,15 @@ void BlockPacker::Run(Job& job, BlockDeflater& deflater) {
   }
   deflater.Reset();
   bool packed = true;
-  if (!ForEachPiece(value, [&](const uint8_t* p, size_t n) { packed = deflater.Add(p, n) && packed; },
+  // A file is digested again as it is packed: if it changed since its key
+  // was made, the block is not kept under that key.
+  CQXF_MD5Block md5;
+  const bool check = cache.Enabled() && !value.source.empty() && !value.cached.keepAs;
+  if (!ForEachPiece(value,
+                    [&](const uint8_t* p, size_t n) {
+                      packed = deflater.Add(p, n) && packed;
+                      if (check) md5.Update(p, static_cast<uint32_t>(n));
+                    },
                     job.error)) {
     return;
   }
@@ -254,7 +229,11 @@ void BlockPacker::Run(Job& job, BlockDeflater& deflater) {
     job.error = "cannot pack";
     return;
   }
-  if (cache.Enabled()) cache.Keep(digest, size, job.block);
+  uint8_t packedDigest[CQXF_MD5Block::kDigestSize] = {};
+  if (check) md5.Final(packedDigest);
+  if (key && (!check || std::memcmp(packedDigest, digest, sizeof digest) == 0)) {
+    cache.Keep(*key, value.cached.meta, job.block);
+  }
   job.ok = true;
 }
 

@@ -87,18 +87,21 @@ int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::p
   PackageContent content;
   Problem problem;
   std::error_code ec;
+  pack.cache.UseFileDigestsOf(manifestFile);
   const bool loaded =
       manifest.Load(manifestFile, problem, uninstaller) &&
       (std::filesystem::is_regular_file(manifest.SkinFolder() / Skin::kSkinFile, ec) ||
        manifest.FailSkin(manifest.SkinFolder().string() + ": no skin.toml in this folder", problem)) &&
-      skin.Load(manifest.SkinFolder(), problem) && BuildPackageContent(manifest, skin, content, problem);
+      skin.Load(manifest.SkinFolder(), problem, pack.cache) && BuildPackageContent(manifest, skin, content, problem);
   if (!loaded) {
     err << "qxpack: " << problem.Format() << "\n";
     return 1;
   }
   // A setup program gets the package from a temporary file beside it.
   const std::filesystem::path packageFile = stub.empty() ? output : TemporaryNameFor(output.string() + ".qxs");
-  if (!WritePackageFile(content, packageFile, pack, error)) {
+  const bool packed = WritePackageFile(content, packageFile, pack, error);
+  pack.cache.SaveFileDigests();
+  if (!packed) {
     err << "qxpack: " << output.string() << ": " << error << "\n";
     return 1;
   }

@@ -3,8 +3,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <zlib.h>
+
 #include <cstdio>
 
+#include "storage/format.h"
 #include "storage/skin_format.h"
 #include "tools/qxpack/lib/win1252.h"
 
@@ -80,7 +83,11 @@ bool IsEmptyGlyphCode(uint8_t code) {
   return code < 0x20 || code == 0x7F || !win1252::ToUnicode(code, unicode);
 }
 
-bool RenderBitmapFont(const FontSpec& desc, std::vector<uint8_t>& payload, std::string& error) {
+namespace {
+
+// `file`: the font's bytes when they were read already, else it is opened by name.
+bool RenderFace(const FontSpec& desc, const std::vector<uint8_t>* file, std::vector<uint8_t>& payload,
+            std::string& error) {
   payload.clear();
   if (desc.first > desc.last) {
     error = "the first code is above the last";
@@ -95,7 +102,9 @@ bool RenderBitmapFont(const FontSpec& desc, std::vector<uint8_t>& payload, std::
     error = "FreeType cannot start";
     return false;
   }
-  if (FT_New_Face(ft.library, desc.file.c_str(), 0, &ft.face) != 0) {
+  const FT_Error opened = file ? FT_New_Memory_Face(ft.library, file->data(), static_cast<FT_Long>(file->size()), 0, &ft.face)
+                               : FT_New_Face(ft.library, desc.file.c_str(), 0, &ft.face);
+  if (opened != 0) {
     error = "not a font FreeType can read";
     return false;
   }
@@ -113,6 +122,57 @@ bool RenderBitmapFont(const FontSpec& desc, std::vector<uint8_t>& payload, std::
     }
     if (!AppendGlyph(ft.face, static_cast<uint8_t>(code), payload, error)) return false;
   }
+  return true;
+}
+
+// The payload of a packed block.
+bool UnpackPayload(const std::vector<uint8_t>& block, std::vector<uint8_t>& payload) {
+  uint32_t unpacked = 0, packed = 0;
+  if (!qxfmt::ReadBlockHeader(block.data(), static_cast<uint32_t>(block.size()), unpacked, packed)) return false;
+  payload.resize(unpacked);
+  uLongf size = unpacked;
+  const bool ok = uncompress(payload.data(), &size, block.data() + qxfmt::kBlockHeaderSize, packed) == Z_OK &&
+                  size == unpacked;
+  if (!ok) payload.clear();
+  return ok;
+}
+
+}  // namespace
+
+bool RenderBitmapFont(const FontSpec& desc, std::vector<uint8_t>& payload, std::string& error) {
+  return RenderFace(desc, nullptr, payload, error);
+}
+
+bool CachedFontFile::Render(const FontSpec& desc, bool needPayload, std::vector<uint8_t>& payload,
+                            CachedPacking& cached, std::string& error) {
+  cached = CachedPacking();
+  // A file that cannot be read is FreeType's to report, as without a cache.
+  if (!m_cache.Enabled()) return RenderFace(desc, nullptr, payload, error);
+  if (!m_digested) {
+    if (!m_cache.FileDigest(m_file, m_digest, m_size, &m_bytes, error)) return RenderFace(desc, nullptr, payload, error);
+    m_digested = true;
+  }
+  const auto keyOf = [&desc](const uint8_t* digest, uint64_t size) {
+    return CacheKeyMaker("bitmap font")
+        .Add(digest, CQXF_MD5Block::kDigestSize)
+        .Add(size)
+        .Add(desc.pixelSize)
+        .Add(desc.first)
+        .Add(desc.last)
+        .Finish();
+  };
+  if (m_cache.Find(keyOf(m_digest, m_size), payload, cached.block) &&
+      (!needPayload || !payload.empty() || UnpackPayload(cached.block, payload))) {
+    return true;
+  }
+  cached.block.clear();
+  if (m_bytes.empty()) {
+    if (!m_cache.ReadFile(m_file, m_bytes, m_digest, error)) return RenderFace(desc, nullptr, payload, error);
+    m_size = m_bytes.size();
+  }
+  if (!RenderFace(desc, &m_bytes, payload, error)) return false;
+  cached.keepAs = keyOf(m_digest, m_size);
+  if (needPayload) cached.meta = payload;
   return true;
 }
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "storage/skin_format.h"
+#include "tools/qxpack/lib/block_cache.h"
+#include "tools/qxpack/lib/package_content.h"
 
 namespace qxpack {
 
@@ -27,5 +29,30 @@ bool IsEmptyGlyphCode(uint8_t code);
 // when it has no glyph for an assigned character of the range, or when a
 // glyph's metrics do not fit the format's byte fields.
 bool RenderBitmapFont(const FontSpec& desc, std::vector<uint8_t>& payload, std::string& error);
+
+// A font file rendered at one or more sizes through the cache: a size met
+// before with the same file bytes and range gives its payload and packed
+// block without rendering. The file is read at most once, and only when a
+// size must be rendered; what is rendered is rendered from the bytes its key
+// is made of. Without a cache it renders as RenderBitmapFont does.
+class CachedFontFile {
+public:
+  CachedFontFile(std::filesystem::path file, const BlockCache& cache) : m_file(std::move(file)), m_cache(cache) {}
+
+  // `desc.file` must be this file. `cached` gets the block found or where
+  // to keep the one packed. A payload found in the cache is unpacked only
+  // when `needPayload` (a build lays its texts out with the 100 % fonts
+  // alone); otherwise `payload` may stay empty.
+  bool Render(const FontSpec& desc, bool needPayload, std::vector<uint8_t>& payload, CachedPacking& cached,
+              std::string& error);
+
+private:
+  std::filesystem::path m_file;
+  const BlockCache& m_cache;
+  bool m_digested = false;
+  uint8_t m_digest[CQXF_MD5Block::kDigestSize] = {};
+  uint64_t m_size = 0;
+  std::vector<uint8_t> m_bytes;  // once read
+};
 
 }  // namespace qxpack

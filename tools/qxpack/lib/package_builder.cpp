@@ -27,10 +27,18 @@ void AddElement(const SkinElement& element, PackageContent& content) {
   }
   // The slider reads its points as stored, without unpacking.
   if (!element.rawPoints.empty()) content.AddBlock(folder + kSliderCoors, element.rawPoints, false);
-  for (const SkinLook& look : element.looks) content.AddBlock(folder + look.name, look.Encode(), true);
-  for (const SkinLook& look : element.doubleLooks) {
-    content.AddBlock(folder + look.name, look.Encode(), true);
-  }
+  // What the cache had goes in as its packed block, without a payload.
+  const auto add = [&](const SkinLook& look) {
+    content.AddBlock(folder + look.name, look.cached.block.empty() ? look.Encode() : std::vector<uint8_t>(), true,
+                     look.cached);
+  };
+  for (const SkinLook& look : element.looks) add(look);
+  for (const SkinLook& look : element.doubleLooks) add(look);
+}
+
+void AddFont(const std::string& path, const std::vector<uint8_t>& payload, const CachedPacking& cached,
+             PackageContent& content) {
+  content.AddBlock(path, cached.block.empty() ? payload : std::vector<uint8_t>(), true, cached);
 }
 
 }  // namespace
@@ -47,10 +55,8 @@ bool BuildPackageContent(const Manifest& manifest, const Skin& skin, PackageCont
   AddElement(skin.Window(), content);
   for (const SkinElement& control : skin.Controls()) AddElement(control, content);
   for (const SkinFont& font : skin.Fonts()) {
-    content.AddBlock(font.Path(), font.payload, true);
-    for (const ScaledFont& scaled : font.scaled) {
-      content.AddBlock(font.Path(scaled.dpi), scaled.payload, true);
-    }
+    AddFont(font.Path(), font.payload, font.cached, content);
+    for (const ScaledFont& scaled : font.scaled) AddFont(font.Path(scaled.dpi), scaled.payload, scaled.cached, content);
   }
   if (!manifest.Accelerators().empty()) {
     content.AddBlock(kAcceleratorsPath, EncodeAcceleratorTable(manifest.Accelerators()), true);

@@ -26,10 +26,12 @@ void PackageContent::AddString(const std::string& path, const std::string& text)
   Add(path, ValueKind::kString).text = text;
 }
 
-void PackageContent::AddBlock(const std::string& path, std::vector<uint8_t> bytes, bool packed) {
+void PackageContent::AddBlock(const std::string& path, std::vector<uint8_t> bytes, bool packed,
+                              CachedPacking cached) {
   PackageValue& value = Add(path, ValueKind::kBlock);
   value.bytes = std::move(bytes);
   value.packed = packed;
+  if (packed) value.cached = std::move(cached);
 }
 
 void PackageContent::AddFileBlock(const std::string& path, const std::filesystem::path& source, uint64_t size) {

@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tools/qxpack/lib/block_cache.h"
 
 namespace qxpack {
 
@@ -17,6 +20,15 @@ enum class ValueKind : uint8_t {
   kBlock = 5,
 };
 
+// What the block cache knows of a packed value made from sources (a skin's
+// picture, a rendered font): either its finished block, found under the key
+// of those sources, or the key and meta to keep it under once it is packed.
+struct CachedPacking {
+  std::vector<uint8_t> block;  // the packed block, header included; the payload is then not held
+  std::optional<CacheKey> keepAs;
+  std::vector<uint8_t> meta;
+};
+
 struct PackageValue {
   std::string path;  // names joined by ">"
   ValueKind kind = ValueKind::kFolder;
@@ -28,6 +40,7 @@ struct PackageValue {
   // file had when the content was made (bytes then stays empty).
   std::filesystem::path source;
   uint64_t sourceSize = 0;
+  CachedPacking cached;         // kBlock, packed
 };
 
 // The payload of a block value, its file read when it has one.
@@ -40,7 +53,7 @@ class PackageContent {
 public:
   void AddNumber(const std::string& path, ValueKind kind, uint32_t value);
   void AddString(const std::string& path, const std::string& text);
-  void AddBlock(const std::string& path, std::vector<uint8_t> bytes, bool packed);
+  void AddBlock(const std::string& path, std::vector<uint8_t> bytes, bool packed, CachedPacking cached = {});
   void AddFileBlock(const std::string& path, const std::filesystem::path& source, uint64_t size);
 
   const std::vector<PackageValue>& Values() const { return m_values; }

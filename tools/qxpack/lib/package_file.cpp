@@ -55,6 +55,9 @@ public:
     return Store(path, block.data(), static_cast<uint32_t>(block.size()));
   }
   bool SetBlockValue(size_t index, const PackageValue& value) override {
+    if (value.packed && !value.cached.block.empty()) {
+      return Store(value.path, value.cached.block.data(), static_cast<uint32_t>(value.cached.block.size()));
+    }
     if (!value.packed || !m_packer) return PackageSink::SetBlockValue(index, value);
     std::vector<uint8_t> block;
     if (!m_packer->Take(index, block, m_error)) return false;

@@ -3,6 +3,10 @@
 namespace qxpack {
 
 bool PackageSink::SetBlockValue(size_t, const PackageValue& value) {
+  if (!value.cached.block.empty()) {
+    m_loadError = "the cache gave the packed block, not its payload";
+    return false;
+  }
   if (value.source.empty()) return SetBlock(value.path, value.bytes, value.packed);
   std::vector<uint8_t> payload;
   if (!LoadPayload(value, payload, m_loadError)) return false;

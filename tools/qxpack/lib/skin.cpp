@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "graphics/display_scale.h"
+#include "storage/format.h"
 #include "storage/package_schema.h"
 #include "tools/qxpack/lib/host_file.h"
 #include "tools/qxpack/lib/image_block.h"
@@ -12,6 +13,7 @@
 namespace qxpack {
 
 std::vector<uint8_t> SkinLook::Encode() const {
+  if (!cached.block.empty()) return {};
   if (form == LookForm::kImage) return EncodeImageBlock(left, top, image);
   return EncodeMaskBlock(left, top, width, height, plane);
 }
@@ -69,6 +71,70 @@ bool TakePlane(const PngPicture& picture, LookForm form, bool fromAlpha,
       return false;
     }
     plane[i] = fromAlpha ? pixel[3] : pixel[0];
+  }
+  return true;
+}
+
+// A look's block is made from its PNG's bytes, where it stands, its form and
+// the rule its plane is taken by: the same of each gives the same block.
+CacheKey LookKey(const uint8_t* digest, uint64_t size, const SkinLook& look, uint64_t planeRule) {
+  return CacheKeyMaker("skin look")
+      .Add(digest, CQXF_MD5Block::kDigestSize)
+      .Add(size)
+      .Add(static_cast<uint64_t>(look.form))
+      .Add(planeRule)
+      .Add(look.left)
+      .Add(look.top)
+      .Finish();
+}
+
+// What a look's entry holds beside its block: its size and whether its
+// plane came from alpha (a double-resolution look takes its plane as the 1×
+// look does).
+constexpr size_t kLookMetaSize = 9;
+
+// The picture of a look whose name, form and place are set: with a cache
+// and an entry for it, its size and block (the PNG is not decoded), else
+// the decoded PNG in `picture`, its size, and with a cache the key to keep
+// the block under.
+bool ReadLookPicture(const std::filesystem::path& file, uint64_t planeRule, const BlockCache& cache,
+                     SkinLook& look, PngPicture& picture, bool& fromAlpha, std::string& error) {
+  uint8_t digest[CQXF_MD5Block::kDigestSize];
+  uint64_t size = 0;
+  std::vector<uint8_t> bytes, meta;
+  if (cache.Enabled() && cache.FileDigest(file, digest, size, &bytes, error) &&
+      cache.Find(LookKey(digest, size, look, planeRule), meta, look.cached.block) && meta.size() == kLookMetaSize) {
+    look.width = qxfmt::GetU32(&meta[0]);
+    look.height = qxfmt::GetU32(&meta[4]);
+    fromAlpha = meta[8] != 0;
+    return true;
+  }
+  look.cached.block.clear();
+  error.clear();
+  // The PNG decoded is the one its key is made of.
+  const bool read = !bytes.empty() || (cache.Enabled() ? cache.ReadFile(file, bytes, digest, error)
+                                                       : ReadWholeFile(file, bytes, error));
+  if (!read || !DecodePng(bytes.data(), bytes.size(), picture, error)) return false;
+  if (cache.Enabled()) look.cached.keepAs = LookKey(digest, bytes.size(), look, planeRule);
+  look.width = picture.image.width;
+  look.height = picture.image.height;
+  return true;
+}
+
+// A decoded look takes its pixels, or its plane by `fromAlpha`; a look the
+// cache gave has nothing to take.
+bool TakePixels(PngPicture& picture, bool fromAlpha, SkinLook& look, std::string& error) {
+  if (!look.cached.block.empty()) return true;
+  if (look.form == LookForm::kImage) {
+    look.image = std::move(picture.image);
+  } else if (!TakePlane(picture, look.form, fromAlpha, look.plane, error)) {
+    return false;
+  }
+  if (look.cached.keepAs) {
+    look.cached.meta.assign(kLookMetaSize, 0);
+    qxfmt::PutU32(&look.cached.meta[0], look.width);
+    qxfmt::PutU32(&look.cached.meta[4], look.height);
+    look.cached.meta[8] = fromAlpha ? 1 : 0;
   }
   return true;
 }
@@ -395,11 +461,11 @@ struct SkinParser {
   }
 };
 
-bool Skin::Load(const std::filesystem::path& folder, Problem& problem) {
+bool Skin::Load(const std::filesystem::path& folder, Problem& problem, const BlockCache& cache) {
   const std::filesystem::path file = folder / kSkinFile;
   std::string text, error;
   if (!ReadTextFile(file, text, error)) return Fail(problem, file.string(), "", error);
-  return Parse(text, file.string(), folder, problem) && ReadReferencedFiles(problem);
+  return Parse(text, file.string(), folder, problem) && ReadReferencedFiles(problem, cache);
 }
 
 bool Skin::Parse(std::string_view text, const std::string& fileName,
@@ -464,42 +530,39 @@ bool Skin::Parse(std::string_view text, const std::string& fileName,
   return true;
 }
 
-bool Skin::ReadLook(const LookSource& source, Problem& problem) {
+bool Skin::ReadLook(const LookSource& source, const BlockCache& cache, Problem& problem) {
   const Place& place = source.place;
   const auto fail = [&](const std::string& message) {
     return Fail(problem, m_fileName, place.key, source.file.string() + ": " + message, place.line,
                 place.column);
   };
-  PngPicture picture;
-  std::string error;
-  if (!ReadPng(source.file, picture, error)) return fail(error);
-  const RgbaImage& image = picture.image;
-  const std::string size = SizeText(image.width, image.height);
-  if (source.width && (*source.width != image.width || *source.height != image.height)) {
-    return fail("the PNG is " + size + " but its rectangle is " + std::to_string(*source.width) +
-                "x" + std::to_string(*source.height));
-  }
-  if (source.x + image.width > kMaxCoordinate || source.y + image.height > kMaxCoordinate) {
-    return fail("a " + size + " PNG at (" + std::to_string(source.x) + ", " +
-                std::to_string(source.y) + ") reaches beyond window coordinate 65535");
-  }
   SkinLook look;
   look.name = source.name;
   look.form = source.form;
   look.left = source.x;
   look.top = source.y;
-  look.width = image.width;
-  look.height = image.height;
+  PngPicture picture;
+  std::string error;
   bool fromAlpha = false;
-  if (source.form == LookForm::kImage) {
-    look.image = image;
-  } else {
+  if (!ReadLookPicture(source.file, static_cast<uint64_t>(source.source), cache, look, picture, fromAlpha, error)) {
+    return fail(error);
+  }
+  const std::string size = SizeText(look.width, look.height);
+  if (source.width && (*source.width != look.width || *source.height != look.height)) {
+    return fail("the PNG is " + size + " but its rectangle is " + std::to_string(*source.width) +
+                "x" + std::to_string(*source.height));
+  }
+  if (source.x + look.width > kMaxCoordinate || source.y + look.height > kMaxCoordinate) {
+    return fail("a " + size + " PNG at (" + std::to_string(source.x) + ", " +
+                std::to_string(source.y) + ") reaches beyond window coordinate 65535");
+  }
+  if (look.cached.block.empty() && source.form != LookForm::kImage) {
     fromAlpha = source.source == PlaneSource::kAlpha ||
                 (source.source == PlaneSource::kAuto && source.form == LookForm::kMask &&
                  picture.hasAlpha);
     if (fromAlpha && !picture.hasAlpha) return fail("the PNG has no alpha channel");
-    if (!TakePlane(picture, source.form, fromAlpha, look.plane, error)) return fail(error);
   }
+  if (!TakePixels(picture, fromAlpha, look, error)) return fail(error);
   if (source.element == 0 && source.name == qxschema::kBackground) {
     m_windowWidth = 2u * look.left + look.width;
     m_windowHeight = 2u * look.top + look.height;
@@ -509,7 +572,7 @@ bool Skin::ReadLook(const LookSource& source, Problem& problem) {
   } else if (!CheckPlacement(look, place, problem)) {
     return false;
   }
-  if (!ReadDoubleLook(source, look, fromAlpha, problem)) return false;
+  if (!ReadDoubleLook(source, look, fromAlpha, cache, problem)) return false;
   Element(source.element).looks.push_back(std::move(look));
   return true;
 }
@@ -517,7 +580,7 @@ bool Skin::ReadLook(const LookSource& source, Problem& problem) {
 // The double-resolution picture is optional; when it is there it must be
 // the 1× picture at exactly twice the size, its plane taken the same way.
 bool Skin::ReadDoubleLook(const LookSource& source, const SkinLook& single, bool fromAlpha,
-                          Problem& problem) {
+                          const BlockCache& cache, Problem& problem) {
   const std::filesystem::path file = DoubleFileOf(source.file);
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return true;
@@ -526,37 +589,37 @@ bool Skin::ReadDoubleLook(const LookSource& source, const SkinLook& single, bool
     return Fail(problem, m_fileName, place.key, file.string() + ": " + message, place.line,
                 place.column);
   };
-  PngPicture picture;
-  std::string error;
-  if (!ReadPng(file, picture, error)) return fail(error);
-  const RgbaImage& image = picture.image;
-  if (image.width != 2 * single.width || image.height != 2 * single.height) {
-    return fail("the PNG is " + SizeText(image.width, image.height) + ", not twice the " +
-                SizeText(single.width, single.height) + " of " +
-                source.file.filename().string());
-  }
-  if (2u * single.left + image.width > kMaxCoordinate ||
-      2u * single.top + image.height > kMaxCoordinate ||
-      (source.element == 0 && source.name == qxschema::kBackground &&
-       (2 * m_windowWidth > kMaxCoordinate || 2 * m_windowHeight > kMaxCoordinate))) {
-    return fail("at double resolution it reaches beyond window coordinate 65535");
-  }
   SkinLook look;
   look.name = single.name + qxschema::kDoubleLookSuffix;
   look.form = single.form;
   look.left = static_cast<uint16_t>(2 * single.left);
   look.top = static_cast<uint16_t>(2 * single.top);
-  look.width = image.width;
-  look.height = image.height;
-  if (single.form == LookForm::kImage) {
-    look.image = image;
-  } else {
-    if (fromAlpha && !picture.hasAlpha) {
-      return fail("the PNG has no alpha channel, but " + source.file.filename().string() +
-                  " gives its plane from alpha");
-    }
-    if (!TakePlane(picture, single.form, fromAlpha, look.plane, error)) return fail(error);
+  // Its plane is taken by the 1× look's choice, whatever the rule that made it.
+  const PlaneSource rule = single.form == LookForm::kImage ? PlaneSource::kAuto
+                           : fromAlpha                     ? PlaneSource::kAlpha
+                                                           : PlaneSource::kGrey;
+  PngPicture picture;
+  std::string error;
+  bool cachedFromAlpha = false;
+  if (!ReadLookPicture(file, static_cast<uint64_t>(rule), cache, look, picture, cachedFromAlpha, error)) {
+    return fail(error);
   }
+  if (look.width != 2 * single.width || look.height != 2 * single.height) {
+    return fail("the PNG is " + SizeText(look.width, look.height) + ", not twice the " +
+                SizeText(single.width, single.height) + " of " +
+                source.file.filename().string());
+  }
+  if (2u * single.left + look.width > kMaxCoordinate ||
+      2u * single.top + look.height > kMaxCoordinate ||
+      (source.element == 0 && source.name == qxschema::kBackground &&
+       (2 * m_windowWidth > kMaxCoordinate || 2 * m_windowHeight > kMaxCoordinate))) {
+    return fail("at double resolution it reaches beyond window coordinate 65535");
+  }
+  if (look.cached.block.empty() && single.form != LookForm::kImage && fromAlpha && !picture.hasAlpha) {
+    return fail("the PNG has no alpha channel, but " + source.file.filename().string() +
+                " gives its plane from alpha");
+  }
+  if (!TakePixels(picture, fromAlpha, look, error)) return fail(error);
   Element(source.element).doubleLooks.push_back(std::move(look));
   return true;
 }
@@ -623,14 +686,14 @@ bool Skin::CheckNumbers(Problem& problem) const {
   return true;
 }
 
-bool Skin::ReadReferencedFiles(Problem& problem) {
+bool Skin::ReadReferencedFiles(Problem& problem, const BlockCache& cache) {
   for (const LookSource& source : m_lookSources) {
-    if (source.element == 0 && source.name == qxschema::kBackground && !ReadLook(source, problem))
+    if (source.element == 0 && source.name == qxschema::kBackground && !ReadLook(source, cache, problem))
       return false;
   }
   for (const LookSource& source : m_lookSources) {
     if (!(source.element == 0 && source.name == qxschema::kBackground) &&
-        !ReadLook(source, problem)) {
+        !ReadLook(source, cache, problem)) {
       return false;
     }
   }
@@ -643,7 +706,8 @@ bool Skin::ReadReferencedFiles(Problem& problem) {
                   place.line, place.column);
     };
     std::string error;
-    if (!RenderBitmapFont(font.desc, font.payload, error)) return fail(error);
+    CachedFontFile file(font.desc.file, cache);
+    if (!file.Render(font.desc, true, font.payload, font.cached, error)) return fail(error);
     // Text at every scale is drawn from glyphs rendered at that size, never
     // from scaled glyph pixels.
     for (const uint32_t dpi : qxgfx::kSupportedDpis) {
@@ -651,7 +715,7 @@ bool Skin::ReadReferencedFiles(Problem& problem) {
       FontSpec desc = font.desc;
       desc.pixelSize = static_cast<uint32_t>(qxgfx::ScaleCoord(int32_t(desc.pixelSize), dpi));
       ScaledFont scaled{dpi, {}};
-      if (!RenderBitmapFont(desc, scaled.payload, error)) {
+      if (!file.Render(desc, false, scaled.payload, scaled.cached, error)) {
         return fail("at " + std::to_string(qxgfx::ScalePercent(dpi)) + " % (" +
                     std::to_string(desc.pixelSize) + " pixels): " + error);
       }

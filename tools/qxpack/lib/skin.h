@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/qxpack/lib/block_cache.h"
 #include "tools/qxpack/lib/font_renderer.h"
+#include "tools/qxpack/lib/package_content.h"
 #include "tools/qxpack/lib/problem.h"
 #include "tools/qxpack/lib/rgba_image.h"
 #include "tools/qxpack/lib/skin_schema.h"
@@ -23,8 +25,11 @@ struct SkinLook {
   uint32_t height = 0;
   RgbaImage image;             // kImage
   std::vector<uint8_t> plane;  // kMask and kMap: width * height bytes
+  // With a cache: the packed block it had (image and plane then stay
+  // empty), or where to keep the block once packed.
+  CachedPacking cached;
 
-  // The block payload (before packing).
+  // The block payload (before packing); not for a look the cache gave.
   std::vector<uint8_t> Encode() const;
 };
 
@@ -54,12 +59,14 @@ struct SkinElement {
 struct ScaledFont {
   uint32_t dpi = 0;
   std::vector<uint8_t> payload;
+  CachedPacking cached;
 };
 
 struct SkinFont {
   std::string name;
   FontSpec desc;
   std::vector<uint8_t> payload;  // bitmap font, before packing
+  CachedPacking cached;
   // The same font at every other supported scale, its pixel size scaled.
   std::vector<ScaledFont> scaled;
 
@@ -74,15 +81,18 @@ class Skin {
 public:
   static constexpr const char kSkinFile[] = "skin.toml";
 
-  // Reads `folder`/skin.toml, every PNG and renders every font.
-  bool Load(const std::filesystem::path& folder, Problem& problem);
+  // Reads `folder`/skin.toml, every PNG and renders every font. With a
+  // cache, a picture or font met before under the same bytes and settings
+  // is neither decoded nor rendered: its size, its font payload and its
+  // packed block come from the cache (the looks then hold no pixels).
+  bool Load(const std::filesystem::path& folder, Problem& problem, const BlockCache& cache = BlockCache());
 
   // Checks skin.toml alone: keys, kinds, required looks and numbers.
   bool Parse(std::string_view text, const std::string& fileName,
              const std::filesystem::path& baseFolder, Problem& problem);
 
   // Reads the PNGs, places them and renders the fonts.
-  bool ReadReferencedFiles(Problem& problem);
+  bool ReadReferencedFiles(Problem& problem, const BlockCache& cache = BlockCache());
 
   const SkinElement& Window() const { return m_window; }
   const std::vector<SkinElement>& Controls() const { return m_controls; }
@@ -124,9 +134,9 @@ private:
   friend struct SkinParser;
 
   SkinElement& Element(size_t index) { return index == 0 ? m_window : m_controls[index - 1]; }
-  bool ReadLook(const LookSource& source, Problem& problem);
+  bool ReadLook(const LookSource& source, const BlockCache& cache, Problem& problem);
   bool ReadDoubleLook(const LookSource& source, const SkinLook& single, bool fromAlpha,
-                      Problem& problem);
+                      const BlockCache& cache, Problem& problem);
   bool CheckPlacement(const SkinLook& look, const Place& place, Problem& problem) const;
   bool CheckNumbers(Problem& problem) const;
 

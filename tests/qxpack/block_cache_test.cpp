@@ -1,0 +1,209 @@
+#include "tools/qxpack/lib/block_cache.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <thread>
+
+#include "tests/qxpack/test_data.h"
+#include "tools/qxpack/lib/host_file.h"
+
+namespace qxpack {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Md5(const Bytes& bytes) {
+  Bytes digest(CQXF_MD5Block::kDigestSize);
+  CQXF_MD5Block md5;
+  md5.Update(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  md5.Final(digest.data());
+  return digest;
+}
+
+void Write(const std::filesystem::path& file, const std::string& text) {
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(file, text.data(), text.size(), error)) << error;
+}
+
+Bytes Read(const std::filesystem::path& file) {
+  Bytes bytes;
+  std::string error;
+  EXPECT_TRUE(ReadWholeFile(file, bytes, error)) << error;
+  return bytes;
+}
+
+// Every part of a key counts, and so does where one part ends.
+TEST(CacheKey, EachPartAndItsBoundsChangeTheKey) {
+  const CacheKey ab = CacheKeyMaker("k").Add("ab", 2).Finish();
+  EXPECT_EQ(ab, CacheKeyMaker("k").Add("ab", 2).Finish());
+  EXPECT_FALSE(ab == CacheKeyMaker("k").Add("a", 1).Add("b", 1).Finish());
+  EXPECT_FALSE(ab == CacheKeyMaker("j").Add("ab", 2).Finish());
+  EXPECT_FALSE(CacheKeyMaker("k").Add(1).Finish() == CacheKeyMaker("k").Add(2).Finish());
+}
+
+TEST(BlockCache, AnEntryComesBackWholeAndADamagedOneIsNotUsed) {
+  test::TempDir dir;
+  const BlockCache cache(dir.Path());
+  const CacheKey key = CacheKeyMaker("test").Add("one", 3).Finish();
+  const CacheKey other = CacheKeyMaker("test").Add("two", 3).Finish();
+  const Bytes meta = {1, 2, 3, 4, 5, 6, 7, 8};
+  Bytes block(5000);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7);
+  Bytes foundMeta, foundBlock;
+  EXPECT_FALSE(cache.Find(key, foundMeta, foundBlock));
+  cache.Keep(key, meta, block);
+  cache.Keep(other, {}, {9});
+  ASSERT_TRUE(cache.Find(key, foundMeta, foundBlock));
+  EXPECT_EQ(foundMeta, meta);
+  EXPECT_EQ(foundBlock, block);
+
+  const Bytes good = Read(cache.EntryFile(key));
+  const struct {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+  } cases[] = {
+      {"a flipped bit in the block", [](Bytes& b) { b[b.size() - 100] ^= 0x10; }},
+      {"a flipped bit in the meta", [](Bytes& b) { b[40] ^= 0x01; }},
+      {"a flipped bit in a size", [](Bytes& b) { b[27] ^= 0x01; }},
+      {"cut short", [](Bytes& b) { b.resize(b.size() - 3); }},
+      {"cut inside the header", [](Bytes& b) { b.resize(20); }},
+      {"empty", [](Bytes& b) { b.clear(); }},
+      {"another magic", [](Bytes& b) { b[0] = 'X'; }},
+      {"a byte too many", [](Bytes& b) { b.push_back(0); }},
+      {"another key's entry", [&](Bytes& b) { b = Read(cache.EntryFile(other)); }},
+  };
+  for (const auto& c : cases) {
+    Bytes bytes = good;
+    c.damage(bytes);
+    std::string error;
+    ASSERT_TRUE(WriteWholeFile(cache.EntryFile(key), bytes.data(), bytes.size(), error));
+    EXPECT_FALSE(cache.Find(key, foundMeta, foundBlock)) << c.what;
+  }
+  // Keeping it again repairs it.
+  cache.Keep(key, meta, block);
+  EXPECT_TRUE(cache.Find(key, foundMeta, foundBlock));
+  EXPECT_EQ(Read(cache.EntryFile(key)), good);
+}
+
+class FileDigestTest : public ::testing::Test {
+protected:
+  // A record is trusted at once, so that a test need not wait for the margin.
+  BlockCache Cache() const {
+    BlockCache cache(dir.Path() / "cache", std::chrono::nanoseconds(0));
+    cache.UseFileDigestsOf(manifest);
+    return cache;
+  }
+  Bytes Digest(const BlockCache& cache, Bytes* bytes = nullptr) {
+    Bytes digest(16);
+    uint64_t size = 0;
+    std::string error;
+    EXPECT_TRUE(cache.FileDigest(file, digest.data(), size, bytes, error)) << error;
+    EXPECT_EQ(size, std::filesystem::file_size(file));
+    return digest;
+  }
+  void SetUp() override {
+    manifest = dir.Path() / "manifest.toml";
+    file = dir.Path() / "picture.png";
+    Write(file, "the first picture");
+  }
+
+  test::TempDir dir;
+  std::filesystem::path manifest;
+  std::filesystem::path file;
+};
+
+TEST_F(FileDigestTest, AnUnchangedFileIsNotReadAgain) {
+  {
+    const BlockCache first = Cache();
+    Bytes bytes;
+    EXPECT_EQ(Digest(first, &bytes), Md5(Read(file)));
+    EXPECT_EQ(bytes, Read(file));
+    EXPECT_EQ(first.DigestsTaken(), 0u);
+    first.SaveFileDigests();
+  }
+  const BlockCache second = Cache();
+  EXPECT_EQ(Digest(second), Md5(Read(file)));
+  EXPECT_EQ(second.DigestsTaken(), 1u);
+  // Bytes are handed over only when the file had to be read.
+  Bytes bytes = {1};
+  EXPECT_EQ(Digest(second, &bytes), Md5(Read(file)));
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(second.DigestsTaken(), 2u);
+  // Whoever must have them gets them read, with the digest of what was read.
+  Bytes digest(16);
+  std::string error;
+  ASSERT_TRUE(second.ReadFile(file, bytes, digest.data(), error)) << error;
+  EXPECT_EQ(bytes, Read(file));
+  EXPECT_EQ(digest, Md5(bytes));
+  EXPECT_EQ(second.DigestsTaken(), 2u);
+}
+
+// The same size and modification time as before, as a copy with -p or an
+// unpacked archive leaves them: the change time still tells.
+TEST_F(FileDigestTest, AFileRewrittenWithItsOldTimesIsReadAgain) {
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  {
+    const BlockCache first = Cache();
+    Digest(first);
+    first.SaveFileDigests();
+  }
+  // Past the file system clock's tick, so that the change time moves.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  Write(file, "the other picture");
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  struct stat after {};
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  ASSERT_EQ(after.st_size, before.st_size);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+  const BlockCache second = Cache();
+  EXPECT_EQ(Digest(second), Md5(Read(file)));
+  EXPECT_EQ(second.DigestsTaken(), 0u);
+}
+
+TEST_F(FileDigestTest, AFreshFileOrADamagedRecordIsReadAgain) {
+  {
+    // With the usual margin, a file written a moment ago is not trusted.
+    BlockCache first(dir.Path() / "cache");
+    first.UseFileDigestsOf(manifest);
+    Digest(first);
+    first.SaveFileDigests();
+    BlockCache second(dir.Path() / "cache");
+    second.UseFileDigestsOf(manifest);
+    EXPECT_EQ(Digest(second), Md5(Read(file)));
+    EXPECT_EQ(second.DigestsTaken(), 0u);
+  }
+  {
+    const BlockCache first = Cache();
+    Digest(first);
+    first.SaveFileDigests();
+  }
+  const std::filesystem::path record = Cache().FileDigestsFile();
+  Bytes bytes = Read(record);
+  ASSERT_GT(bytes.size(), 40u);
+  bytes[bytes.size() - 20] ^= 0x01;  // inside the recorded digest
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(record, bytes.data(), bytes.size(), error));
+  const BlockCache damaged = Cache();
+  EXPECT_EQ(Digest(damaged), Md5(Read(file)));
+  EXPECT_EQ(damaged.DigestsTaken(), 0u);
+}
+
+TEST_F(FileDigestTest, AMissingFileOrAFolderIsAnError) {
+  const BlockCache cache = Cache();
+  uint8_t digest[16];
+  uint64_t size = 0;
+  std::string error;
+  EXPECT_FALSE(cache.FileDigest(dir.Path() / "missing.png", digest, size, nullptr, error));
+  EXPECT_NE(error.find("cannot open the file"), std::string::npos) << error;
+  EXPECT_FALSE(cache.FileDigest(dir.Path(), digest, size, nullptr, error));
+  EXPECT_EQ(error, "is a folder, not a file");
+}
+
+}  // namespace
+}  // namespace qxpack
