@@ -13,7 +13,7 @@
 #include "platform/sim/sim_gui.h"
 #include "tools/gallery/gallery.h"
 #include "tools/qxpack/lib/host_file.h"
-#include "tools/qxpack/lib/host_system.h"
+#include "platform/sim/sim_system.h"
 #include "tools/qxpack/lib/manifest.h"
 #include "tools/qxpack/lib/package_builder.h"
 #include "tools/qxpack/lib/package_file.h"
@@ -43,6 +43,13 @@ bool BuildPackage(const qxpack::Skin& skin, const std::filesystem::path& beside,
 
 }  // namespace
 
+// The simulated Windows the controls are drawn on, reading the package from
+// the host's own files.
+class GallerySystem : public qxsim::SimSystem {
+public:
+  std::FILE* OpenFile(const char* path, const char* mode) override { return std::fopen(path, mode); }
+};
+
 int main(int argc, char** argv) {
   CLI::App app{"gallery - every control of a skin in every look, on one PNG."};
   std::string folder, output;
@@ -50,7 +57,7 @@ int main(int argc, char** argv) {
   app.add_option("-o,--output", output, "the PNG to write")->required();
   CLI11_PARSE(app, argc, argv);
 
-  qxpack::HostSystem system;
+  GallerySystem system;
   qxsim::SimGui gui(system.Clock());
   qxp::SetSystem(&system);
   qxp::SetGui(&gui);
