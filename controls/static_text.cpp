@@ -96,6 +96,7 @@ void CQXF_CtrlStaticText::SetFont(CQXF_Font* font) {
 
 bool CQXF_CtrlStaticText::SetEnabled(bool enabled) {
   m_enabled = enabled;
+  if (!enabled) LeaveFocus();
   Draw(enabled ? qxctl::StaticLooks::kLookNormal : qxctl::StaticLooks::kLookDisabled);
   return true;
 }
