@@ -45,16 +45,26 @@ CQXF_Control::~CQXF_Control() { StopEveryTimer(); }
 
 bool CQXF_Control::SetEnabled(bool enabled) {
   m_enabled = enabled;
-  if (!enabled) EndInput();
+  if (!enabled) {
+    EndInput();
+    LeaveFocus();
+  }
   return true;
 }
 
 void CQXF_Control::SetHidden(bool hidden) {
   m_hidden = hidden;
-  if (hidden) EndInput();
+  if (hidden) {
+    EndInput();
+    LeaveFocus();
+  }
 }
 
 void CQXF_Control::ForgetPress() {}
+
+void CQXF_Control::LeaveFocus() {
+  if (m_window && m_window->GetFocusControl() == m_id) m_window->PassFocusOn(m_id);
+}
 
 void CQXF_Control::EndInput() {
   StopEveryTimer();
@@ -68,10 +78,10 @@ bool CQXF_Control::SetFocused(bool focused) {
     if (!focused) return true;
     CQXF_Control* top = m_parent;
     while (top->m_parent) top = top->m_parent;
-    if (!top->m_focused) top->SetFocused(true);
-    return true;
+    return top->m_focused || top->SetFocused(true);
   }
   if (focused) {
+    if (!CanTakeFocus()) return false;
     if (m_window) m_window->SetFocusControl(m_id);
     m_focused = true;
   } else {

@@ -101,8 +101,10 @@ public:
   // Disabling ends a press of the mouse on the control and stops every
   // timer of it (see EndInput); the kinds that take the mouse call the base
   // first; a static image (hit also when disabled) and a static text only
-  // change their look.
+  // change their look and give up the focus (see LeaveFocus).
   virtual bool SetEnabled(bool enabled);
+  // A disabled or hidden control refuses the focus: false, and the focus
+  // stays where it was.
   virtual bool SetFocused(bool focused);
   virtual bool SetChecked(bool checked, bool notify);
   // Every kind calls the base first and gives up at once when it fails. A
@@ -215,8 +217,14 @@ public:
   void SetParent(CQXF_Control* parent, bool notifyParent);
   CQXF_Control* GetParent() const { return m_parent; }
   // Hidden controls are passed over by the window's mouse routing; hiding
-  // ends a press of the mouse on the control as disabling does.
+  // ends a press of the mouse on the control and takes its focus away as
+  // disabling does.
   void SetHidden(bool hidden);
+  // Enabled and shown: only then may the control hold the keyboard focus.
+  bool CanTakeFocus() const { return m_enabled && !m_hidden; }
+  // The kinds that act on keys; the others hold the focus only as the
+  // place of the last press, and focus moves pass them over.
+  bool TakesKeys() const { return m_kind == qxctl::kEditLine || m_kind == qxctl::kList; }
 
   bool IsEnabled() const { return m_enabled; }
   bool IsFocused() const { return m_focused; }
@@ -236,6 +244,9 @@ protected:
   // The kind forgets a press of the mouse that disabling or hiding cut
   // short (a held button, a drag), without acting on it and without drawing.
   virtual void ForgetPress();
+  // A control that can no longer take the focus gives it up, to the next
+  // control the window finds for it (CQXF_Window::PassFocusOn).
+  void LeaveFocus();
 
   bool m_externallyOwned = false;
   uint8_t m_kind;

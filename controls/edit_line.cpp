@@ -678,6 +678,7 @@ bool CQXF_CtrlEditLine::OnTimer(uint32_t timer) {
 bool CQXF_CtrlEditLine::SetFocused(bool focused) {
   if (focused == m_focused) return true;
   if (focused) {
+    if (!CanTakeFocus()) return false;
     if (m_window) m_window->SetFocusControl(m_id);
     StopHoverPolling();
     m_focused = true;
@@ -709,12 +710,11 @@ bool CQXF_CtrlEditLine::SetFocused(bool focused) {
 }
 
 bool CQXF_CtrlEditLine::SetEnabled(bool enabled) {
+  // Disabled, the field has given up the focus and its caret in the base.
   CQXF_Control::SetEnabled(enabled);
   if (enabled) {
     FollowCursor();
   } else {
-    // A disabled field takes no keys and shows no caret.
-    if (m_focused) SetFocused(false);
     Draw(kLookDisabled);
   }
   return true;

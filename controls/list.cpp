@@ -320,6 +320,7 @@ bool CQXF_CtrlList::OnTimer(uint32_t timer) {
 bool CQXF_CtrlList::SetFocused(bool focused) {
   if (focused == m_focused) return true;
   if (focused) {
+    if (!CanTakeFocus()) return false;
     if (m_window) m_window->SetFocusControl(m_id);
     m_focused = true;
     StopHoverPolling();

@@ -64,6 +64,7 @@ void CQXF_CtrlStaticImage::SetOpacity(uint8_t alpha) {
 
 bool CQXF_CtrlStaticImage::SetEnabled(bool enabled) {
   m_enabled = enabled;
+  if (!enabled) LeaveFocus();
   Draw(enabled ? qxctl::StaticLooks::kLookNormal : qxctl::StaticLooks::kLookDisabled);
   return true;
 }

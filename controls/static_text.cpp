@@ -1,5 +1,7 @@
 #include "controls/static_text.h"
 
+#include "controls/line_fit.h"
+#include "graphics/display_scale.h"
 #include "graphics/image.h"
 #include "storage/package_schema.h"
 #include "window/window.h"
@@ -44,7 +46,13 @@ void CQXF_CtrlStaticText::ShowAgain() {
 
 void CQXF_CtrlStaticText::RenderText() {
   if (!m_layer.GetPixels()) return;
-  m_layer.SetText(m_text, 0, m_lineSpacing, m_startX, m_startY);
+  CQXF_Font* font = m_layer.GetFont();
+  if (m_dpi != qxgfx::kBaseDpi && font) {
+    m_layer.SetText(qxctl::FitLines(m_text, *font, m_layer.GetWidth() - Scaled(m_startX)), 0,
+                    m_lineSpacing, m_startX, m_startY);
+  } else {
+    m_layer.SetText(m_text, 0, m_lineSpacing, m_startX, m_startY);
+  }
   // Until it has a font the layer would show the whole picture as a block.
   if (!m_layer.GetFont()) m_layer.Fill(0, kAlphaPlane, kNoCoord, kNoCoord, kNoCoord, kNoCoord);
 }
@@ -80,11 +88,15 @@ void CQXF_CtrlStaticText::SetText(const char* text, uint16_t lineSpacing, int16_
 }
 
 void CQXF_CtrlStaticText::SetFont(CQXF_Font* font) {
-  if (m_layer.GetPixels()) m_layer.SetFont(font);
+  if (!m_layer.GetPixels()) return;
+  m_layer.SetFont(font);
+  // The lines are fitted to the place with this font.
+  if (m_dpi != qxgfx::kBaseDpi) RenderText();
 }
 
 bool CQXF_CtrlStaticText::SetEnabled(bool enabled) {
   m_enabled = enabled;
+  if (!enabled) LeaveFocus();
   Draw(enabled ? qxctl::StaticLooks::kLookNormal : qxctl::StaticLooks::kLookDisabled);
   return true;
 }

@@ -26,7 +26,9 @@ public:
   // or repaint of the area. A null text does nothing. The text starts at
   // (startX, startY) inside the layer; the start and the spacing are those
   // of the 100 % layout, and at another display scale each line starts at
-  // its scaled place.
+  // its scaled place. At another scale than 100 %, a line the font makes
+  // wider than the layer is broken where it fits (GetText keeps the text
+  // as it was given).
   void SetText(const char* text, uint16_t lineSpacing, int16_t startX, int16_t startY);
   // Renders again with the font (not owned); the screen changes as with SetText.
   void SetFont(CQXF_Font* font);

@@ -143,9 +143,22 @@ bool CQXF_Window::OnControlNotify(uint32_t code, int32_t index, const char* name
 
 void CQXF_Window::SetFocusControl(int32_t index) {
   if (index == m_focusControl) return;
+  if (const CQXF_Control* control = GetControl(index); control && !control->CanTakeFocus()) return;
   for (uint32_t i = 0; i < m_controls.GetCount(); ++i)
     if (CQXF_Control* control = GetControl(static_cast<int32_t>(i))) control->SetFocused(false);
   m_focusControl = index;
+}
+
+void CQXF_Window::PassFocusOn(int32_t index) {
+  if (index != m_focusControl || index < 0) return;
+  const int32_t count = static_cast<int32_t>(m_controls.GetCount());
+  for (int32_t step = 1; step < count; ++step) {
+    CQXF_Control* next = GetControl((index + step) % count);
+    if (next && !next->GetParent() && next->TakesKeys() && next->CanTakeFocus() &&
+        next->SetFocused(true))
+      return;
+  }
+  SetFocusControl(-1);
 }
 
 int32_t CQXF_Window::ReleaseFocusControl(int32_t index) {

@@ -66,6 +66,8 @@ public:
   // place of the index, an empty name, kind 0, no data).
   virtual bool OnControlNotify(uint32_t code, int32_t index, const char* name, uint8_t kind,
                                void* data);
+  // A control that cannot take the focus (disabled or hidden) is refused:
+  // the focus stays as it was.
   virtual void SetFocusControl(int32_t index);
   // The focus as it was; the focus becomes -1 when it was index.
   virtual int32_t ReleaseFocusControl(int32_t index);
@@ -101,6 +103,11 @@ public:
   CQXF_Control* GetControl(int32_t index) const;
   uint32_t GetControlCount() const { return m_controls.GetCount(); }
   int32_t GetFocusControl() const { return m_focusControl; }
+  // When index holds the focus: the focus moves on, as a dialog's Tab key
+  // moves it, to the next control in the order of creation (round to the
+  // first) that acts on keys and can take the focus, passing over the
+  // disabled and hidden ones; to none when there is no such control.
+  void PassFocusOn(int32_t index);
   int32_t GetPressedControl() const { return m_pressedControl; }
   // The press of the mouse ends for index when it was held on it: the
   // release goes to the controls under the mouse.

@@ -237,7 +237,9 @@ void CWndMain::MakeEditFont() {
 bool CWndMain::OnDpiChanged(uint32_t previousDpi) {
   // The skinned controls and their texts came along with the window; the
   // native edit field takes its scaled place and a font of the scaled
-  // height, and the area the skinned drawing spares follows it.
+  // height, and the area the skinned drawing spares follows it; the text
+  // area's text is fitted to the new scale.
+  RefitText();
   if (!m_editWindow) return true;
   const QXRect place = GetEditRect();
   qxp::Gui().MoveWindow(m_editWindow, place.x0, place.y0, place.x1 - place.x0,

@@ -99,6 +99,9 @@ public:
   void AgreeAction();
   // Splits the text now in the text buffer into lines.
   void LoadText();
+  // The text area's text read again and fitted to the window's scale, shown
+  // from the line the area showed.
+  void RefitText();
   void ShowTextFrom(uint32_t line);
   void HideControl(Part part, uint8_t opacity);
 
@@ -182,6 +185,7 @@ private:
   qxp::BrushHandle m_disabledBrush = nullptr;
   bool m_editShown = false;
   CLineTable m_lines;
+  const char* m_textPath = nullptr;  // the package value now in m_lines
   bool m_installWasEnabled = true;
   Hook m_hook{*this};
 

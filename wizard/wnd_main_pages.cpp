@@ -2,8 +2,10 @@
 #include <initializer_list>
 
 #include "controls/control.h"
+#include "controls/line_fit.h"
 #include "controls/scroll_bar.h"
 #include "controls/static_text.h"
+#include "graphics/display_scale.h"
 #include "storage/package_schema.h"
 #include "storage/storage.h"
 #include "window/window_app.h"
@@ -11,13 +13,39 @@
 #include "wizard/wnd_main.h"
 
 void CWndMain::ReadText(const char* path) {
+  m_textPath = path;
   CQXF_String& text = m_lines.GetText();
   text.Assign("");
   CQXF_Storage* storage = m_app.GetStorage();
   if (storage) storage->GetString(path, text);
 }
 
-void CWndMain::LoadText() { m_lines.LoadText(); }
+void CWndMain::LoadText() {
+  // The package fitted the text to the place at 100 %; at another scale a
+  // line the font of that scale makes too wide is broken where it fits.
+  auto* body = static_cast<CQXF_CtrlStaticText*>(GetPart(kBigText));
+  if (GetDpi() != qxgfx::kBaseDpi && body && body->GetKind() == qxctl::kStaticText &&
+      body->GetLayer().GetFont()) {
+    const int32_t width = body->GetLayer().GetWidth() - body->Scaled(qxwiz::kBodyPlace.startX);
+    m_lines.GetText() = qxctl::FitLines(m_lines.GetText(), *body->GetLayer().GetFont(), width);
+  }
+  m_lines.LoadText();
+}
+
+void CWndMain::RefitText() {
+  if (!m_textPath || !IsPartEnabled(kBigText)) return;
+  auto* scroll = static_cast<CQXF_CtrlScrollBar*>(GetPart(kAgreementScroll));
+  const uint32_t top = scroll ? scroll->GetPosition() : 0;
+  ReadText(m_textPath);
+  LoadText();
+  if (!scroll) {
+    ShowTextFrom(0);
+    return;
+  }
+  // Placing the thumb shows the text from its line.
+  scroll->SetRange(m_lines.GetLineCount(), kPageLines);
+  scroll->SetPosition(top);
+}
 
 void CWndMain::ShowTextFrom(uint32_t line) {
   SetPartText(kBigText, m_lines.TextFrom(line), qxwiz::kBodyPlace.lineSpacing,

@@ -7,7 +7,7 @@ QX_APT_PACKAGES="cmake ninja-build g++ pkg-config git
  g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev binutils-source
  wine wine32:i386 wine64 xvfb xauth xdotool x11-apps imagemagick
  clang libclang-rt-14-dev libpixman-1-dev nsis
- icoutils osslsigncode openssl librsvg2-bin"
+ icoutils osslsigncode openssl librsvg2-bin libxml2-utils"
 
 qx_install_deps() {
   local missing="" p

@@ -162,6 +162,17 @@ TEST_F(CommandsTest, VerifyChecksBlocksAndThePlan) {
          c.AddBlock("UIResources>Buttons>B>Data", {0, 0, 0, 0, 0, 1, 0, 1, 1, 2, 3, 4}, true);
        },
        "UIResources>Buttons>B>Data", "does not match its rectangle"},
+      {"double look without its 1x look",
+       [](PackageContent& c) {
+         c.AddBlock("UIResources>Buttons>B>Data@2x", {0, 2, 0, 2, 0, 4, 0, 4, 1, 2, 3, 4}, true);
+       },
+       "UIResources>Buttons>B>Data@2x", "has no 1x look \"UIResources>Buttons>B>Data\""},
+      {"double look away from twice its 1x place",
+       [](PackageContent& c) {
+         c.AddBlock("UIResources>Buttons>B>Data", {0, 1, 0, 1, 0, 2, 0, 2, 9}, true);
+         c.AddBlock("UIResources>Buttons>B>Data@2x", {0, 2, 0, 3, 0, 4, 0, 5, 1, 2, 3, 4}, true);
+       },
+       "UIResources>Buttons>B>Data@2x", "lies at (2, 3)-(4, 5), not at twice its 1x look's (1, 1)-(2, 2)"},
       {"block that does not unpack",
        [](PackageContent& c) {
          std::vector<uint8_t> broken = {'Q', 'X', 'C', 'V', '2', '-', '0', '1', 0, 0, 0, 9, 0, 0, 0, 2, 0x78, 0xDA};

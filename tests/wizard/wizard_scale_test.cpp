@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "controls/static_text.h"
 #include "graphics/display_scale.h"
+#include "graphics/font.h"
+#include "storage/package_schema.h"
+#include "storage/storage.h"
+#include "wizard/page_texts.h"
 #include "tests/wizard/wizard_fixture.h"
 
 namespace qxtest {
@@ -138,6 +143,89 @@ TEST_P(WizardScaleChange, ThePagesFollowTheWindowToTheNewScale) {
   app.reset();
   EXPECT_EQ(gui.LiveGdiObjects(), 0u);
 }
+
+// The vendor's texts, fitted to their places by the package tool, at every
+// supported scale with the fonts rendered for it: each line of the header,
+// the agreement, the read-me and the notes ends inside its static text.
+struct FitCase {
+  const char* package;
+  uint32_t dpi;
+};
+
+class WizardTextFit : public WizardTest, public ::testing::WithParamInterface<FitCase> {
+protected:
+  const char* PackageFile() const override { return GetParam().package; }
+  void SetUp() override {
+    WizardTest::SetUp();
+    gui.SetDisplayDpi(GetParam().dpi);
+  }
+  // The lines of text that overflow the part drawn from startX.
+  std::vector<std::string> Overflowing(CWndMain::Part part, const std::string& text,
+                                       int16_t startX) {
+    auto* control = static_cast<CQXF_CtrlStaticText*>(Part(part));
+    std::vector<std::string> wide;
+    if (!control) return {"no " + std::string(CWndMain::PartName(part))};
+    CQXF_Font* font = control->GetLayer().GetFont();
+    if (!font) return {"no font"};
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = text.find_first_of("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(start, end - start);
+      int32_t width = 0, height = 0;
+      if (font->Measure(CQXF_String(line.c_str()), 0, width, height) &&
+          control->Scaled(startX) + width > control->GetLayer().GetWidth())
+        wide.push_back(line);
+      start = end + 1;
+    }
+    return wide;
+  }
+  std::string Value(const char* path) {
+    CQXF_String value;
+    app->GetStorage()->GetString(path, value);
+    return value.GetBuffer();
+  }
+};
+
+TEST_P(WizardTextFit, EveryLineEndsInsideItsPlace) {
+  const auto shown = [&](CWndMain::Part part) {
+    auto* control = static_cast<CQXF_CtrlStaticText*>(Part(part));
+    return control ? std::string(control->GetLayer().GetText().GetBuffer()) : std::string();
+  };
+  const auto body = [&] { return std::string(Wizard().GetLines().GetText().GetBuffer()); };
+  At(kAgreement, [&] {
+    EXPECT_EQ(Overflowing(CWndMain::kHeader, shown(CWndMain::kHeader), qxwiz::kHeaderPlace.startX),
+              std::vector<std::string>{});
+    EXPECT_EQ(Overflowing(CWndMain::kSetupTxtNotes, shown(CWndMain::kSetupTxtNotes),
+                          qxwiz::kNotesPlace.startX),
+              std::vector<std::string>{});
+    EXPECT_EQ(Overflowing(CWndMain::kBigText, body(), qxwiz::kBodyPlace.startX),
+              std::vector<std::string>{});
+    Click(CWndMain::kAgree);
+  });
+  At(kDestination, [&] { Click(CWndMain::kReadMe); });
+  At(kDestination + 200, [&] {
+    EXPECT_EQ(Overflowing(CWndMain::kBigText, body(), qxwiz::kBodyPlace.startX),
+              std::vector<std::string>{});
+    EXPECT_EQ(Overflowing(CWndMain::kBigText, shown(CWndMain::kBigText), qxwiz::kBodyPlace.startX),
+              std::vector<std::string>{});
+    Click(CWndMain::kCancel);
+  });
+  Run();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, WizardTextFit,
+    ::testing::ValuesIn([] {
+      std::vector<FitCase> cases;
+      for (const char* package : {QX_WIZARD_PACKAGE, QX_WORLD_PACKAGE})
+        for (uint32_t dpi : qxgfx::kSupportedDpis) cases.push_back({package, dpi});
+      return cases;
+    }()),
+    [](const ::testing::TestParamInfo<FitCase>& info) {
+      return std::string(info.param.package == std::string(QX_WORLD_PACKAGE) ? "world" : "main") +
+             std::to_string(info.param.dpi) + "dpi";
+    });
 
 INSTANTIATE_TEST_SUITE_P(Scales, WizardScaleChange, ::testing::Values(144u, 192u),
                          [](const ::testing::TestParamInfo<uint32_t>& info) {

@@ -64,6 +64,33 @@ bool MagicOk(const std::vector<uint8_t>& bytes) {
          std::memcmp(&bytes[bytes.size() - qxfmt::kTailMagicSize], qxfmt::kMagic, qxfmt::kTailMagicSize) == 0;
 }
 
+// At 200 % the installer draws a double-resolution look as it stands, where
+// the numbers of its 1× look put it: both must agree.
+void CheckDoubleLook(ContainerView& view, const std::string& path,
+                     const std::vector<uint8_t>& payload, VerifyReport& report) {
+  const std::string_view suffix = qxschema::kDoubleLookSuffix;
+  if (!std::string_view(path).ends_with(suffix)) return;
+  const std::string single = path.substr(0, path.size() - suffix.size());
+  std::vector<uint8_t> stored, singlePayload;
+  std::string error;
+  BlockRect doubled, rect;
+  if (view.Kind(single) != qxfmt::kKindBlock || !view.ReadBlock(single, stored) ||
+      !ContainerView::Unpack(stored, singlePayload, error) || !ReadBlockRect(singlePayload, rect)) {
+    report.findings.push_back({path, "has no 1x look \"" + win1252::ToUtf8(single) + "\" beside it"});
+    return;
+  }
+  ReadBlockRect(payload, doubled);
+  if (doubled.left != 2 * rect.left || doubled.top != 2 * rect.top ||
+      doubled.right != 2 * rect.right || doubled.bottom != 2 * rect.bottom) {
+    const auto text = [](const BlockRect& r) {
+      return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" +
+             std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
+    };
+    report.findings.push_back({path, "lies at " + text(doubled) + ", not at twice its 1x look's " +
+                                         text(rect)});
+  }
+}
+
 // The block's checks by what its path says it holds.
 void CheckBlock(ContainerView& view, const std::string& path, VerifyReport& report) {
   std::vector<uint8_t> stored, payload;
@@ -105,7 +132,11 @@ void CheckBlock(ContainerView& view, const std::string& path, VerifyReport& repo
     default: return;
   }
   ++report.imageBlocks;
-  if (!CheckBlockBody(payload, planes, error)) report.findings.push_back({path, "does not match its rectangle: " + error});
+  if (!CheckBlockBody(payload, planes, error)) {
+    report.findings.push_back({path, "does not match its rectangle: " + error});
+    return;
+  }
+  CheckDoubleLook(view, path, payload, report);
 }
 
 // The installer reads the plan with the rules below and refuses to start
