@@ -9,6 +9,7 @@
 #include "tools/qxpack/lib/image_block.h"
 #include "tools/qxpack/lib/png_file.h"
 #include "tools/qxpack/lib/toml_reader.h"
+#include "wizard/page_texts.h"
 
 namespace qxpack {
 
@@ -709,13 +710,16 @@ bool Skin::ReadReferencedFiles(Problem& problem, const BlockCache& cache) {
     CachedFontFile file(font.desc.file, cache);
     if (!file.Render(font.desc, true, font.payload, font.cached, error)) return fail(error);
     // Text at every scale is drawn from glyphs rendered at that size, never
-    // from scaled glyph pixels.
+    // from scaled glyph pixels; the fonts of the page texts are measured at
+    // each scale too, to see that the texts still fit their places there.
+    const bool laysOut = font.name == qxwiz::kHeaderPlace.font || font.name == qxwiz::kBodyPlace.font ||
+                         font.name == qxwiz::kNotesPlace.font;
     for (const uint32_t dpi : qxgfx::kSupportedDpis) {
       if (dpi == qxgfx::kBaseDpi) continue;
       FontSpec desc = font.desc;
       desc.pixelSize = static_cast<uint32_t>(qxgfx::ScaleCoord(int32_t(desc.pixelSize), dpi));
       ScaledFont scaled{dpi, {}};
-      if (!file.Render(desc, false, scaled.payload, scaled.cached, error)) {
+      if (!file.Render(desc, laysOut, scaled.payload, scaled.cached, error)) {
         return fail("at " + std::to_string(qxgfx::ScalePercent(dpi)) + " % (" +
                     std::to_string(desc.pixelSize) + " pixels): " + error);
       }
