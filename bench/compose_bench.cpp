@@ -6,6 +6,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -106,9 +107,11 @@ void Paint(CQXF_Layer& layer, Look look, std::mt19937& rng) {
 struct Stack {
   std::vector<std::unique_ptr<CQXF_Layer>> layers;
   CQXF_LayerSet set;
-  // pixman's side: premultiplied copies of the same layers.
-  std::vector<std::vector<uint32_t>> argb;
-  std::vector<pixman_image_t*> images;
+  // pixman's side: premultiplied copies of the same layers to blend, and
+  // their colour bytes alone for the lowest layer, which the set copies as
+  // they are.
+  std::vector<std::vector<uint32_t>> argb, rgb;
+  std::vector<pixman_image_t*> images, copies;
   std::vector<uint32_t> frame;
   pixman_image_t* dest = nullptr;
   pixman_image_t* masks[256] = {};
@@ -123,14 +126,19 @@ struct Stack {
       layer->SetOpacity(s.opacity);
       layer->SetVisible(s.visible);
       set.AddLayer(layer.get());
-      std::vector<uint32_t> px(uint32_t{s.w} * s.h);
+      std::vector<uint32_t> px(uint32_t{s.w} * s.h), raw(px.size());
       for (uint32_t i = 0; i < px.size(); ++i) {
         const uint32_t a = layer->GetPlane(3)[i];
         auto pm = [&](uint32_t k) { return (layer->GetPlane(k)[i] * a + 127) / 255; };
         px[i] = (a << 24) | (pm(0) << 16) | (pm(1) << 8) | pm(2);
+        raw[i] = (uint32_t{layer->GetPlane(0)[i]} << 16) | (uint32_t{layer->GetPlane(1)[i]} << 8) |
+                 layer->GetPlane(2)[i];
       }
       argb.push_back(std::move(px));
+      rgb.push_back(std::move(raw));
       images.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, s.w, s.h, argb.back().data(),
+                                                s.w * 4));
+      copies.push_back(pixman_image_create_bits(PIXMAN_x8r8g8b8, s.w, s.h, rgb.back().data(),
                                                 s.w * 4));
       layers.push_back(std::move(layer));
     }
@@ -139,6 +147,7 @@ struct Stack {
   }
   ~Stack() {
     for (auto* image : images) pixman_image_unref(image);
+    for (auto* image : copies) pixman_image_unref(image);
     for (auto* mask : masks) {
       if (mask) pixman_image_unref(mask);
     }
@@ -153,8 +162,8 @@ struct Stack {
     return masks[o];
   }
 
-  // The same stack by pixman: the lowest layer with SRC, the rest OVER with
-  // the opacity as a solid mask, each clipped to the area.
+  // The same stack by pixman: the lowest layer's colours with SRC, the rest
+  // OVER with the opacity as a solid mask, each clipped to the area.
   void PixmanCompose(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     bool first = true;
     for (size_t i = 0; i < layers.size(); ++i) {
@@ -164,11 +173,31 @@ struct Stack {
       const int32_t cx0 = std::max(x0, b.x0), cy0 = std::max(y0, b.y0);
       const int32_t cx1 = std::min(x1, b.x1), cy1 = std::min(y1, b.y1);
       if (cx0 >= cx1 || cy0 >= cy1) continue;
-      pixman_image_composite32(first ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, images[i],
-                               l.GetOpacity() == 255 ? nullptr : OpacityMask(l.GetOpacity()),
+      pixman_image_t* mask = first || l.GetOpacity() == 255 ? nullptr : OpacityMask(l.GetOpacity());
+      pixman_image_composite32(first ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, first ? copies[i] : images[i], mask,
                                dest, cx0 - b.x0, cy0 - b.y0, 0, 0, cx0, cy0, cx1 - cx0, cy1 - cy0);
       first = false;
     }
+  }
+
+  // Both sides compose the same pixels into the same picture, up to the
+  // rounding of their rules (pixman's premultiplied OVER against the set's
+  // shifts): the largest difference of a colour byte over the area.
+  int32_t LargestDifference(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    set.Compose(x0, y0, x1, y1);
+    PixmanCompose(x0, y0, x1, y1);
+    const CQXF_Image& ours = *set.GetImage();
+    int32_t largest = 0;
+    for (int32_t y = y0; y < y1; ++y) {
+      for (int32_t x = x0; x < x1; ++x) {
+        const uint32_t at = uint32_t(y) * kFrameW + uint32_t(x);
+        for (uint32_t k = 0; k < 3; ++k) {
+          const int32_t theirs = (frame[at] >> (16 - 8 * k)) & 0xFF;
+          largest = std::max(largest, std::abs(theirs - ours.GetPlane(k)[at]));
+        }
+      }
+    }
+    return largest;
   }
 };
 
@@ -196,6 +225,7 @@ void BM_Pixman_FullFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kFrameW * kFrameH);
+  state.counters["largest_difference"] = s.LargestDifference(0, 0, kFrameW, kFrameH);
 }
 BENCHMARK(BM_Pixman_FullFrame);
 
@@ -218,6 +248,8 @@ void BM_Pixman_Button(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * (kButtonX1 - kButtonX0) * (kButtonY1 - kButtonY0));
+  state.counters["largest_difference"] =
+      s.LargestDifference(kButtonX0, kButtonY0, kButtonX1, kButtonY1);
 }
 BENCHMARK(BM_Pixman_Button);
 

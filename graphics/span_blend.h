@@ -28,9 +28,9 @@ struct DestRows {
 void CopySpan(const DestRows& dst, const Span& span);
 
 // One span over the frame by the rule that fits it. fastPaths false runs the
-// plain per-pixel rules for every span; true picks, per span, a loop for the
-// case at hand (transparent margins skipped, opaque runs, no alpha plane,
-// opacity 255).
+// plain per-pixel rules for every span; true picks a loop for the case at
+// hand (no alpha plane, opacity 255) and, within a span, skips transparent
+// stretches and takes opaque ones by the cheaper full-alpha rule.
 void BlendSpan(const DestRows& dst, const Span& span, bool fastPaths);
 
 // The lowest span of its rows and the one above it, when the upper one has
