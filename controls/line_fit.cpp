@@ -12,6 +12,28 @@ int32_t WidthOf(CQXF_Font& font, const char* text, uint32_t length) {
   return width;
 }
 
+// The end of the line break at pos (CR LF, or a lone CR or LF).
+uint32_t BreakEnd(const char* data, uint32_t length, uint32_t pos) {
+  if (data[pos] == '\r' && pos + 1 < length && data[pos + 1] == '\n') return pos + 2;
+  return pos + 1;
+}
+
+// Whether the break between the line [start, end) and the text from next
+// is one a greedy wrap to width makes: the next line's first word did not
+// fit after a space.
+bool IsWrapBreak(CQXF_Font& font, int32_t width, const CQXF_String& text, uint32_t start,
+                 uint32_t end, uint32_t next) {
+  const char* data = text.GetBuffer();
+  const uint32_t length = text.GetLength();
+  if (end == start || next >= length || IsBreak(data[next]) || data[next] == ' ') return false;
+  uint32_t word = next;
+  while (word < length && !IsBreak(data[word]) && data[word] != ' ') ++word;
+  CQXF_String joined = text.Mid(start, end - start);
+  joined.Append(" ");
+  joined.Append(text.Mid(next, word - next));
+  return WidthOf(font, joined.GetBuffer(), joined.GetLength()) > width;
+}
+
 }  // namespace
 
 namespace qxctl {
@@ -46,6 +68,28 @@ CQXF_String FitLines(const CQXF_String& text, CQXF_Font& font, int32_t width) {
     start = next;
   }
   return fitted;
+}
+
+CQXF_String ReflowLines(const CQXF_String& text, CQXF_Font& baseFont, int32_t baseWidth,
+                        CQXF_Font& font, int32_t width) {
+  const char* data = text.GetBuffer();
+  const uint32_t length = text.GetLength();
+  CQXF_String joined;
+  uint32_t start = 0;
+  while (start < length) {
+    uint32_t end = start;
+    while (end < length && !IsBreak(data[end])) ++end;
+    joined.Append(text.Mid(start, end - start));
+    if (end == length) break;
+    const uint32_t next = BreakEnd(data, length, end);
+    if (IsWrapBreak(baseFont, baseWidth, text, start, end, next)) {
+      joined.Append(" ");
+    } else {
+      joined.Append(text.Mid(end, next - end));
+    }
+    start = next;
+  }
+  return FitLines(joined, font, width);
 }
 
 }  // namespace qxctl

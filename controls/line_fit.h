@@ -16,4 +16,14 @@ namespace qxctl {
 // are; a text that fits everywhere comes back unchanged.
 CQXF_String FitLines(const CQXF_String& text, CQXF_Font& font, int32_t width);
 
+// A text laid out at 100 % (baseFont, baseWidth) shown at another scale
+// (font, width). A break is taken for one the 100 % wrap made when the next
+// line's first word would not have fitted after the line at 100 % and the
+// next line neither is blank nor starts with a blank; such breaks become a
+// space again, and every paragraph that results is wrapped anew to width
+// as FitLines breaks a line. Every other break is the writer's and stays.
+// Only for a scale other than 100 %: there the text keeps its lines.
+CQXF_String ReflowLines(const CQXF_String& text, CQXF_Font& baseFont, int32_t baseWidth,
+                        CQXF_Font& font, int32_t width);
+
 }  // namespace qxctl

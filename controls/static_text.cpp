@@ -47,14 +47,25 @@ void CQXF_CtrlStaticText::ShowAgain() {
 void CQXF_CtrlStaticText::RenderText() {
   if (!m_layer.GetPixels()) return;
   CQXF_Font* font = m_layer.GetFont();
-  if (m_dpi != qxgfx::kBaseDpi && font) {
-    m_layer.SetText(qxctl::FitLines(m_text, *font, m_layer.GetWidth() - Scaled(m_startX)), 0,
-                    m_lineSpacing, m_startX, m_startY);
+  if (m_dpi != qxgfx::kBaseDpi && font && !m_laidOut) {
+    m_layer.SetText(FitToScale(m_text, *font, m_startX), 0, m_lineSpacing, m_startX, m_startY);
   } else {
     m_layer.SetText(m_text, 0, m_lineSpacing, m_startX, m_startY);
   }
   // Until it has a font the layer would show the whole picture as a block.
   if (!m_layer.GetFont()) m_layer.Fill(0, kAlphaPlane, kNoCoord, kNoCoord, kNoCoord, kNoCoord);
+}
+
+CQXF_String CQXF_CtrlStaticText::FitToScale(const CQXF_String& text, CQXF_Font& font,
+                                            int16_t startX) {
+  if (m_dpi == qxgfx::kBaseDpi) return text;
+  const int32_t width = m_layer.GetWidth() - Scaled(startX);
+  CQXF_Font* base = m_window ? m_window->GetBaseFont(&font) : nullptr;
+  if (!base) return qxctl::FitLines(text, font, width);
+  const QXRect& b = m_looks.Bounds();
+  const int32_t baseWidth =
+      qxgfx::UnscaleCoord(b.x1, m_dpi) - qxgfx::UnscaleCoord(b.x0, m_dpi) - startX;
+  return qxctl::ReflowLines(text, *base, baseWidth, font, width);
 }
 
 void CQXF_CtrlStaticText::Draw(uint8_t state) {
@@ -78,9 +89,10 @@ void CQXF_CtrlStaticText::Refresh() {
 }
 
 void CQXF_CtrlStaticText::SetText(const char* text, uint16_t lineSpacing, int16_t startX,
-                                  int16_t startY) {
+                                  int16_t startY, bool laidOut) {
   if (!text) return;
   m_text = text;
+  m_laidOut = laidOut;
   m_lineSpacing = lineSpacing;
   m_startX = startX;
   m_startY = startY;

@@ -28,10 +28,18 @@ public:
   // of the 100 % layout, and at another display scale each line starts at
   // its scaled place. At another scale than 100 %, a line the font makes
   // wider than the layer is broken where it fits (GetText keeps the text
-  // as it was given).
-  void SetText(const char* text, uint16_t lineSpacing, int16_t startX, int16_t startY);
+  // as it was given). A text that is laidOut is already as this scale
+  // shows it (FitToScale) and is drawn as it is.
+  void SetText(const char* text, uint16_t lineSpacing, int16_t startX, int16_t startY,
+               bool laidOut = false);
   // Renders again with the font (not owned); the screen changes as with SetText.
   void SetFont(CQXF_Font* font);
+
+  // A text laid out at 100 % for this place, its pen starting startX in,
+  // as the place shows it at the control's scale with font: at another
+  // scale than 100 % its paragraphs are wrapped anew (see ReflowLines);
+  // without the font at 100 % its over-wide lines are broken (FitLines).
+  CQXF_String FitToScale(const CQXF_String& text, CQXF_Font& font, int16_t startX);
 
   const CQXF_String& GetText() const { return m_text; }
   uint8_t GetShownLook() const { return m_shownState; }
@@ -51,4 +59,5 @@ private:
   int16_t m_startX = 0;
   int16_t m_startY = 0;
   uint16_t m_lineSpacing = 0;
+  bool m_laidOut = false;
 };

@@ -36,4 +36,15 @@ constexpr int32_t ScaleCoord(int32_t value, uint32_t dpi) {
   return static_cast<int32_t>(n >= 0 ? n / kBaseDpi : -((-n + kBaseDpi - 1) / kBaseDpi));
 }
 
+// The 100 % coordinate that ScaleCoord takes to scaled at dpi; at a scale
+// of 100 % or more each scaled coordinate comes from at most one, and one
+// between two that do gives the nearer of them.
+constexpr int32_t UnscaleCoord(int32_t scaled, uint32_t dpi) {
+  const int64_t n = int64_t{scaled} * kBaseDpi;
+  int32_t value = static_cast<int32_t>(n >= 0 ? (n + dpi / 2) / dpi : -((-n + dpi / 2) / dpi));
+  while (ScaleCoord(value, dpi) > scaled) --value;
+  while (ScaleCoord(value + 1, dpi) <= scaled) ++value;
+  return value;
+}
+
 }  // namespace qxgfx

@@ -51,6 +51,9 @@ CQXF_Window::~CQXF_Window() {
   m_controls.Clear();
   for (uint32_t i = 0; i < m_fonts.GetCount(); ++i) delete GetFont(static_cast<int32_t>(i));
   m_fonts.Clear();
+  for (uint32_t i = 0; i < m_baseFonts.GetCount(); ++i)
+    delete static_cast<CQXF_Font*>(m_baseFonts.GetAt(i));
+  m_baseFonts.Clear();
   if (!m_nativeTried) return;
   qxp::IGui& gui = qxp::Gui();
   if (m_native && gui.IsWindow(m_native)) gui.DestroyWindow(m_native);
@@ -766,6 +769,34 @@ bool CQXF_Window::ReloadFonts() {
 CQXF_Font* CQXF_Window::GetFont(int32_t index) const {
   if (index < 0 || static_cast<uint32_t>(index) >= m_fonts.GetCount()) return nullptr;
   return static_cast<CQXF_Font*>(m_fonts.GetAt(static_cast<uint32_t>(index)));
+}
+
+CQXF_Font* CQXF_Window::GetBaseFont(const CQXF_Font* font) {
+  for (uint32_t i = 0; i < m_fonts.GetCount(); ++i) {
+    if (m_fonts.GetAt(i) != font) continue;
+    if (m_dpi == qxgfx::kBaseDpi) return GetFont(static_cast<int32_t>(i));
+    auto* base = i < m_baseFonts.GetCount() ? static_cast<CQXF_Font*>(m_baseFonts.GetAt(i)) : nullptr;
+    if (base) return base;
+    CQXF_Storage* storage = AppStorage();
+    if (!storage) return nullptr;
+    CQXF_String path;
+    path.Format(qxschema::kFontPathFormat, m_fontNames.GetString(i).GetBuffer());
+    base = new CQXF_Font;
+    if (!base) return nullptr;
+    while (m_baseFonts.GetCount() <= i) {
+      if (m_baseFonts.Add(nullptr) < 0) {
+        delete base;
+        return nullptr;
+      }
+    }
+    if (!base->Load(*storage, path)) {
+      delete base;
+      return nullptr;
+    }
+    m_baseFonts.SetAt(i, base);
+    return base;
+  }
+  return nullptr;
 }
 
 // --- Queries ------------------------------------------------------------------

@@ -115,6 +115,10 @@ public:
   int32_t GetHoverControl() const { return m_hoverControl; }
   int32_t LoadFont(const CQXF_String& name);
   CQXF_Font* GetFont(int32_t index) const;
+  // The 100 % rendering of a font this window loaded, which its texts were
+  // laid out with; the font itself at 100 %, null for a font not loaded
+  // here or one whose 100 % rendering does not load.
+  CQXF_Font* GetBaseFont(const CQXF_Font* font);
   // Window timers use ids below 32000.
   bool SetTimer(uint32_t id, uint32_t periodMs);
   bool KillTimer(uint32_t id);
@@ -230,6 +234,7 @@ private:
   int32_t m_focusControl = -1;
   CQXF_PtrArray m_fonts;  // owned
   CQXF_StringArray m_fontNames;  // the name each of m_fonts was loaded by
+  CQXF_PtrArray m_baseFonts;  // owned; by m_fonts' index, read when first asked for
   uint32_t m_doubleClickTime = 0;
   qxwin::ClickSequence m_clicks;
   int32_t m_hoverControl = -16;  // never a routing result: the first move reports a change

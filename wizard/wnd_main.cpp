@@ -144,10 +144,11 @@ void CWndMain::HideControl(Part part, uint8_t opacity) {
   control->Refresh();
 }
 
-void CWndMain::SetPartText(Part part, const char* text, uint16_t spacing, int16_t x, int16_t y) {
+void CWndMain::SetPartText(Part part, const char* text, uint16_t spacing, int16_t x, int16_t y,
+                           bool laidOut) {
   CQXF_Control* control = GetPart(part);
   if (control && control->GetKind() == qxctl::kStaticText)
-    static_cast<CQXF_CtrlStaticText*>(control)->SetText(text, spacing, x, y);
+    static_cast<CQXF_CtrlStaticText*>(control)->SetText(text, spacing, x, y, laidOut);
 }
 
 namespace {

@@ -164,7 +164,10 @@ private:
   bool CreateParts();
   void ShowPart(Part part);
   void DisablePart(Part part);
-  void SetPartText(Part part, const char* text, uint16_t spacing, int16_t x, int16_t y);
+  // laidOut: the text is as the part shows it at this scale (see
+  // CQXF_CtrlStaticText::SetText).
+  void SetPartText(Part part, const char* text, uint16_t spacing, int16_t x, int16_t y,
+                   bool laidOut = false);
   void RefreshPart(Part part);
   void ShowEdit(bool show);
   void EnableEdit(bool enable);

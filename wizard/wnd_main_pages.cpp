@@ -2,7 +2,6 @@
 #include <initializer_list>
 
 #include "controls/control.h"
-#include "controls/line_fit.h"
 #include "controls/scroll_bar.h"
 #include "controls/static_text.h"
 #include "graphics/display_scale.h"
@@ -21,13 +20,13 @@ void CWndMain::ReadText(const char* path) {
 }
 
 void CWndMain::LoadText() {
-  // The package fitted the text to the place at 100 %; at another scale a
-  // line the font of that scale makes too wide is broken where it fits.
+  // The package wrapped the text to the place at 100 %; at another scale
+  // its paragraphs are wrapped again for the font of that scale.
   auto* body = static_cast<CQXF_CtrlStaticText*>(GetPart(kBigText));
   if (GetDpi() != qxgfx::kBaseDpi && body && body->GetKind() == qxctl::kStaticText &&
       body->GetLayer().GetFont()) {
-    const int32_t width = body->GetLayer().GetWidth() - body->Scaled(qxwiz::kBodyPlace.startX);
-    m_lines.GetText() = qxctl::FitLines(m_lines.GetText(), *body->GetLayer().GetFont(), width);
+    m_lines.GetText() =
+        body->FitToScale(m_lines.GetText(), *body->GetLayer().GetFont(), qxwiz::kBodyPlace.startX);
   }
   m_lines.LoadText();
 }
@@ -49,7 +48,7 @@ void CWndMain::RefitText() {
 
 void CWndMain::ShowTextFrom(uint32_t line) {
   SetPartText(kBigText, m_lines.TextFrom(line), qxwiz::kBodyPlace.lineSpacing,
-              qxwiz::kBodyPlace.startX, qxwiz::kBodyPlace.startY);
+              qxwiz::kBodyPlace.startX, qxwiz::kBodyPlace.startY, true);
   RefreshPart(kBigText);
 }
 

@@ -54,5 +54,55 @@ TEST(FitLines, BreaksOnlyWhatIsTooWideAndKeepsEveryBreak) {
   }
 }
 
+// The text of the tables is as the 100 % wrap left it in "word word word"
+// at 12 pixels; at the other scale the font is 18 pixels.
+TEST(ReflowLines, RejoinsTheWrapsBreaksAndKeepsTheWritersOwn) {
+  const std::unique_ptr<CQXF_Font> base = TestFont(12);
+  const std::unique_ptr<CQXF_Font> scaled = TestFont(18);
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(scaled, nullptr);
+  const int32_t baseRoom = Width(*base, "word word word");
+  const int32_t exact = Width(*scaled, "word word word");
+  const int32_t wider = Width(*scaled, "word word word word");
+  struct Case {
+    const char* text;
+    int32_t room;  // at the scale
+    const char* shown;
+  } cases[] = {
+      // A scaled font a little too wide: the paragraph is wrapped anew
+      // rather than every line losing its last word to a line of its own.
+      {"word word word\r\nword word word", exact - 1, "word word\r\nword word\r\nword word"},
+      {"word word word\nword", wider, "word word word word"},
+      {"word word word\r\nword word word", exact, "word word word\r\nword word word"},
+      // A break after a line the next word would have fitted after is the
+      // writer's; so are those around blank lines and before an indent.
+      {"word\r\nword word", exact, "word\r\nword word"},
+      {"word word word\r\n\r\nword", wider,
+       "word word word\r\n\r\nword"},
+      {"word word word\r\n  word", wider, "word word word\r\n  word"},
+      {"", exact, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string shown =
+        qxctl::ReflowLines(CQXF_String(c.text), *base, baseRoom, *scaled, c.room).GetBuffer();
+    EXPECT_EQ(shown, c.shown) << c.text;
+  }
+
+  // A word wider than the place is broken inside, every piece fitting.
+  const int32_t room = Width(*scaled, "word");
+  const std::string shown =
+      qxctl::ReflowLines(CQXF_String("wordword"), *base, baseRoom, *scaled, room).GetBuffer();
+  const size_t cut = shown.find("\r\n");
+  ASSERT_NE(cut, std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(0, cut) + shown.substr(cut + 2), "wordword");
+  EXPECT_LE(Width(*scaled, shown.substr(0, cut).c_str()), room);
+  EXPECT_LE(Width(*scaled, shown.substr(cut + 2).c_str()), room);
+
+  // With the 100 % font and place, a text the wrap laid out comes back as it is.
+  const char* wrapped = "word word word\r\nword\r\n\r\n  word word\r\nword";
+  EXPECT_EQ(qxctl::ReflowLines(CQXF_String(wrapped), *base, baseRoom, *base, baseRoom).GetBuffer(),
+            std::string(wrapped));
+}
+
 }  // namespace
 }  // namespace qxtest

@@ -3,6 +3,7 @@
 // scaled shapes taking it from the agreement to the end of an installation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -180,6 +181,40 @@ protected:
     }
     return wide;
   }
+  // The lines of the shown text that are a word on their own though the
+  // next line's first word would have fitted after it, and that are not a
+  // line of their own in the text at 100 % either: words orphaned by a
+  // break the 100 % wrap made.
+  std::vector<std::string> Orphans(CWndMain::Part part, const std::string& shown,
+                                   const std::string& stored, int16_t startX) {
+    auto* control = static_cast<CQXF_CtrlStaticText*>(Part(part));
+    if (!control || !control->GetLayer().GetFont()) return {"no font"};
+    CQXF_Font& font = *control->GetLayer().GetFont();
+    const auto lines = [](const std::string& text) {
+      std::vector<std::string> out;
+      size_t start = 0;
+      while (start <= text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(start, end - start));
+        start = end + 2;
+      }
+      return out;
+    };
+    const std::vector<std::string> before = lines(stored), after = lines(shown);
+    std::vector<std::string> orphans;
+    for (size_t i = 0; i + 1 < after.size(); ++i) {
+      const std::string& line = after[i];
+      const std::string& next = after[i + 1];
+      if (line.empty() || line.find(' ') != std::string::npos || next.empty() || next[0] == ' ') continue;
+      const std::string joined = line + " " + next.substr(0, next.find(' '));
+      int32_t width = 0, height = 0;
+      font.Measure(CQXF_String(joined.c_str()), 0, width, height);
+      if (control->Scaled(startX) + width > control->GetLayer().GetWidth()) continue;
+      if (std::find(before.begin(), before.end(), line) == before.end()) orphans.push_back(line);
+    }
+    return orphans;
+  }
   std::string Value(const char* path) {
     CQXF_String value;
     app->GetStorage()->GetString(path, value);
@@ -201,6 +236,9 @@ TEST_P(WizardTextFit, EveryLineEndsInsideItsPlace) {
               std::vector<std::string>{});
     EXPECT_EQ(Overflowing(CWndMain::kBigText, body(), qxwiz::kBodyPlace.startX),
               std::vector<std::string>{});
+    EXPECT_EQ(Orphans(CWndMain::kBigText, body(), Value(qxschema::kAgreementPath),
+                      qxwiz::kBodyPlace.startX),
+              std::vector<std::string>{});
     Click(CWndMain::kAgree);
   });
   At(kDestination, [&] { Click(CWndMain::kReadMe); });
@@ -208,6 +246,9 @@ TEST_P(WizardTextFit, EveryLineEndsInsideItsPlace) {
     EXPECT_EQ(Overflowing(CWndMain::kBigText, body(), qxwiz::kBodyPlace.startX),
               std::vector<std::string>{});
     EXPECT_EQ(Overflowing(CWndMain::kBigText, shown(CWndMain::kBigText), qxwiz::kBodyPlace.startX),
+              std::vector<std::string>{});
+    EXPECT_EQ(Orphans(CWndMain::kBigText, body(), Value(qxschema::kReadMePath),
+                      qxwiz::kBodyPlace.startX),
               std::vector<std::string>{});
     Click(CWndMain::kCancel);
   });
@@ -218,13 +259,18 @@ INSTANTIATE_TEST_SUITE_P(
     Scales, WizardTextFit,
     ::testing::ValuesIn([] {
       std::vector<FitCase> cases;
-      for (const char* package : {QX_WIZARD_PACKAGE, QX_WORLD_PACKAGE})
+      std::vector<const char*> packages{QX_WIZARD_PACKAGE, QX_WORLD_PACKAGE};
+#ifdef QX_SAMPLE_PACKAGE
+      packages.push_back(QX_SAMPLE_PACKAGE);
+#endif
+      for (const char* package : packages)
         for (uint32_t dpi : qxgfx::kSupportedDpis) cases.push_back({package, dpi});
       return cases;
     }()),
     [](const ::testing::TestParamInfo<FitCase>& info) {
-      return std::string(info.param.package == std::string(QX_WORLD_PACKAGE) ? "world" : "main") +
-             std::to_string(info.param.dpi) + "dpi";
+      const std::string package = info.param.package;
+      const char* name = package == QX_WORLD_PACKAGE ? "world" : package == QX_WIZARD_PACKAGE ? "main" : "sample";
+      return name + std::to_string(info.param.dpi) + "dpi";
     });
 
 INSTANTIATE_TEST_SUITE_P(Scales, WizardScaleChange, ::testing::Values(144u, 192u),

@@ -213,29 +213,65 @@ size_t LinesHeld(const qxwiz::TextPlace& place, uint32_t dpi, int32_t lineHeight
   return held;
 }
 
-// The lines the wizard shows at another scale for one line of the package:
-// the installer's own fit with that scale's font, whose breaks are mapped
-// back onto the vendor's text. The fit only puts breaks in and drops the
-// space at each break it makes at a space, and a break made inside a word
-// never comes before a space.
-void FitAtScale(CQXF_Font& font, const std::string& text, const TextLine& line, int32_t width,
-                std::vector<TextLine>& fitted) {
-  const CQXF_String part(text.substr(line.start, line.end - line.start).c_str());
-  const CQXF_String shown = qxctl::FitLines(part, font, width);
-  const char* data = shown.GetBuffer();
-  const uint32_t length = shown.GetLength();
-  size_t pos = line.start, lineStart = pos;
-  for (uint32_t i = 0; i < length; ++i) {
-    if (data[i] == '\r' && i + 1 < length && data[i + 1] == '\n') {
-      fitted.push_back({lineStart, pos});
-      ++i;
-      if (pos < line.end && text[pos] == ' ') ++pos;
-      lineStart = pos;
+// A text as the wizard shows it at one scale: its lines, and for each of
+// its bytes (and its end) the place in the vendor's text it stands for.
+struct ShownText {
+  std::string text;
+  std::vector<TextLine> lines;
+  std::vector<size_t> source;
+};
+
+// What the wizard shows at another scale of the package's text (the
+// vendor's text in `lines`, joined by CR LF): the installer's own re-flow
+// with that scale's font, mapped back onto the vendor's text. The re-flow
+// turns some breaks into one space, turns some spaces into a break, and
+// puts breaks inside words that do not fit; everything else stays.
+ShownText ReflowAtScale(CQXF_Font& baseFont, int32_t baseWidth, CQXF_Font& font, int32_t width,
+                        const std::string& text, const std::vector<TextLine>& lines) {
+  const std::string stored = Join(text, lines);
+  ShownText shown;
+  shown.text = qxctl::ReflowLines(CQXF_String(stored.c_str()), baseFont, baseWidth, font, width).GetBuffer();
+  const std::string& out = shown.text;
+  size_t p = 0, line = 0, lineStored = 0;  // in the stored text, and where its line starts there
+  const auto vendor = [&] { return lines[line].start + (p - lineStored); };
+  const auto atStoredBreak = [&] { return p + 1 < stored.size() && stored[p] == '\r' && stored[p + 1] == '\n'; };
+  const auto passBreak = [&] {
+    p += 2;
+    ++line;
+    lineStored = p;
+  };
+  shown.source.reserve(out.size() + 1);
+  for (size_t q = 0; q < out.size();) {
+    const bool outBreak = out[q] == '\r' && q + 1 < out.size() && out[q + 1] == '\n';
+    // Spaces the fit dropped at the end of a line that stays one.
+    while (p < stored.size() && stored[p] == ' ' && out[q] != ' ') {
+      const bool breakAfter = p + 2 < stored.size() && stored[p + 1] == '\r' && stored[p + 2] == '\n';
+      if (outBreak && !breakAfter) break;
+      ++p;
+    }
+    if (outBreak) {
+      shown.source.push_back(vendor());
+      shown.source.push_back(vendor());
+      if (atStoredBreak()) {
+        passBreak();
+      } else if (p < stored.size() && stored[p] == ' ') {
+        ++p;
+      }
+      q += 2;
+    } else if (atStoredBreak()) {
+      // A break the 100 % wrap made, a space again.
+      shown.source.push_back(lines[line].end);
+      passBreak();
+      ++q;
     } else {
-      ++pos;
+      shown.source.push_back(vendor());
+      ++p;
+      ++q;
     }
   }
-  fitted.push_back({lineStart, pos});
+  shown.source.push_back(vendor());
+  shown.lines = SplitLines(out);
+  return shown;
 }
 
 // One text in its place: the checks of what a scale shows of it.
@@ -247,8 +283,11 @@ struct Shown {
 
   // Every line fits the width and the place holds (or scrolls through)
   // them all, at dpi with the font rendered for it.
-  bool Check(CQXF_Font& font, uint32_t dpi, const PlaceRect& rect, const std::vector<TextLine>& lines,
-             Problem& problem) const {
+  // The lines are of `shown`; `source` (null: the same) places its bytes
+  // in the vendor's text.
+  bool Check(CQXF_Font& font, uint32_t dpi, const PlaceRect& rect, const std::string& shown,
+             const std::vector<TextLine>& lines, const std::vector<size_t>* source, Problem& problem) const {
+    const auto at = [source](size_t index) { return source ? (*source)[index] : index; };
     const qxwiz::TextPlace& place = *page.place;
     const ScaledRoom room = ScaledPlace(place, rect, dpi);
     const std::string where = std::string(page.where) + " (the skin's " + Quoted(place.part) + ")" + AtScale(dpi);
@@ -256,11 +295,11 @@ struct Shown {
     const bool broken = wrap || dpi != kBaseDpi;
     for (const TextLine& line : lines) {
       size_t inkEnd = line.end;
-      while (inkEnd > line.start && text.text[inkEnd - 1] == ' ') --inkEnd;
-      const int32_t lineWidth = LineWidth(font, text.text, line.start, inkEnd);
+      while (inkEnd > line.start && shown[inkEnd - 1] == ' ') --inkEnd;
+      const int32_t lineWidth = LineWidth(font, shown, line.start, inkEnd);
       if (lineWidth > room.width) {
-        const size_t edge = FitPrefix(font, text.text, line.start, inkEnd, room.width);
-        return FailAt(manifest, text, edge,
+        const size_t edge = FitPrefix(font, shown, line.start, inkEnd, room.width);
+        return FailAt(manifest, text, at(edge),
                       "does not fit " + where + ": the line is " + std::to_string(lineWidth - room.width) +
                           " pixels too wide for its " + std::to_string(std::max(room.width, 0)) + " pixels" +
                           (broken ? " (a single character wider than the place)" : ""),
@@ -269,10 +308,10 @@ struct Shown {
     }
 
     const std::string after = wrap ? " after wrapping" : "";
-    const size_t count = ShownLineCount(lines, text.text);
+    const size_t count = ShownLineCount(lines, shown);
     if (place.scrolls) {
       if (count <= CLineTable::kMaxLines) return true;
-      return FailAt(manifest, text, lines[CLineTable::kMaxLines].start,
+      return FailAt(manifest, text, at(lines[CLineTable::kMaxLines].start),
                     "has " + Lines(count) + after + AtScale(dpi) + "; " + std::string(page.where) +
                         " (the skin's " + Quoted(place.part) + ") scrolls through at most " +
                         std::to_string(CLineTable::kMaxLines) + " (" + Lines(count - CLineTable::kMaxLines) +
@@ -292,7 +331,7 @@ struct Shown {
     }
     const size_t fits = holds - kept;
     if (count <= fits) return true;
-    return FailAt(manifest, text, lines[fits].start,
+    return FailAt(manifest, text, at(lines[fits].start),
                   "does not fit " + where + ": " + Lines(count) + after + " where it holds " + std::to_string(fits) +
                       (kept ? ", with " + Lines(kept) + " kept for the notice that an update shows above the notes"
                             : std::string()) +
@@ -318,8 +357,9 @@ bool LayOut(const Manifest& manifest, const Skin& skin, const PageText& page, Pr
   const std::vector<TextLine> lines = wrap ? WrapText(font, text.text, ScaledPlace(place, rect, kBaseDpi).width)
                                            : SplitLines(text.text);
   const Shown base{manifest, page, text, wrap};
-  if (!base.Check(font, kBaseDpi, rect, lines, problem)) return false;
-  // The package holds what the wizard re-breaks at every other scale with
+  if (!base.Check(font, kBaseDpi, rect, text.text, lines, nullptr, problem)) return false;
+  const int32_t baseWidth = ScaledPlace(place, rect, kBaseDpi).width;
+  // The package holds what the wizard wraps anew at every other scale with
   // the font rendered for it; what it shows there must be whole too.
   for (const ScaledFont& scaled : skinFont->scaled) {
     CQXF_Font scaledFont;
@@ -328,9 +368,8 @@ bool LayOut(const Manifest& manifest, const Skin& skin, const PageText& page, Pr
                     "the skin's font " + Quoted(skinFont->name) + AtScale(scaled.dpi) + " does not load", problem);
     }
     const int32_t width = ScaledPlace(place, rect, scaled.dpi).width;
-    std::vector<TextLine> fitted;
-    for (const TextLine& line : lines) FitAtScale(scaledFont, text.text, line, width, fitted);
-    if (!base.Check(scaledFont, scaled.dpi, rect, fitted, problem)) return false;
+    const ShownText shown = ReflowAtScale(font, baseWidth, scaledFont, width, text.text, lines);
+    if (!base.Check(scaledFont, scaled.dpi, rect, shown.text, shown.lines, &shown.source, problem)) return false;
   }
   if (wrap) text.text = Join(text.text, lines);
   return true;
