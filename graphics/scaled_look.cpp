@@ -19,11 +19,6 @@ uint32_t PlanesOf(qxschema::LookForm form) {
   return form == qxschema::LookForm::kImage ? qxskin::kImagePlanes : qxskin::kMaskPlanes;
 }
 
-// An unpacked look whose body holds at least its planes of its rectangle.
-bool ReadLook(const CQXF_Mem& block, uint32_t planes, qxskin::ImageRect& rect) {
-  return qxskin::ReadImageRect(block.GetData(), block.GetSize(), planes, rect);
-}
-
 // The double look, when the package has one that fits its layout: its
 // rectangle's edges are the 1× edges doubled, so all of them are even.
 bool ReadDoubleLook(CQXF_Storage& storage, const CQXF_String& path, uint32_t planes,
@@ -32,7 +27,7 @@ bool ReadDoubleLook(CQXF_Storage& storage, const CQXF_String& path, uint32_t pla
   if (storage.GetType(doublePath) != qxfmt::kKindBlock) return false;
   CQXF_ErrorManager ignored;
   return qxstore::UnpackBlock(storage, doublePath, block, ignored) &&
-         ReadLook(block, planes, rect) &&
+         qxskin::ReadImageRect(block.GetData(), block.GetSize(), planes, rect) &&
          ((rect.left | rect.top | rect.right | rect.bottom) & 1) == 0;
 }
 
@@ -67,30 +62,20 @@ bool ResamplePicture(const uint8_t* source, uint16_t sw, uint16_t sh, uint8_t* t
 
 }  // namespace
 
-bool UnpackLookAt(CQXF_Storage& storage, const CQXF_String& path, qxschema::LookForm form,
-                  uint32_t dpi, CQXF_Mem& out, CQXF_ErrorManager& failure) {
-  if (dpi == kBaseDpi) return qxstore::UnpackBlock(storage, path, out, failure);
+bool ScaleLookBlock(const uint8_t* block, uint32_t size, qxschema::LookForm form, bool isDouble,
+                    uint32_t dpi, CQXF_Mem& out, CQXF_ErrorManager& failure) {
   if (dpi == 0) {
     failure.SetError(qxerr::kInvalidArgument);
     return false;
   }
   const uint32_t planes = PlanesOf(form);
-  CQXF_Mem source;
   qxskin::ImageRect rect;
-  uint32_t sourceScale = 1;  // the source's resolution in multiples of 1×
-  if (dpi > kBaseDpi && ReadDoubleLook(storage, path, planes, source, rect)) {
-    if (dpi == kDoubleDpi) {
-      out.Swap(source);
-      return true;
-    }
-    sourceScale = 2;
-  } else {
-    if (!qxstore::UnpackBlock(storage, path, source, failure)) return false;
-    if (!ReadLook(source, planes, rect)) {
-      failure.SetError(qxerr::kSkinValueMissing);
-      return false;
-    }
+  if (!qxskin::ReadImageRect(block, size, planes, rect) ||
+      (isDouble && ((rect.left | rect.top | rect.right | rect.bottom) & 1) != 0)) {
+    failure.SetError(qxerr::kSkinValueMissing);
+    return false;
   }
+  const uint32_t sourceScale = isDouble ? 2 : 1;  // the source's resolution in multiples of 1×
   const uint32_t sw = rect.right - rect.left, sh = rect.bottom - rect.top;
   const int32_t edges[4] = {
       ScaleCoord(rect.left / sourceScale, dpi), ScaleCoord(rect.top / sourceScale, dpi),
@@ -118,7 +103,7 @@ bool UnpackLookAt(CQXF_Storage& storage, const CQXF_String& path, qxschema::Look
   qxskin::WriteBE16(header + qxskin::kImageBottomOffset, uint16_t(edges[3]));
   // Equal edges stay equal at every scale: a body to fill has a source.
   if (bodySize == 0) return true;
-  const uint8_t* from = source.GetData() + qxskin::kImageHeaderSize;
+  const uint8_t* from = block + qxskin::kImageHeaderSize;
   uint8_t* to = header + qxskin::kImageHeaderSize;
   if (form != qxschema::LookForm::kImage) {
     SampleNearest(from, sw, sh, to, tw, th);
@@ -126,6 +111,24 @@ bool UnpackLookAt(CQXF_Storage& storage, const CQXF_String& path, qxschema::Look
   }
   return ResamplePicture(from, uint16_t(sw), uint16_t(sh), to, uint16_t(tw), uint16_t(th),
                          failure);
+}
+
+bool UnpackLookAt(CQXF_Storage& storage, const CQXF_String& path, qxschema::LookForm form,
+                  uint32_t dpi, CQXF_Mem& out, CQXF_ErrorManager& failure) {
+  if (dpi == kBaseDpi) return qxstore::UnpackBlock(storage, path, out, failure);
+  if (dpi == 0) {
+    failure.SetError(qxerr::kInvalidArgument);
+    return false;
+  }
+  CQXF_Mem source;
+  qxskin::ImageRect rect;
+  const bool isDouble = dpi > kBaseDpi && ReadDoubleLook(storage, path, PlanesOf(form), source, rect);
+  if (isDouble && dpi == kDoubleDpi) {
+    out.Swap(source);
+    return true;
+  }
+  if (!isDouble && !qxstore::UnpackBlock(storage, path, source, failure)) return false;
+  return ScaleLookBlock(source.GetData(), source.GetSize(), form, isDouble, dpi, out, failure);
 }
 
 CQXF_String FontPathAt(CQXF_Storage& storage, const char* name, uint32_t dpi) {

@@ -29,6 +29,12 @@ namespace qxgfx {
 bool UnpackLookAt(CQXF_Storage& storage, const CQXF_String& path, qxschema::LookForm form,
                   uint32_t dpi, CQXF_Mem& out, CQXF_ErrorManager& failure);
 
+// The resampling step of UnpackLookAt on a block already unpacked: a 1×
+// look, or with isDouble a double-resolution one (its edges all even), taken
+// to dpi. A block that does not fit its layout is kSkinValueMissing.
+bool ScaleLookBlock(const uint8_t* block, uint32_t size, qxschema::LookForm form, bool isDouble,
+                    uint32_t dpi, CQXF_Mem& out, CQXF_ErrorManager& failure);
+
 // The path of the font of that name rendered for dpi (one of
 // kSupportedDpis): the scaled font's when the package holds one, else the
 // 96-DPI font's (a package from before fonts came at every scale); text is

@@ -196,6 +196,22 @@ TEST_F(ScaledLookTest, ABadOneTimesLookOrScaleIsAClearError) {
   }
 }
 
+TEST(ScaleLookBlock, ADoubleBlockWithAnOddEdgeIsRefused) {
+  const Bytes odd = LookBlock(1, 0, 5, 2, GreyRows({0, 90, 180, 240}, 2));
+  CQXF_Mem out;
+  CQXF_ErrorManager failure;
+  EXPECT_FALSE(qxgfx::ScaleLookBlock(odd.data(), static_cast<uint32_t>(odd.size()), LookForm::kImage,
+                                     true, 144, out, failure));
+  EXPECT_EQ(failure.GetError(), qxerr::kSkinValueMissing);
+  // The same block as a 1× one has a place at every scale.
+  ASSERT_TRUE(qxgfx::ScaleLookBlock(odd.data(), static_cast<uint32_t>(odd.size()), LookForm::kImage,
+                                    false, 144, out, failure));
+  qxskin::ImageRect rect;
+  ASSERT_TRUE(qxskin::ReadImageRect(out.GetData(), out.GetSize(), 4, rect));
+  EXPECT_EQ(rect.left, 2);   // 1.5 rounds up
+  EXPECT_EQ(rect.right, 8);  // 7.5 rounds up
+}
+
 TEST_F(ScaledLookTest, ALayerLoadsThePictureAndPlaceOfItsScale) {
   Open({{"Both", LookBlock(3, 1, 5, 2, GreyRows({10, 200}, 1))},
         {"Both@2x", LookBlock(6, 2, 10, 4, GreyRows({0, 90, 180, 240}, 2))}});
