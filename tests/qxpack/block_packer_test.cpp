@@ -65,6 +65,27 @@ TEST(BlockDeflater, PiecesGiveTheStreamOfCompress2) {
   }
 }
 
+// A stream that outgrows the window zlib is given at a time (a payload that
+// does not pack, from a gigabyte on) is compress2's stream all the same,
+// also when each piece added is larger than the window.
+TEST(BlockDeflater, AStreamLargerThanTheWindowIsTheStreamOfCompress2) {
+  std::mt19937 rng(7);
+  Bytes noise(300000);
+  for (uint8_t& byte : noise) byte = static_cast<uint8_t>(rng());
+  for (const size_t window : {size_t{1}, size_t{4093}, size_t{65543}}) {
+    BlockDeflater deflater(window);
+    for (const Bytes& payload : {noise, Payload(300000, 3)}) {
+      deflater.Reset();
+      for (size_t at = 0; at < payload.size(); at += 65536) {
+        ASSERT_TRUE(deflater.Add(payload.data() + at, std::min<size_t>(65536, payload.size() - at)));
+      }
+      Bytes block;
+      ASSERT_TRUE(deflater.Finish(payload.size(), block));
+      EXPECT_EQ(block, Compress2Block(payload)) << "a window of " << window << " bytes";
+    }
+  }
+}
+
 TEST(BlockDeflater, AWrongTotalIsRefused) {
   BlockDeflater deflater;
   const uint8_t three[3] = {1, 2, 3};

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "graphics/display_scale.h"
 #include "graphics/font.h"
 #include "tests/qxpack/test_data.h"
 #include "tools/qxpack/lib/font_renderer.h"
 #include "tools/qxpack/lib/png_file.h"
+#include "wizard/page_texts.h"
 
 namespace qxpack {
 namespace {
@@ -301,6 +304,68 @@ TEST_F(PageTextsTest, NotesLeaveRoomForTheNoticeOfAnUpdate) {
               std::string::npos)
         << c.name << ": " << problem.message;
   }
+}
+
+// Notes of three lines, each exactly as wide as the place at 100 %: at a
+// scale whose font makes a line wider than the scaled place the wizard
+// breaks it, and the notes then run past the place's bottom. The scale is
+// found with the skin's own fonts, so each line either fits at every scale
+// or is refused naming the first where it does not.
+TEST_F(PageTextsTest, NotesThatFillTheirPlaceAt100PercentMustFitAtEveryScale) {
+  struct Case {
+    const char* line;
+    int32_t slack;  // pixels of the place beyond the line's width at 100 %
+  };
+  const Case cases[] = {{"Choose Browse to install", 0},        {"The filters go into Plug-Ins", 0},
+                        {"Read me first", 0},                   {"Install the filters for all users", 0},
+                        {"Glow 2.1 for image editors", 0},      {"Choose Browse to install", 12},
+                        {"Install the filters for all users", 12}};
+  RenderedFont base{"DejaVuSans.ttf", 13};
+  int refused = 0, accepted = 0;
+  for (const Case& c : cases) {
+    const char* line = c.line;
+    const int32_t width = LineWidth(base, line, 0, std::strlen(line)) + c.slack;
+    Picture("notes.png", static_cast<uint32_t>(width + qxwiz::kNotesPlace.startX), 102);
+    Write("skin.toml", SkinToml(255));
+    Skin skin;
+    ASSERT_TRUE(skin.Load(dir.Path(), problem)) << problem.Format();
+    // The first scale at which the line is wider than the scaled place.
+    uint32_t overflowDpi = 0;
+    for (const SkinFont& font : skin.Fonts()) {
+      if (font.name != qxwiz::kFontRegular) continue;
+      for (const ScaledFont& scaled : font.scaled) {
+        CQXF_Font at;
+        ASSERT_TRUE(at.LoadFromMemory(scaled.payload.data(), static_cast<uint32_t>(scaled.payload.size())));
+        const int32_t room = qxgfx::ScaleCoord(10 + qxwiz::kNotesPlace.startX + width, scaled.dpi) -
+                             qxgfx::ScaleCoord(10, scaled.dpi) -
+                             qxgfx::ScaleCoord(qxwiz::kNotesPlace.startX, scaled.dpi);
+        if (LineWidth(at, line, 0, std::strlen(line)) > room) {
+          overflowDpi = scaled.dpi;
+          break;
+        }
+      }
+    }
+    const std::string notes = std::string(line) + "\\n" + line + "\\n" + line;
+    const bool fits = LayOut("Notes = \"" + notes + "\"\n");
+    if (overflowDpi == 0) {
+      ++accepted;
+      EXPECT_TRUE(fits) << line << ": " << problem.Format();
+      EXPECT_EQ(Text("Notes"), std::string(line) + "\r\n" + line + "\r\n" + line) << line;
+      continue;
+    }
+    ++refused;
+    ASSERT_FALSE(fits) << line;
+    EXPECT_EQ(problem.key, "product.Notes") << line;
+    EXPECT_EQ(problem.line, 5) << line;
+    const std::string reason = "does not fit the notes (the skin's \"SetupTxtNotes\") at " +
+                               std::to_string(qxgfx::ScalePercent(overflowDpi)) + " %: ";
+    EXPECT_EQ(problem.message.rfind(reason, 0), 0u) << line << ": " << problem.message;
+    EXPECT_NE(problem.message.find(" where it holds 3, with 3 lines kept"), std::string::npos)
+        << line << ": " << problem.message;
+  }
+  // Both outcomes are shown.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(accepted, 0);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ struct ErrorCase {
   int line;
 };
 
-void ExpectProblem(const ErrorCase& c, bool parseFails) {
+void ExpectProblem(const ErrorCase& c, bool parseFails, unsigned jobs = 1) {
   Skin skin;
   Problem problem;
   const bool parsed = skin.Parse(kHead + c.body, "skin.toml", test::DataDir() / "skin", problem);
@@ -107,7 +107,7 @@ void ExpectProblem(const ErrorCase& c, bool parseFails) {
     EXPECT_FALSE(parsed) << c.name;
   } else {
     ASSERT_TRUE(parsed) << c.name << ": " << problem.Format();
-    EXPECT_FALSE(skin.ReadReferencedFiles(problem)) << c.name;
+    EXPECT_FALSE(skin.ReadReferencedFiles(problem, BlockCache(), jobs)) << c.name;
   }
   EXPECT_EQ(problem.file, "skin.toml") << c.name;
   EXPECT_EQ(problem.key, c.key) << c.name << ": " << problem.Format();
@@ -209,8 +209,17 @@ TEST(Skin, MistakesFoundInTheFilesNameTheKey) {
        "size = 11\n", "font[1].file", "no glyph for code 149", 6},
       {"font file is no font", "[[font]]\nname = \"F\"\nfile = \"logo.png\"\nsize = 11\n",
        "font[1].file", "not a font", 6},
+      // The PNGs are read side by side, yet the first look in skin.toml's
+      // order is the one reported, whichever mistake is found first.
+      {"two mistakes, the first found only once the window is known",
+       "[[control]]\nkind = \"static image\"\nname = \"I\"\nposition = [60, 0]\n"
+       "looks = { Normal = \"logo.png\" }\n[[control]]\nkind = \"static image\"\nname = \"J\"\n"
+       "position = [0, 0]\nlooks = { Normal = \"none.png\" }\n",
+       "control[1].looks.Normal", "does not fit the 64x48 window", 8},
   };
-  for (const ErrorCase& c : cases) ExpectProblem(c, false);
+  for (const unsigned jobs : {1u, 8u}) {
+    for (const ErrorCase& c : cases) ExpectProblem(c, false, jobs);
+  }
 }
 
 const SkinLook* FindDoubleLook(const SkinElement& element, const std::string& name) {

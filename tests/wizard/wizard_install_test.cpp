@@ -185,6 +185,7 @@ struct AbortCase {
   const char* name;
   void (*fault)(PacedSystem&);
   const char* box;
+  const char* shot;  // each case its own picture, so parallel runs never share one
 };
 
 const AbortCase kAborts[] = {
@@ -193,13 +194,13 @@ const AbortCase kAborts[] = {
        s.Drives().FailWritesAfter(CInstallationRun::PartPath("C:\\Filters\\Sharpen\\Sharpen.8bf").GetBuffer(),
                                   5000);
      },
-     "Error!\n\nError writing to file \"C:\\Filters\\Sharpen\\Sharpen.8bf\""},
+     "Error!\n\nError writing to file \"C:\\Filters\\Sharpen\\Sharpen.8bf\"", "aborted-write"},
     {"a file cannot be created, Abort",
      [](PacedSystem& s) {
        s.Drives().SetHeldOpen("C:\\Filters\\Sharpen\\Docs\\Manual.txt", true);
        s.QueueMessageBoxAnswer(qxw::kIdAbort);
      },
-     "Error!\n\nFile \"C:\\Filters\\Sharpen\\Docs\\Manual.txt\" cannot be created."},
+     "Error!\n\nFile \"C:\\Filters\\Sharpen\\Docs\\Manual.txt\" cannot be created.", "aborted-create"},
 };
 
 class WizardAbort : public WizardInstall, public ::testing::WithParamInterface<AbortCase> {};
@@ -212,7 +213,7 @@ TEST_P(WizardAbort, EndsAbortedWithOnlyFinish) {
     EXPECT_TRUE(Enabled(CWndMain::kFinish));
     EXPECT_FALSE(Enabled(CWndMain::kInstall));
     EXPECT_FALSE(Enabled(CWndMain::kCancel));
-    Shot("aborted");
+    Shot(GetParam().shot);
     gui.PressKey(qxw::VK_RETURN);
   });
   EXPECT_EQ(Run(), CApp::kExitFailed);

@@ -57,7 +57,8 @@ bool ForEachPiece(const PackageValue& value, const std::function<void(const uint
 
 }  // namespace
 
-BlockDeflater::BlockDeflater() : m_stream(new z_stream{}) {
+BlockDeflater::BlockDeflater(size_t largestWindow)
+    : m_stream(new z_stream{}), m_largestWindow(std::max<size_t>(1, largestWindow)) {
   m_started = deflateInit(static_cast<z_stream*>(m_stream), Z_BEST_COMPRESSION) == Z_OK;
   m_ok = m_started;
   m_out.assign(qxfmt::kBlockHeaderSize, 0);
@@ -76,11 +77,14 @@ bool BlockDeflater::Run(const uint8_t* data, size_t size, int flush) {
   for (;;) {
     if (m_out.size() == m_out.capacity()) m_out.reserve(m_out.capacity() * 2 + 65536);
     const size_t used = m_out.size();
-    m_out.resize(m_out.capacity());
+    // Once the room grows past the window, zlib sees only the window of it:
+    // what it wrote is counted from the window, not from the room.
+    const size_t window = std::min(m_out.capacity() - used, m_largestWindow);
+    m_out.resize(used + window);
     z->next_out = m_out.data() + used;
-    z->avail_out = static_cast<uInt>(std::min<size_t>(m_out.size() - used, 1u << 30));
+    z->avail_out = static_cast<uInt>(window);
     const int status = deflate(z, flush);
-    m_out.resize(m_out.size() - z->avail_out);
+    m_out.resize(used + window - z->avail_out);
     if (status == Z_STREAM_END) return true;
     if (status != Z_OK && status != Z_BUF_ERROR) return false;
     if (flush == Z_NO_FLUSH && z->avail_in == 0) return true;
@@ -93,8 +97,12 @@ void BlockDeflater::Reset() {
 }
 
 bool BlockDeflater::Add(const uint8_t* data, size_t size) {
-  if (!m_ok || size == 0) return m_ok;
-  m_ok = Run(data, size, Z_NO_FLUSH);
+  while (m_ok && size > 0) {
+    const size_t piece = std::min(size, m_largestWindow);
+    m_ok = Run(data, piece, Z_NO_FLUSH);
+    data += piece;
+    size -= piece;
+  }
   return m_ok;
 }
 

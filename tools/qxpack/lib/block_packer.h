@@ -1,5 +1,6 @@
 #pragma once
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -78,7 +79,11 @@ private:
 // whole, with the block header before it.
 class BlockDeflater {
 public:
-  BlockDeflater();
+  // zlib counts its input and output in 32 bits: it is given at most this
+  // much of either at a time.
+  static constexpr size_t kLargestWindow = size_t{1} << 30;
+
+  explicit BlockDeflater(size_t largestWindow = kLargestWindow);
   ~BlockDeflater();
   BlockDeflater(const BlockDeflater&) = delete;
   BlockDeflater& operator=(const BlockDeflater&) = delete;
@@ -94,6 +99,7 @@ private:
   bool Run(const uint8_t* data, size_t size, int flush);
 
   void* m_stream;
+  size_t m_largestWindow;
   bool m_started = false;  // zlib's state exists
   bool m_ok = false;       // and has not failed since the last Reset
   std::vector<uint8_t> m_out;

@@ -92,7 +92,7 @@ int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::p
       manifest.Load(manifestFile, problem, uninstaller) &&
       (std::filesystem::is_regular_file(manifest.SkinFolder() / Skin::kSkinFile, ec) ||
        manifest.FailSkin(manifest.SkinFolder().string() + ": no skin.toml in this folder", problem)) &&
-      skin.Load(manifest.SkinFolder(), problem, pack.cache) && BuildPackageContent(manifest, skin, content, problem);
+      skin.Load(manifest.SkinFolder(), problem, pack.cache, pack.jobs) && BuildPackageContent(manifest, skin, content, problem);
   if (!loaded) {
     err << "qxpack: " << problem.Format() << "\n";
     return 1;

@@ -41,8 +41,8 @@ public:
 
   // `desc.file` must be this file. `cached` gets the block found or where
   // to keep the one packed. A payload found in the cache is unpacked only
-  // when `needPayload` (a build lays its texts out with the 100 % fonts
-  // alone); otherwise `payload` may stay empty.
+  // when `needPayload` (a build measures its texts with the fonts that show
+  // them alone); otherwise `payload` may stay empty.
   bool Render(const FontSpec& desc, bool needPayload, std::vector<uint8_t>& payload, CachedPacking& cached,
               std::string& error);
 

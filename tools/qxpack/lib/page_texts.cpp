@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "controls/line_fit.h"
+#include "foundation/string.h"
+#include "graphics/display_scale.h"
 #include "graphics/font.h"
 #include "storage/package_schema.h"
 #include "tools/qxpack/lib/win1252.h"
@@ -127,21 +130,22 @@ const SkinFont* FindFont(const Skin& skin, const char* name) {
   return nullptr;
 }
 
-// The rectangle a static text covers: the union of its looks.
-bool FindPlace(const Skin& skin, const char* name, uint32_t& width, uint32_t& height) {
+// The rectangle a static text covers at 100 %: the union of its looks.
+struct PlaceRect {
+  uint32_t left = 0xFFFFFFFF, top = 0xFFFFFFFF, right = 0, bottom = 0;
+};
+
+bool FindPlace(const Skin& skin, const char* name, PlaceRect& rect) {
   const KindSpec* staticText = FindControlSpec("static text");
   for (const SkinElement& control : skin.Controls()) {
     if (control.desc != staticText || control.name != name) continue;
     if (control.looks.empty()) return false;
-    uint32_t left = 0xFFFFFFFF, top = 0xFFFFFFFF, right = 0, bottom = 0;
     for (const SkinLook& look : control.looks) {
-      left = std::min<uint32_t>(left, look.left);
-      top = std::min<uint32_t>(top, look.top);
-      right = std::max<uint32_t>(right, look.left + look.width);
-      bottom = std::max<uint32_t>(bottom, look.top + look.height);
+      rect.left = std::min<uint32_t>(rect.left, look.left);
+      rect.top = std::min<uint32_t>(rect.top, look.top);
+      rect.right = std::max<uint32_t>(rect.right, look.left + look.width);
+      rect.bottom = std::max<uint32_t>(rect.bottom, look.top + look.height);
     }
-    width = right - left;
-    height = bottom - top;
     return true;
   }
   return false;
@@ -175,6 +179,128 @@ bool CheckGlyphs(const Manifest& manifest, const ProductString& text, const Skin
   return true;
 }
 
+using qxgfx::kBaseDpi;
+
+// "" at 100 %, " at 150 %" at 144 DPI: where a message names the scale.
+std::string AtScale(uint32_t dpi) {
+  return dpi == kBaseDpi ? std::string() : " at " + std::to_string(qxgfx::ScalePercent(dpi)) + " %";
+}
+
+// The room a place gives its lines on a display of dpi, as the wizard lays
+// them out there: the static text's edges scaled, less the pen's start.
+struct ScaledRoom {
+  int32_t width;
+  int32_t height;
+};
+
+ScaledRoom ScaledPlace(const qxwiz::TextPlace& place, const PlaceRect& rect, uint32_t dpi) {
+  using qxgfx::ScaleCoord;
+  const auto at = [dpi](uint32_t edge) { return ScaleCoord(static_cast<int32_t>(edge), dpi); };
+  return {at(rect.right) - at(rect.left) - ScaleCoord(place.startX, dpi), at(rect.bottom) - at(rect.top)};
+}
+
+// How many lines end inside a place `height` pixels high: line k's pen is
+// the scaled place of its 100 % pen, and its glyphs reach `lineHeight` below.
+size_t LinesHeld(const qxwiz::TextPlace& place, uint32_t dpi, int32_t lineHeight, int32_t height) {
+  size_t held = 0;
+  // A line's pen moves down with each line, so the first that ends below
+  // the place ends the count.
+  while (place.lineSpacing > 0 &&
+         qxgfx::ScaleCoord(place.startY + static_cast<int32_t>(held * place.lineSpacing), dpi) + lineHeight <=
+             height) {
+    ++held;
+  }
+  return held;
+}
+
+// The lines the wizard shows at another scale for one line of the package:
+// the installer's own fit with that scale's font, whose breaks are mapped
+// back onto the vendor's text. The fit only puts breaks in and drops the
+// space at each break it makes at a space, and a break made inside a word
+// never comes before a space.
+void FitAtScale(CQXF_Font& font, const std::string& text, const TextLine& line, int32_t width,
+                std::vector<TextLine>& fitted) {
+  const CQXF_String part(text.substr(line.start, line.end - line.start).c_str());
+  const CQXF_String shown = qxctl::FitLines(part, font, width);
+  const char* data = shown.GetBuffer();
+  const uint32_t length = shown.GetLength();
+  size_t pos = line.start, lineStart = pos;
+  for (uint32_t i = 0; i < length; ++i) {
+    if (data[i] == '\r' && i + 1 < length && data[i + 1] == '\n') {
+      fitted.push_back({lineStart, pos});
+      ++i;
+      if (pos < line.end && text[pos] == ' ') ++pos;
+      lineStart = pos;
+    } else {
+      ++pos;
+    }
+  }
+  fitted.push_back({lineStart, pos});
+}
+
+// One text in its place: the checks of what a scale shows of it.
+struct Shown {
+  const Manifest& manifest;
+  const PageText& page;
+  const ProductString& text;
+  bool wrap;
+
+  // Every line fits the width and the place holds (or scrolls through)
+  // them all, at dpi with the font rendered for it.
+  bool Check(CQXF_Font& font, uint32_t dpi, const PlaceRect& rect, const std::vector<TextLine>& lines,
+             Problem& problem) const {
+    const qxwiz::TextPlace& place = *page.place;
+    const ScaledRoom room = ScaledPlace(place, rect, dpi);
+    const std::string where = std::string(page.where) + " (the skin's " + Quoted(place.part) + ")" + AtScale(dpi);
+    // Lines the wizard broke again at this scale.
+    const bool broken = wrap || dpi != kBaseDpi;
+    for (const TextLine& line : lines) {
+      size_t inkEnd = line.end;
+      while (inkEnd > line.start && text.text[inkEnd - 1] == ' ') --inkEnd;
+      const int32_t lineWidth = LineWidth(font, text.text, line.start, inkEnd);
+      if (lineWidth > room.width) {
+        const size_t edge = FitPrefix(font, text.text, line.start, inkEnd, room.width);
+        return FailAt(manifest, text, edge,
+                      "does not fit " + where + ": the line is " + std::to_string(lineWidth - room.width) +
+                          " pixels too wide for its " + std::to_string(std::max(room.width, 0)) + " pixels" +
+                          (broken ? " (a single character wider than the place)" : ""),
+                      problem);
+      }
+    }
+
+    const std::string after = wrap ? " after wrapping" : "";
+    const size_t count = ShownLineCount(lines, text.text);
+    if (place.scrolls) {
+      if (count <= CLineTable::kMaxLines) return true;
+      return FailAt(manifest, text, lines[CLineTable::kMaxLines].start,
+                    "has " + Lines(count) + after + AtScale(dpi) + "; " + std::string(page.where) +
+                        " (the skin's " + Quoted(place.part) + ") scrolls through at most " +
+                        std::to_string(CLineTable::kMaxLines) + " (" + Lines(count - CLineTable::kMaxLines) +
+                        " too many)",
+                    problem);
+    }
+    int16_t ascent = 0, descent = 0;
+    font.GetMetrics(ascent, descent);
+    const size_t holds = LinesHeld(place, dpi, ascent + descent, room.height);
+    // A package with an identity may find its product installed; the page
+    // then shows the notice above non-empty notes, and the notes must still
+    // end inside their place.
+    size_t kept = 0;
+    if (&place == &qxwiz::kNotesPlace && !text.text.empty() &&
+        !manifest.FindProductString(qxschema::kProductId).empty()) {
+      kept = std::min<size_t>(holds, qxwiz::kNoticeLines + qxwiz::kNoticeGap);
+    }
+    const size_t fits = holds - kept;
+    if (count <= fits) return true;
+    return FailAt(manifest, text, lines[fits].start,
+                  "does not fit " + where + ": " + Lines(count) + after + " where it holds " + std::to_string(fits) +
+                      (kept ? ", with " + Lines(kept) + " kept for the notice that an update shows above the notes"
+                            : std::string()) +
+                      " (" + Lines(count - fits) + " too many)",
+                  problem);
+  }
+};
+
 bool LayOut(const Manifest& manifest, const Skin& skin, const PageText& page, ProductString& text,
             Problem& problem) {
   const qxwiz::TextPlace& place = *page.place;
@@ -186,64 +312,25 @@ bool LayOut(const Manifest& manifest, const Skin& skin, const PageText& page, Pr
   }
   if (!CheckGlyphs(manifest, text, *skinFont, font, problem)) return false;
 
-  uint32_t areaWidth = 0, areaHeight = 0;
-  if (!FindPlace(skin, place.part, areaWidth, areaHeight)) return true;
-  const int32_t width = static_cast<int32_t>(areaWidth) - place.startX;
-  const std::string where = std::string(page.where) + " (the skin's " + Quoted(place.part) + ")";
-
+  PlaceRect rect;
+  if (!FindPlace(skin, place.part, rect)) return true;
   const bool wrap = page.wrappable && text.wrap;
-  std::vector<TextLine> lines;
-  if (wrap) {
-    lines = WrapText(font, text.text, width);
-  } else {
-    lines = SplitLines(text.text);
-  }
-  for (const TextLine& line : lines) {
-    size_t inkEnd = line.end;
-    while (inkEnd > line.start && text.text[inkEnd - 1] == ' ') --inkEnd;
-    const int32_t lineWidth = LineWidth(font, text.text, line.start, inkEnd);
-    if (lineWidth > width) {
-      const size_t edge = FitPrefix(font, text.text, line.start, inkEnd, width);
-      return FailAt(manifest, text, edge,
-                    "does not fit " + where + ": the line is " + std::to_string(lineWidth - width) +
-                        " pixels too wide for its " + std::to_string(std::max(width, 0)) + " pixels" +
-                        (wrap ? " (a single character wider than the place)" : ""),
-                    problem);
+  const std::vector<TextLine> lines = wrap ? WrapText(font, text.text, ScaledPlace(place, rect, kBaseDpi).width)
+                                           : SplitLines(text.text);
+  const Shown base{manifest, page, text, wrap};
+  if (!base.Check(font, kBaseDpi, rect, lines, problem)) return false;
+  // The package holds what the wizard re-breaks at every other scale with
+  // the font rendered for it; what it shows there must be whole too.
+  for (const ScaledFont& scaled : skinFont->scaled) {
+    CQXF_Font scaledFont;
+    if (!scaledFont.LoadFromMemory(scaled.payload.data(), static_cast<uint32_t>(scaled.payload.size()))) {
+      return FailAt(manifest, text, 0,
+                    "the skin's font " + Quoted(skinFont->name) + AtScale(scaled.dpi) + " does not load", problem);
     }
-  }
-
-  const size_t count = ShownLineCount(lines, text.text);
-  if (place.scrolls) {
-    if (count > CLineTable::kMaxLines) {
-      return FailAt(manifest, text, lines[CLineTable::kMaxLines].start,
-                    "has " + Lines(count) + (wrap ? " after wrapping" : "") + "; " + where +
-                        " scrolls through at most " + std::to_string(CLineTable::kMaxLines) + " (" +
-                        Lines(count - CLineTable::kMaxLines) + " too many)",
-                    problem);
-    }
-  } else {
-    int16_t ascent = 0, descent = 0;
-    font.GetMetrics(ascent, descent);
-    const int32_t room = static_cast<int32_t>(areaHeight) - place.startY - (ascent + descent);
-    const size_t holds = room < 0 ? 0 : 1 + static_cast<size_t>(room / place.lineSpacing);
-    // A package with an identity may find its product installed; the page
-    // then shows the notice above non-empty notes, and the notes must still
-    // end inside their place.
-    size_t kept = 0;
-    if (&place == &qxwiz::kNotesPlace && !text.text.empty() &&
-        !manifest.FindProductString(qxschema::kProductId).empty()) {
-      kept = std::min<size_t>(holds, qxwiz::kNoticeLines + qxwiz::kNoticeGap);
-    }
-    const size_t fits = holds - kept;
-    if (count > fits) {
-      return FailAt(manifest, text, lines[fits].start,
-                    "does not fit " + where + ": " + Lines(count) + (wrap ? " after wrapping" : "") +
-                        " where it holds " + std::to_string(fits) +
-                        (kept ? ", with " + Lines(kept) + " kept for the notice that an update shows above the notes"
-                              : std::string()) +
-                        " (" + Lines(count - fits) + " too many)",
-                    problem);
-    }
+    const int32_t width = ScaledPlace(place, rect, scaled.dpi).width;
+    std::vector<TextLine> fitted;
+    for (const TextLine& line : lines) FitAtScale(scaledFont, text.text, line, width, fitted);
+    if (!base.Check(scaledFont, scaled.dpi, rect, fitted, problem)) return false;
   }
   if (wrap) text.text = Join(text.text, lines);
   return true;

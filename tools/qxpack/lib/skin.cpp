@@ -1,6 +1,9 @@
 #include "tools/qxpack/lib/skin.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include "graphics/display_scale.h"
 #include "storage/format.h"
@@ -9,6 +12,7 @@
 #include "tools/qxpack/lib/image_block.h"
 #include "tools/qxpack/lib/png_file.h"
 #include "tools/qxpack/lib/toml_reader.h"
+#include "wizard/page_texts.h"
 
 namespace qxpack {
 
@@ -461,11 +465,11 @@ struct SkinParser {
   }
 };
 
-bool Skin::Load(const std::filesystem::path& folder, Problem& problem, const BlockCache& cache) {
+bool Skin::Load(const std::filesystem::path& folder, Problem& problem, const BlockCache& cache, unsigned jobs) {
   const std::filesystem::path file = folder / kSkinFile;
   std::string text, error;
   if (!ReadTextFile(file, text, error)) return Fail(problem, file.string(), "", error);
-  return Parse(text, file.string(), folder, problem) && ReadReferencedFiles(problem, cache);
+  return Parse(text, file.string(), folder, problem) && ReadReferencedFiles(problem, cache, jobs);
 }
 
 bool Skin::Parse(std::string_view text, const std::string& fileName,
@@ -530,13 +534,13 @@ bool Skin::Parse(std::string_view text, const std::string& fileName,
   return true;
 }
 
-bool Skin::ReadLook(const LookSource& source, const BlockCache& cache, Problem& problem) {
+void Skin::ReadLook(const LookSource& source, const BlockCache& cache, LookRead& read) const {
   const Place& place = source.place;
+  Problem& problem = read.singleProblem;
   const auto fail = [&](const std::string& message) {
-    return Fail(problem, m_fileName, place.key, source.file.string() + ": " + message, place.line,
-                place.column);
+    Fail(problem, m_fileName, place.key, source.file.string() + ": " + message, place.line, place.column);
   };
-  SkinLook look;
+  SkinLook& look = read.single;
   look.name = source.name;
   look.form = source.form;
   look.left = source.x;
@@ -563,33 +567,53 @@ bool Skin::ReadLook(const LookSource& source, const BlockCache& cache, Problem& 
     if (fromAlpha && !picture.hasAlpha) return fail("the PNG has no alpha channel");
   }
   if (!TakePixels(picture, fromAlpha, look, error)) return fail(error);
+  read.singleOk = true;
+  std::error_code ec;
+  read.hasTwice = std::filesystem::exists(DoubleFileOf(source.file), ec);
+  if (read.hasTwice) {
+    read.twiceOk = ReadDoubleLook(source, look, fromAlpha, cache, read.twice, read.twiceProblem);
+  }
+}
+
+// Puts a look read into its element, after the checks that need the
+// window's size, reporting the mistakes in the order a reading one look
+// after another meets them.
+bool Skin::TakeLook(const LookSource& source, LookRead& read, Problem& problem) {
+  if (!read.singleOk) {
+    problem = std::move(read.singleProblem);
+    return false;
+  }
+  SkinLook& look = read.single;
   if (source.element == 0 && source.name == qxschema::kBackground) {
     m_windowWidth = 2u * look.left + look.width;
     m_windowHeight = 2u * look.top + look.height;
     if (m_windowWidth > kMaxCoordinate || m_windowHeight > kMaxCoordinate) {
-      return fail("the window would be larger than 65535 pixels");
+      const Place& place = source.place;
+      return Fail(problem, m_fileName, place.key, source.file.string() + ": the window would be larger than 65535 pixels",
+                  place.line, place.column);
     }
-  } else if (!CheckPlacement(look, place, problem)) {
+  } else if (!CheckPlacement(look, source.place, problem)) {
     return false;
   }
-  if (!ReadDoubleLook(source, look, fromAlpha, cache, problem)) return false;
+  if (!read.twiceOk) {
+    problem = std::move(read.twiceProblem);
+    return false;
+  }
   Element(source.element).looks.push_back(std::move(look));
+  if (read.hasTwice) Element(source.element).doubleLooks.push_back(std::move(read.twice));
   return true;
 }
 
 // The double-resolution picture is optional; when it is there it must be
 // the 1× picture at exactly twice the size, its plane taken the same way.
 bool Skin::ReadDoubleLook(const LookSource& source, const SkinLook& single, bool fromAlpha,
-                          const BlockCache& cache, Problem& problem) {
+                          const BlockCache& cache, SkinLook& look, Problem& problem) const {
   const std::filesystem::path file = DoubleFileOf(source.file);
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return true;
   const Place& place = source.place;
   const auto fail = [&](const std::string& message) {
     return Fail(problem, m_fileName, place.key, file.string() + ": " + message, place.line,
                 place.column);
   };
-  SkinLook look;
   look.name = single.name + qxschema::kDoubleLookSuffix;
   look.form = single.form;
   look.left = static_cast<uint16_t>(2 * single.left);
@@ -609,19 +633,19 @@ bool Skin::ReadDoubleLook(const LookSource& source, const SkinLook& single, bool
                 SizeText(single.width, single.height) + " of " +
                 source.file.filename().string());
   }
+  // The window is the background's rectangle with equal margins around.
+  const bool background = source.element == 0 && source.name == qxschema::kBackground;
   if (2u * single.left + look.width > kMaxCoordinate ||
       2u * single.top + look.height > kMaxCoordinate ||
-      (source.element == 0 && source.name == qxschema::kBackground &&
-       (2 * m_windowWidth > kMaxCoordinate || 2 * m_windowHeight > kMaxCoordinate))) {
+      (background && (2 * (2u * single.left + single.width) > kMaxCoordinate ||
+                      2 * (2u * single.top + single.height) > kMaxCoordinate))) {
     return fail("at double resolution it reaches beyond window coordinate 65535");
   }
   if (look.cached.block.empty() && single.form != LookForm::kImage && fromAlpha && !picture.hasAlpha) {
     return fail("the PNG has no alpha channel, but " + source.file.filename().string() +
                 " gives its plane from alpha");
   }
-  if (!TakePixels(picture, fromAlpha, look, error)) return fail(error);
-  Element(source.element).doubleLooks.push_back(std::move(look));
-  return true;
+  return TakePixels(picture, fromAlpha, look, error) || fail(error);
 }
 
 bool Skin::CheckPlacement(const SkinLook& look, const Place& place, Problem& problem) const {
@@ -686,16 +710,27 @@ bool Skin::CheckNumbers(Problem& problem) const {
   return true;
 }
 
-bool Skin::ReadReferencedFiles(Problem& problem, const BlockCache& cache) {
-  for (const LookSource& source : m_lookSources) {
-    if (source.element == 0 && source.name == qxschema::kBackground && !ReadLook(source, cache, problem))
-      return false;
+bool Skin::ReadReferencedFiles(Problem& problem, const BlockCache& cache, unsigned jobs) {
+  std::vector<LookRead> reads(m_lookSources.size());
+  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  jobs = static_cast<unsigned>(std::min<size_t>(jobs, reads.size()));
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < reads.size();) ReadLook(m_lookSources[i], cache, reads[i]);
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  // The background first: the others are placed in the window it makes.
+  const auto isBackground = [](const LookSource& source) {
+    return source.element == 0 && source.name == qxschema::kBackground;
+  };
+  for (size_t i = 0; i < reads.size(); ++i) {
+    if (isBackground(m_lookSources[i]) && !TakeLook(m_lookSources[i], reads[i], problem)) return false;
   }
-  for (const LookSource& source : m_lookSources) {
-    if (!(source.element == 0 && source.name == qxschema::kBackground) &&
-        !ReadLook(source, cache, problem)) {
-      return false;
-    }
+  for (size_t i = 0; i < reads.size(); ++i) {
+    if (!isBackground(m_lookSources[i]) && !TakeLook(m_lookSources[i], reads[i], problem)) return false;
   }
   if (!CheckNumbers(problem)) return false;
   for (size_t i = 0; i < m_fonts.size(); ++i) {
@@ -709,13 +744,16 @@ bool Skin::ReadReferencedFiles(Problem& problem, const BlockCache& cache) {
     CachedFontFile file(font.desc.file, cache);
     if (!file.Render(font.desc, true, font.payload, font.cached, error)) return fail(error);
     // Text at every scale is drawn from glyphs rendered at that size, never
-    // from scaled glyph pixels.
+    // from scaled glyph pixels; the fonts of the page texts are measured at
+    // each scale too, to see that the texts still fit their places there.
+    const bool laysOut = font.name == qxwiz::kHeaderPlace.font || font.name == qxwiz::kBodyPlace.font ||
+                         font.name == qxwiz::kNotesPlace.font;
     for (const uint32_t dpi : qxgfx::kSupportedDpis) {
       if (dpi == qxgfx::kBaseDpi) continue;
       FontSpec desc = font.desc;
       desc.pixelSize = static_cast<uint32_t>(qxgfx::ScaleCoord(int32_t(desc.pixelSize), dpi));
       ScaledFont scaled{dpi, {}};
-      if (!file.Render(desc, false, scaled.payload, scaled.cached, error)) {
+      if (!file.Render(desc, laysOut, scaled.payload, scaled.cached, error)) {
         return fail("at " + std::to_string(qxgfx::ScalePercent(dpi)) + " % (" +
                     std::to_string(desc.pixelSize) + " pixels): " + error);
       }

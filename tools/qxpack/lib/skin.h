@@ -85,14 +85,17 @@ public:
   // cache, a picture or font met before under the same bytes and settings
   // is neither decoded nor rendered: its size, its font payload and its
   // packed block come from the cache (the looks then hold no pixels).
-  bool Load(const std::filesystem::path& folder, Problem& problem, const BlockCache& cache = BlockCache());
+  // The PNGs are decoded on `jobs` threads (0: one per processor); the skin
+  // and the first mistake reported are the same whatever the number.
+  bool Load(const std::filesystem::path& folder, Problem& problem, const BlockCache& cache = BlockCache(),
+            unsigned jobs = 1);
 
   // Checks skin.toml alone: keys, kinds, required looks and numbers.
   bool Parse(std::string_view text, const std::string& fileName,
              const std::filesystem::path& baseFolder, Problem& problem);
 
   // Reads the PNGs, places them and renders the fonts.
-  bool ReadReferencedFiles(Problem& problem, const BlockCache& cache = BlockCache());
+  bool ReadReferencedFiles(Problem& problem, const BlockCache& cache = BlockCache(), unsigned jobs = 1);
 
   const SkinElement& Window() const { return m_window; }
   const std::vector<SkinElement>& Controls() const { return m_controls; }
@@ -134,9 +137,22 @@ private:
   friend struct SkinParser;
 
   SkinElement& Element(size_t index) { return index == 0 ? m_window : m_controls[index - 1]; }
-  bool ReadLook(const LookSource& source, const BlockCache& cache, Problem& problem);
+  // A look and its double-resolution look as read from their PNGs, with the
+  // first mistake of each; the checks against the window come after.
+  struct LookRead {
+    SkinLook single;
+    SkinLook twice;
+    bool singleOk = false;
+    bool hasTwice = false;
+    bool twiceOk = true;
+    Problem singleProblem;
+    Problem twiceProblem;
+  };
+
+  void ReadLook(const LookSource& source, const BlockCache& cache, LookRead& read) const;
   bool ReadDoubleLook(const LookSource& source, const SkinLook& single, bool fromAlpha,
-                      const BlockCache& cache, Problem& problem);
+                      const BlockCache& cache, SkinLook& look, Problem& problem) const;
+  bool TakeLook(const LookSource& source, LookRead& read, Problem& problem);
   bool CheckPlacement(const SkinLook& look, const Place& place, Problem& problem) const;
   bool CheckNumbers(Problem& problem) const;
 
