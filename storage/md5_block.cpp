@@ -99,7 +99,26 @@ void CQXF_MD5Block::Transform(const uint8_t block[64]) {
   }
 #endif
   uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
+#ifdef __OPTIMIZE_SIZE__
+  // Built for size (the shipped Windows programs), the 64 steps run as one
+  // loop that renames the registers after each step: a fifth of the code.
+  for (unsigned step = 0; step < 64; ++step) {
+    uint32_t mix;
+    switch (step / 16) {
+      case 0: mix = ((c ^ d) & b) ^ d; break;
+      case 1: mix = (~d & c) + (d & b); break;
+      case 2: mix = (c ^ d) ^ b; break;
+      default: mix = (~d | b) ^ c; break;
+    }
+    const uint32_t next = b + Rotl(a + mix + x[WordIndex(step)] + kSine[step], kShift[step]);
+    a = d;
+    d = c;
+    c = b;
+    b = next;
+  }
+#else
   AllSteps(a, b, c, d, x, std::make_integer_sequence<unsigned, 16>{});
+#endif
   m_state[0] += a;
   m_state[1] += b;
   m_state[2] += c;
