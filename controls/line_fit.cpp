@@ -34,6 +34,19 @@ bool IsWrapBreak(CQXF_Font& font, int32_t width, const CQXF_String& text, uint32
   return WidthOf(font, joined.GetBuffer(), joined.GetLength()) > width;
 }
 
+// Whether the wrap break at the end of the line [start, end) cut a word
+// too wide for its place: the line holds no space, and the next line's
+// first character would not have fitted after it.
+bool IsWordCut(CQXF_Font& font, int32_t width, const CQXF_String& text, uint32_t start,
+               uint32_t end, uint32_t next) {
+  const char* data = text.GetBuffer();
+  for (uint32_t i = start; i < end; ++i)
+    if (data[i] == ' ') return false;
+  CQXF_String joined = text.Mid(start, end - start);
+  joined.Append(text.Mid(next, 1));
+  return WidthOf(font, joined.GetBuffer(), joined.GetLength()) > width;
+}
+
 }  // namespace
 
 namespace qxctl {
@@ -83,7 +96,8 @@ CQXF_String ReflowLines(const CQXF_String& text, CQXF_Font& baseFont, int32_t ba
     if (end == length) break;
     const uint32_t next = BreakEnd(data, length, end);
     if (IsWrapBreak(baseFont, baseWidth, text, start, end, next)) {
-      joined.Append(" ");
+      // The pieces of a cut word join again as the word.
+      if (!IsWordCut(baseFont, baseWidth, text, start, end, next)) joined.Append(" ");
     } else {
       joined.Append(text.Mid(end, next - end));
     }

@@ -20,8 +20,10 @@ CQXF_String FitLines(const CQXF_String& text, CQXF_Font& font, int32_t width);
 // (font, width). A break is taken for one the 100 % wrap made when the next
 // line's first word would not have fitted after the line at 100 % and the
 // next line neither is blank nor starts with a blank; such breaks become a
-// space again, and every paragraph that results is wrapped anew to width
-// as FitLines breaks a line. Every other break is the writer's and stays.
+// space again (or nothing, where the wrap cut a word too wide for the place:
+// a line without a space that the next character would not have fitted
+// after), and every paragraph that results is wrapped anew to width as
+// FitLines breaks a line. Every other break is the writer's and stays.
 // Only for a scale other than 100 %: there the text keeps its lines.
 CQXF_String ReflowLines(const CQXF_String& text, CQXF_Font& baseFont, int32_t baseWidth,
                         CQXF_Font& font, int32_t width);

@@ -98,6 +98,21 @@ TEST(ReflowLines, RejoinsTheWrapsBreaksAndKeepsTheWritersOwn) {
   EXPECT_LE(Width(*scaled, shown.substr(0, cut).c_str()), room);
   EXPECT_LE(Width(*scaled, shown.substr(cut + 2).c_str()), room);
 
+  // A word the 100 % wrap cut joins again without a space and is cut anew
+  // where the scale needs it; a writer's one-word line that leaves room for
+  // the next character keeps its break.
+  const std::string longWord = "wordwordwordword";
+  std::string cutAtBase = longWord;
+  while (Width(*base, cutAtBase.c_str()) > baseRoom) cutAtBase.pop_back();
+  ASSERT_LT(cutAtBase.size(), longWord.size());
+  const std::string stored = cutAtBase + "\r\n" + longWord.substr(cutAtBase.size());
+  const std::string rejoined =
+      qxctl::ReflowLines(CQXF_String(stored.c_str()), *base, baseRoom, *scaled, wider * 4).GetBuffer();
+  EXPECT_EQ(rejoined, longWord);
+  EXPECT_EQ(qxctl::ReflowLines(CQXF_String("wordword\r\nword"), *base, baseRoom, *scaled, wider * 4)
+                .GetBuffer(),
+            std::string("wordword\r\nword"));
+
   // With the 100 % font and place, a text the wrap laid out comes back as it is.
   const char* wrapped = "word word word\r\nword\r\n\r\n  word word\r\nword";
   EXPECT_EQ(qxctl::ReflowLines(CQXF_String(wrapped), *base, baseRoom, *base, baseRoom).GetBuffer(),

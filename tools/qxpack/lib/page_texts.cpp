@@ -224,8 +224,9 @@ struct ShownText {
 // What the wizard shows at another scale of the package's text (the
 // vendor's text in `lines`, joined by CR LF): the installer's own re-flow
 // with that scale's font, mapped back onto the vendor's text. The re-flow
-// turns some breaks into one space, turns some spaces into a break, and
-// puts breaks inside words that do not fit; everything else stays.
+// turns some breaks into one space (or none, inside a word the wrap cut),
+// turns some spaces into a break, and puts breaks inside words that do not
+// fit; everything else stays.
 ShownText ReflowAtScale(CQXF_Font& baseFont, int32_t baseWidth, CQXF_Font& font, int32_t width,
                         const std::string& text, const std::vector<TextLine>& lines) {
   const std::string stored = Join(text, lines);
@@ -259,10 +260,13 @@ ShownText ReflowAtScale(CQXF_Font& baseFont, int32_t baseWidth, CQXF_Font& font,
       }
       q += 2;
     } else if (atStoredBreak()) {
-      // A break the 100 % wrap made, a space again.
-      shown.source.push_back(lines[line].end);
+      // A break the 100 % wrap made: a space again, or nothing inside a
+      // word it cut.
+      if (out[q] == ' ') {
+        shown.source.push_back(lines[line].end);
+        ++q;
+      }
       passBreak();
-      ++q;
     } else {
       shown.source.push_back(vendor());
       ++p;
