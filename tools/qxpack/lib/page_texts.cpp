@@ -136,7 +136,7 @@ struct PlaceRect {
 };
 
 bool FindPlace(const Skin& skin, const char* name, PlaceRect& rect) {
-  const KindSpec* staticText = FindControlSpec("static text");
+  const KindSchema* staticText = FindControlSchema("static text");
   for (const SkinElement& control : skin.Controls()) {
     if (control.desc != staticText || control.name != name) continue;
     if (control.looks.empty()) return false;

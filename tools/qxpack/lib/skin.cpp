@@ -187,7 +187,7 @@ struct SkinParser {
     return true;
   }
 
-  bool Look(const toml::node& node, const std::string& key, size_t element, const LookSpec& desc,
+  bool Look(const toml::node& node, const std::string& key, size_t element, const LookSchema& desc,
             const std::optional<std::pair<uint16_t, uint16_t>>& elementPosition) {
     Skin::LookSource source;
     source.element = element;
@@ -252,16 +252,16 @@ struct SkinParser {
   }
 
   bool Looks(const toml::table& table, const std::string& prefix, size_t element,
-             const KindSpec& desc,
+             const KindSchema& desc,
              const std::optional<std::pair<uint16_t, uint16_t>>& elementPosition) {
     bool anyRequired = desc.needsThumb;
-    for (const LookSpec& look : desc.looks) anyRequired = anyRequired || look.required;
+    for (const LookSchema& look : desc.looks) anyRequired = anyRequired || look.required;
     const toml::table* looks = nullptr;
     if (!toml.GetTable(table, "looks", prefix, anyRequired, looks, problem)) return false;
     const std::string key = prefix + ".looks";
     if (looks == nullptr) return true;
     std::vector<std::string_view> names;
-    for (const LookSpec& look : desc.looks) names.push_back(look.name);
+    for (const LookSchema& look : desc.looks) names.push_back(look.name);
     for (auto&& [name, node] : *looks) {
       bool known = false;
       for (std::string_view candidate : names) known = known || candidate == name.str();
@@ -276,7 +276,7 @@ struct SkinParser {
       }
     }
     bool anyThumb = false;
-    for (const LookSpec& look : desc.looks) {
+    for (const LookSchema& look : desc.looks) {
       const toml::node* node = looks->get(look.name);
       if (node == nullptr) {
         if (look.required) {
@@ -299,9 +299,9 @@ struct SkinParser {
   }
 
   bool Numbers(const toml::table& table, const std::string& prefix, size_t element,
-               const KindSpec& desc) {
+               const KindSchema& desc) {
     const bool anyRequired = [&] {
-      for (const NumberSpec& number : desc.numbers) {
+      for (const NumberSchema& number : desc.numbers) {
         if (number.required) return true;
       }
       return false;
@@ -312,10 +312,10 @@ struct SkinParser {
     const std::string key = prefix + ".values";
     for (auto&& [name, node] : *values) {
       bool known = false;
-      for (const NumberSpec& number : desc.numbers) known = known || name.str() == number.name;
+      for (const NumberSchema& number : desc.numbers) known = known || name.str() == number.name;
       if (!known) {
         std::string list;
-        for (const NumberSpec& number : desc.numbers) list += (list.empty() ? "" : ", ") + Quoted(number.name);
+        for (const NumberSchema& number : desc.numbers) list += (list.empty() ? "" : ", ") + Quoted(number.name);
         return qxpack::Fail(problem, toml.FileName(), TomlReader::Join(key, name.str()),
                             std::string("a ") + desc.tomlName + " has no such value" +
                                 (list.empty() ? "" : " (its values: " + list + ")"),
@@ -324,7 +324,7 @@ struct SkinParser {
       }
     }
     SkinElement& target = skin.Element(element);
-    for (const NumberSpec& number : desc.numbers) {
+    for (const NumberSchema& number : desc.numbers) {
       const toml::node* node = values->get(number.name);
       const std::string numberKey = TomlReader::Join(key, number.name);
       if (node == nullptr) {
@@ -406,7 +406,7 @@ struct SkinParser {
   }
 
   bool Element(const toml::table& table, const std::string& prefix, size_t element,
-               const KindSpec& desc) {
+               const KindSchema& desc) {
     const bool isWindow = element == 0;
     if (isWindow) {
       if (!toml.CheckKeys(table, {"name", "position", "looks"}, prefix, problem)) return false;
@@ -485,7 +485,7 @@ bool Skin::Parse(std::string_view text, const std::string& fileName,
   const toml::table* window = nullptr;
   if (!toml.GetTable(root, "window", "", true, window, problem)) return false;
   m_pointPlaces.emplace_back();
-  if (!parser.Element(*window, "window", 0, WindowSpec())) return false;
+  if (!parser.Element(*window, "window", 0, WindowSchema())) return false;
 
   const toml::array* controls = nullptr;
   if (!toml.GetArray(root, "control", "", false, controls, problem)) return false;
@@ -498,10 +498,10 @@ bool Skin::Parse(std::string_view text, const std::string& fileName,
       if (table == nullptr) return toml.Fail(problem, prefix, &node, "must be a table ([[control]])");
       std::optional<std::string> kind;
       if (!toml.GetString(*table, "kind", prefix, true, kind, problem)) return false;
-      const KindSpec* desc = FindControlSpec(*kind);
+      const KindSchema* desc = FindControlSchema(*kind);
       if (desc == nullptr) {
         std::string list;
-        for (const KindSpec& candidate : ControlSpecs()) {
+        for (const KindSchema& candidate : ControlSchemas()) {
           list += (list.empty() ? "" : ", ") + Quoted(candidate.tomlName);
         }
         return toml.Fail(problem, prefix + ".kind", table->get("kind"), "unknown kind (kinds: " + list + ")");

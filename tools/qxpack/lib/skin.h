@@ -41,7 +41,7 @@ struct SkinNumber {
 
 // The window or one control: its kind, its name and the values it gets.
 struct SkinElement {
-  const KindSpec* desc = nullptr;
+  const KindSchema* desc = nullptr;
   std::string name;  // Windows-1252
   std::vector<SkinLook> looks;
   // The looks the skin also gives at double resolution, each named

@@ -5,8 +5,8 @@ namespace {
 
 namespace s = qxschema;
 
-KindSpec Kind(const char* tomlName, const s::Kind& kind, std::vector<const char*> firstLooks) {
-  KindSpec desc;
+KindSchema Kind(const char* tomlName, const s::Kind& kind, std::vector<const char*> firstLooks) {
+  KindSchema desc;
   desc.tomlName = tomlName;
   desc.folder = kind.folder;
   desc.looks.assign(kind.looks.begin(), kind.looks.end());
@@ -15,40 +15,40 @@ KindSpec Kind(const char* tomlName, const s::Kind& kind, std::vector<const char*
   return desc;
 }
 
-std::vector<KindSpec> MakeControlSpecs() {
-  std::vector<KindSpec> specs;
-  specs.push_back(Kind("button", s::kButton, {s::kNormal}));
-  specs.push_back(Kind("check box", s::kCheckBox, {s::kNormalOff}));
-  specs.push_back(Kind("radio button", s::kRadioButton, {s::kNormalOff}));
-  KindSpec scrollBar = Kind("scroll bar", s::kScrollBar, {s::kBackgroundNormal, s::kThumbNormal});
+std::vector<KindSchema> MakeControlSchemas() {
+  std::vector<KindSchema> kinds;
+  kinds.push_back(Kind("button", s::kButton, {s::kNormal}));
+  kinds.push_back(Kind("check box", s::kCheckBox, {s::kNormalOff}));
+  kinds.push_back(Kind("radio button", s::kRadioButton, {s::kNormalOff}));
+  KindSchema scrollBar = Kind("scroll bar", s::kScrollBar, {s::kBackgroundNormal, s::kThumbNormal});
   scrollBar.needsThumb = true;
-  specs.push_back(scrollBar);
-  specs.push_back(Kind("progress", s::kProgress, {s::kNormal}));
-  specs.push_back(Kind("static image", s::kStaticImage, {s::kNormal}));
-  specs.push_back(Kind("static text", s::kStaticText, {s::kNormal}));
-  specs.push_back(Kind("ruler", s::kRuler, {s::kNormal}));
-  specs.push_back(Kind("edit", s::kEditLine, {}));
-  specs.push_back(Kind("list", s::kList, {s::kBackgroundNormal}));
-  KindSpec slider = Kind("slider", s::kSlider, {s::kBackgroundNormal, s::kThumbNormal});
+  kinds.push_back(scrollBar);
+  kinds.push_back(Kind("progress", s::kProgress, {s::kNormal}));
+  kinds.push_back(Kind("static image", s::kStaticImage, {s::kNormal}));
+  kinds.push_back(Kind("static text", s::kStaticText, {s::kNormal}));
+  kinds.push_back(Kind("ruler", s::kRuler, {s::kNormal}));
+  kinds.push_back(Kind("edit", s::kEditLine, {}));
+  kinds.push_back(Kind("list", s::kList, {s::kBackgroundNormal}));
+  KindSchema slider = Kind("slider", s::kSlider, {s::kBackgroundNormal, s::kThumbNormal});
   slider.hasPoints = true;
-  specs.push_back(slider);
-  return specs;
+  kinds.push_back(slider);
+  return kinds;
 }
 
 }  // namespace
 
-const KindSpec& WindowSpec() {
-  static const KindSpec desc = Kind("window", s::kWindow, {s::kBackground, s::kCaptionActive});
+const KindSchema& WindowSchema() {
+  static const KindSchema desc = Kind("window", s::kWindow, {s::kBackground, s::kCaptionActive});
   return desc;
 }
 
-const std::vector<KindSpec>& ControlSpecs() {
-  static const std::vector<KindSpec> specs = MakeControlSpecs();
-  return specs;
+const std::vector<KindSchema>& ControlSchemas() {
+  static const std::vector<KindSchema> kinds = MakeControlSchemas();
+  return kinds;
 }
 
-const KindSpec* FindControlSpec(std::string_view tomlName) {
-  for (const KindSpec& desc : ControlSpecs()) {
+const KindSchema* FindControlSchema(std::string_view tomlName) {
+  for (const KindSchema& desc : ControlSchemas()) {
     if (tomlName == desc.tomlName) return &desc;
   }
   return nullptr;
@@ -75,14 +75,14 @@ BlockContent ClassifyBlock(std::string_view path) {
   if (const std::string_view doubled = qxschema::kDoubleLookSuffix; look.ends_with(doubled)) {
     look.remove_suffix(doubled.size());
   }
-  std::vector<const KindSpec*> candidates{&WindowSpec()};
-  for (const KindSpec& desc : ControlSpecs()) candidates.push_back(&desc);
-  for (const KindSpec* desc : candidates) {
+  std::vector<const KindSchema*> candidates{&WindowSchema()};
+  for (const KindSchema& desc : ControlSchemas()) candidates.push_back(&desc);
+  for (const KindSchema* desc : candidates) {
     if (folder != desc->folder) continue;
     if (desc->hasPoints && value == kSliderCoors) return BlockContent::kRawPoints;
-    for (const LookSpec& spec : desc->looks) {
-      if (look == spec.name) {
-        switch (spec.form) {
+    for (const LookSchema& known : desc->looks) {
+      if (look == known.name) {
+        switch (known.form) {
           case LookForm::kImage:
             return BlockContent::kImage;
           case LookForm::kMask:

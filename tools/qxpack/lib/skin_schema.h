@@ -14,14 +14,14 @@ namespace qxpack {
 
 using LookForm = qxschema::LookForm;
 using NumberKind = qxschema::NumberKind;
-using LookSpec = qxschema::Look;
-using NumberSpec = qxschema::Number;
+using LookSchema = qxschema::Look;
+using NumberSchema = qxschema::Number;
 
-struct KindSpec {
+struct KindSchema {
   const char* tomlName = "";  // "button", as skin.toml names the kind
   const char* folder = "";    // "Buttons": values live below "UIResources>" folder ">" name
-  std::vector<LookSpec> looks;
-  std::vector<NumberSpec> numbers;
+  std::vector<LookSchema> looks;
+  std::vector<NumberSchema> numbers;
   bool hasPoints = false;  // a slider's path of points
   bool needsThumb = false; // at least one "Thumb_" look
   // The looks a control shows when it is first drawn, bottom first: what a
@@ -29,9 +29,9 @@ struct KindSpec {
   std::vector<const char*> firstLooks;
 };
 
-const KindSpec& WindowSpec();
-const std::vector<KindSpec>& ControlSpecs();
-const KindSpec* FindControlSpec(std::string_view tomlName);
+const KindSchema& WindowSchema();
+const std::vector<KindSchema>& ControlSchemas();
+const KindSchema* FindControlSchema(std::string_view tomlName);
 
 // What the block at a package path holds, judged by the path alone.
 enum class BlockContent : uint8_t {
