@@ -86,7 +86,7 @@ protected:
 // child (the hMenu argument). The handler is attached when CreateWindowExA
 // returns: the messages Windows sends during the creation get the default
 // handling. The system class needs no handler.
-struct WindowSpec {
+struct WindowParams {
   uint32_t exStyle = 0;
   const char* className = "";
   const char* title = "";
@@ -99,7 +99,7 @@ struct WindowSpec {
 
 // CreateFontA's arguments (a LOGFONT): height < 0 is the character height in
 // pixels, > 0 the cell height.
-struct FontSpec {
+struct FontParams {
   int32_t height = 0;
   int32_t width = 0;
   int32_t escapement = 0;
@@ -147,7 +147,7 @@ public:
   virtual bool RegisterWindowClass(const char* name, uint32_t classStyle, bool arrowCursor) = 0;
   // UnregisterClassA; fails while windows of the class exist.
   virtual bool UnregisterWindowClass(const char* name) = 0;
-  virtual WindowHandle CreateNativeWindow(const WindowSpec& desc) = 0;  // CreateWindowExA
+  virtual WindowHandle CreateNativeWindow(const WindowParams& desc) = 0;  // CreateWindowExA
   virtual bool DestroyWindow(WindowHandle window) = 0;
   virtual bool IsWindow(WindowHandle window) = 0;
   // Puts a new handler in front of the window's current one (subclassing) and
@@ -278,7 +278,7 @@ public:
   virtual void FreeRegion(RegionHandle region) = 0;  // DeleteObject
   virtual BrushHandle CreateSolidBrush(uint32_t colour) = 0;
   virtual void FreeBrush(BrushHandle brush) = 0;
-  virtual FontHandle MakeFont(const FontSpec& desc) = 0;  // CreateFontA
+  virtual FontHandle MakeFont(const FontParams& desc) = 0;  // CreateFontA
   virtual void FreeFont(FontHandle font) = 0;
 };
 

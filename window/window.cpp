@@ -374,7 +374,7 @@ bool CQXF_Window::CreateNative(uint16_t width, uint16_t height, int32_t x, int32
   m_layers.Create(width, height);
   m_offscreen.Create(width, height);
 
-  qxp::WindowSpec desc;
+  qxp::WindowParams desc;
   desc.className = kWindowClass;
   desc.title = m_title.GetBuffer();
   desc.x = x;
@@ -398,7 +398,7 @@ bool CQXF_Window::CreateNative(uint16_t width, uint16_t height, int32_t x, int32
   if (m_shadowEnabled) {
     m_shadowWidth = static_cast<uint16_t>(width + 4 * m_blurRadius + 6);
     m_shadowHeight = static_cast<uint16_t>(height + 4 * m_blurRadius + 6);
-    qxp::WindowSpec shadow;
+    qxp::WindowParams shadow;
     shadow.exStyle = qxw::WS_EX_NOACTIVATE | qxw::WS_EX_LAYERED | qxw::WS_EX_TRANSPARENT |
                      qxw::WS_EX_NOPARENTNOTIFY;
     shadow.className = kShadowClass;

@@ -47,7 +47,7 @@ constexpr uint32_t kDisabledText = Rgb(123, 126, 96);
 enum FontSlot : int8_t { kNoFont = -1, kFontHeader = 0, kFontRegular = 1, kFontBold = 2 };
 const char* const kFontNames[] = {qxwiz::kFontHeader, qxwiz::kFontRegular, qxwiz::kFontBold};
 
-struct PartSpec {
+struct PartLayout {
   const char* name;
   uint8_t kind;
   FontSlot font;
@@ -58,7 +58,7 @@ struct PartSpec {
   int16_t y;
 };
 
-const PartSpec kParts[CWndMain::kPartCount] = {
+const PartLayout kParts[CWndMain::kPartCount] = {
     {"Cooler", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
     {"LCD", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
     {"TestingMsg", qxctl::kStaticImage, kNoFont, nullptr, 0, 0, 0},
@@ -178,7 +178,7 @@ QXRect CWndMain::GetEditRect() const {
 bool CWndMain::CreateEditField() {
   qxp::IGui& gui = qxp::Gui();
   const QXRect place = GetEditRect();
-  qxp::WindowSpec desc;
+  qxp::WindowParams desc;
   desc.className = "EDIT";
   desc.title = "EditCtrl";
   desc.style = qxw::WS_CHILD | qxw::ES_WANTRETURN | qxw::ES_OEMCONVERT | qxw::ES_AUTOHSCROLL;
@@ -211,7 +211,7 @@ void CWndMain::MakeClipRegion() {
 
 void CWndMain::MakeEditFont() {
   qxp::IGui& gui = qxp::Gui();
-  qxp::FontSpec font;
+  qxp::FontParams font;
   // A negative height asks for the letters' own height, without the
   // leading, as the skin's fonts are measured.
   font.height = -Scaled(kEditFontHeight);
@@ -254,7 +254,7 @@ bool CWndMain::CreateParts() {
   CQXF_Storage* storage = m_app.GetStorage();
   bool complete = true;
   for (uint32_t i = 0; i < kPartCount; ++i) {
-    const PartSpec& desc = kParts[i];
+    const PartLayout& desc = kParts[i];
     if (i == kHeader) {
       for (uint32_t f = 0; f < 3; ++f) m_fontIds[f] = LoadFont(kFontNames[f]);
     }
@@ -312,7 +312,7 @@ bool CWndMain::OnCreated(CQXF_LayerSet* layers, uint16_t width, uint16_t height)
       notes.Append("\r\n\r\n");
       notes.Append(productNotes);
     }
-    const PartSpec& desc = kParts[kSetupTxtNotes];
+    const PartLayout& desc = kParts[kSetupTxtNotes];
     SetPartText(kSetupTxtNotes, notes.GetBuffer(), desc.spacing, desc.x, desc.y);
   }
 

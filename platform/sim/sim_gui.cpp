@@ -143,7 +143,7 @@ bool SimGui::UnregisterWindowClass(const char* name) {
   return true;
 }
 
-qxp::WindowHandle SimGui::CreateNativeWindow(const qxp::WindowSpec& desc) {
+qxp::WindowHandle SimGui::CreateNativeWindow(const qxp::WindowParams& desc) {
   const std::string key = ClassKey(desc.className);
   const bool isEdit = key == "EDIT";
   auto cls = m_classes.find(key);
@@ -906,7 +906,7 @@ qxp::FontHandle SimGui::EditFont(qxp::WindowHandle edit) const {
   return w ? qxp::HandleFrom<qxp::FontHandle>(static_cast<intptr_t>(w->editFont)) : nullptr;
 }
 
-const qxp::FontSpec* SimGui::FontSpecOf(qxp::FontHandle font) const {
+const qxp::FontParams* SimGui::FontSpecOf(qxp::FontHandle font) const {
   const auto f = m_fonts.find(static_cast<uint32_t>(qxp::ValueOf(font)));
   return f == m_fonts.end() ? nullptr : &f->second->desc;
 }

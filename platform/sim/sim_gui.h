@@ -48,7 +48,7 @@ public:
   // --- qxp::IGui ----------------------------------------------------------
   bool RegisterWindowClass(const char* name, uint32_t classStyle, bool arrowCursor) override;
   bool UnregisterWindowClass(const char* name) override;
-  qxp::WindowHandle CreateNativeWindow(const qxp::WindowSpec& desc) override;
+  qxp::WindowHandle CreateNativeWindow(const qxp::WindowParams& desc) override;
   bool DestroyWindow(qxp::WindowHandle window) override;
   bool IsWindow(qxp::WindowHandle window) override;
   qxp::IWindowHandler* SetWindowHandler(qxp::WindowHandle window,
@@ -124,7 +124,7 @@ public:
   void FreeRegion(qxp::RegionHandle region) override;
   qxp::BrushHandle CreateSolidBrush(uint32_t colour) override;
   void FreeBrush(qxp::BrushHandle brush) override;
-  qxp::FontHandle MakeFont(const qxp::FontSpec& desc) override;
+  qxp::FontHandle MakeFont(const qxp::FontParams& desc) override;
   void FreeFont(qxp::FontHandle font) override;
 
   // --- The simulated machine ----------------------------------------------
@@ -199,7 +199,7 @@ public:
   uint32_t SurfacePixel(qxp::WindowHandle window, int32_t x, int32_t y) const;
   qxp::FontHandle EditFont(qxp::WindowHandle edit) const;
   // What a live font was made from (its face name left out), or null.
-  const qxp::FontSpec* FontSpecOf(qxp::FontHandle font) const;
+  const qxp::FontParams* FontSpecOf(qxp::FontHandle font) const;
   // Pixels of the edit field's text scrolled out at its left edge.
   int32_t EditScroll(qxp::WindowHandle edit) const;
   // GDI objects (regions, brushes, fonts, sections, DCs) not yet freed.
@@ -257,7 +257,7 @@ private:
     std::vector<uint8_t> bits;
   };
   struct Font {
-    qxp::FontSpec desc;
+    qxp::FontParams desc;
     std::string faceName;
   };
   struct Input {

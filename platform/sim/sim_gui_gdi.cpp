@@ -287,7 +287,7 @@ void SimGui::FreeBrush(qxp::BrushHandle brush) {
   m_brushes.erase(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(brush)));
 }
 
-qxp::FontHandle SimGui::MakeFont(const qxp::FontSpec& desc) {
+qxp::FontHandle SimGui::MakeFont(const qxp::FontParams& desc) {
   auto font = std::make_unique<Font>();
   font->desc = desc;
   font->faceName = desc.faceName ? desc.faceName : "";

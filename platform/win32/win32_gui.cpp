@@ -126,7 +126,7 @@ bool Win32Gui::UnregisterWindowClass(const char* name) {
   return UnregisterClassA(name, Instance()) != 0;
 }
 
-qxp::WindowHandle Win32Gui::CreateNativeWindow(const qxp::WindowSpec& desc) {
+qxp::WindowHandle Win32Gui::CreateNativeWindow(const qxp::WindowParams& desc) {
   HWND hwnd = CreateWindowExA(desc.exStyle, desc.className, desc.title, desc.style, desc.x, desc.y,
                               desc.width, desc.height, ToHwnd(desc.parent),
                               reinterpret_cast<HMENU>(desc.childId), Instance(), nullptr);

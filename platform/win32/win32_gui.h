@@ -14,7 +14,7 @@ public:
 
   bool RegisterWindowClass(const char* name, uint32_t classStyle, bool arrowCursor) override;
   bool UnregisterWindowClass(const char* name) override;
-  qxp::WindowHandle CreateNativeWindow(const qxp::WindowSpec& desc) override;
+  qxp::WindowHandle CreateNativeWindow(const qxp::WindowParams& desc) override;
   bool DestroyWindow(qxp::WindowHandle window) override;
   bool IsWindow(qxp::WindowHandle window) override;
   qxp::IWindowHandler* SetWindowHandler(qxp::WindowHandle window,
@@ -90,7 +90,7 @@ public:
   void FreeRegion(qxp::RegionHandle region) override;
   qxp::BrushHandle CreateSolidBrush(uint32_t colour) override;
   void FreeBrush(qxp::BrushHandle brush) override;
-  qxp::FontHandle MakeFont(const qxp::FontSpec& desc) override;
+  qxp::FontHandle MakeFont(const qxp::FontParams& desc) override;
   void FreeFont(qxp::FontHandle font) override;
 
   // Whether this process runs under Wine (ntdll exports wine_get_version).

@@ -181,7 +181,7 @@ qxp::BrushHandle Win32Gui::CreateSolidBrush(uint32_t colour) {
 
 void Win32Gui::FreeBrush(qxp::BrushHandle brush) { DeleteObject(reinterpret_cast<HBRUSH>(brush)); }
 
-qxp::FontHandle Win32Gui::MakeFont(const qxp::FontSpec& desc) {
+qxp::FontHandle Win32Gui::MakeFont(const qxp::FontParams& desc) {
   return reinterpret_cast<qxp::FontHandle>(
       CreateFontA(desc.height, desc.width, desc.escapement, desc.orientation, desc.weight,
                   desc.italic, desc.underline, desc.strikeOut, desc.charSet, desc.outPrecision,

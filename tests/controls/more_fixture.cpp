@@ -56,7 +56,7 @@ MoreSkin& MoreSkin::RectWords(const std::string& folder, uint16_t left, uint16_t
 }
 
 std::unique_ptr<CQXF_Font> TestFont(uint32_t size) {
-  qxpack::FontSpec desc;
+  qxpack::FontRequest desc;
   desc.file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   desc.pixelSize = size;
   desc.first = 32;

@@ -207,7 +207,7 @@ protected:
     AppTest::SetUp();
     qxp::SetGui(&gui);
     ASSERT_TRUE(gui.RegisterWindowClass("QX Owner", 0, true));
-    qxp::WindowSpec desc;
+    qxp::WindowParams desc;
     desc.className = "QX Owner";
     desc.width = desc.height = 10;
     owner = gui.CreateNativeWindow(desc);

@@ -38,7 +38,7 @@ bool WalkFont(const std::vector<uint8_t>& payload, std::map<int, Glyph>& glyphs)
 }
 
 TEST(FontRenderer, GlyphsMatchFreeTypesOwnMetrics) {
-  const FontSpec desc{test::FontFile("DejaVuSans.ttf"), 13, 32, 191};
+  const FontRequest desc{test::FontFile("DejaVuSans.ttf"), 13, 32, 191};
   std::vector<uint8_t> payload;
   std::string error;
   ASSERT_TRUE(RenderBitmapFont(desc, payload, error)) << error;
@@ -109,7 +109,7 @@ TEST(FontRenderer, RangeBelowThirtyTwoIsEmptyAndRangeIsKept) {
 
 TEST(FontRenderer, Failures) {
   struct Case {
-    FontSpec desc;
+    FontRequest desc;
     const char* why;
   };
   const Case cases[] = {
@@ -136,7 +136,7 @@ TEST(FontRenderer, Failures) {
 // the one rendered, also when the size was first kept without it.
 TEST(FontRenderer, TheCacheGivesTheRenderedFont) {
   test::TempDir dir;
-  const FontSpec desc{test::FontFile("DejaVuSans.ttf"), 12, 32, 126};
+  const FontRequest desc{test::FontFile("DejaVuSans.ttf"), 12, 32, 126};
   std::vector<uint8_t> expected, payload;
   std::string error;
   ASSERT_TRUE(RenderBitmapFont(desc, expected, error)) << error;

@@ -19,7 +19,7 @@ namespace {
 // A font of the wizard's kind, as qxpack renders it for a skin.
 struct RenderedFont : CQXF_Font {
   RenderedFont(const char* file, uint32_t size) {
-    FontSpec desc{test::FontFile(file), size};
+    FontRequest desc{test::FontFile(file), size};
     std::vector<uint8_t> payload;
     std::string error;
     EXPECT_TRUE(RenderBitmapFont(desc, payload, error)) << error;

@@ -40,7 +40,7 @@ TEST(QxpackAgreementTest, ImageBlocksLoadIntoLayersOfTheirRectangle) {
 }
 
 TEST(QxpackAgreementTest, RenderedFontsLoadMeasureAndDraw) {
-  qxpack::FontSpec desc;
+  qxpack::FontRequest desc;
   desc.file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   desc.pixelSize = 13;
   std::vector<uint8_t> payload;

@@ -338,7 +338,7 @@ TEST(Skin, EveryFontComesAtEverySupportedScale) {
     const Case& c = cases[i];
     EXPECT_EQ(font.scaled[i].dpi, c.dpi);
     EXPECT_EQ(font.Path(c.dpi), c.path);
-    FontSpec desc = font.desc;
+    FontRequest desc = font.desc;
     desc.pixelSize = c.pixelSize;
     std::vector<uint8_t> direct;
     std::string error;

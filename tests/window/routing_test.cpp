@@ -122,7 +122,7 @@ TEST_F(Routing, LosingTheCaptureReleasesThePressedControl) {
   gui.PressButton(qxsim::MouseButton::kLeft);
   gui.RunPending();
   ASSERT_EQ(gui.GetCapture(), window->GetHwnd());
-  qxp::WindowSpec desc;
+  qxp::WindowParams desc;
   desc.className = CQXF_Window::kWindowClass;
   desc.style = qxw::WS_POPUP;
   desc.width = 10;

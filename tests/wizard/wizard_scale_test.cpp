@@ -42,7 +42,7 @@ protected:
                        edit.bottom - frame.top};
     EXPECT_EQ(place, (QXRect{S(56), S(106), S(419), S(125)}));
     EXPECT_EQ(wizard.GetEditRect(), place);
-    const qxp::FontSpec* font = gui.FontSpecOf(gui.EditFont(wizard.GetEditWindow()));
+    const qxp::FontParams* font = gui.FontSpecOf(gui.EditFont(wizard.GetEditWindow()));
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->height, -S(13));
   }

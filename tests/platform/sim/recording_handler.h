@@ -55,7 +55,7 @@ inline qxp::WindowHandle MakePopup(qxsim::SimGui& gui, qxp::IWindowHandler* hand
                                    int32_t y, int32_t width, int32_t height,
                                    qxp::WindowHandle owner = nullptr, uint32_t exStyle = 0) {
   gui.RegisterWindowClass("Test Frame", 0x0800, true);
-  qxp::WindowSpec desc;
+  qxp::WindowParams desc;
   desc.exStyle = exStyle;
   desc.className = "Test Frame";
   desc.title = "frame";

@@ -106,7 +106,7 @@ TEST_F(SimDpi, MovingToAnotherMonitorAnnouncesItsScaleOnce) {
 
 TEST_F(SimDpi, AChildAnswersTheScaleOfItsTopLevelWindowAndGetsNoMessage) {
   RecordingHandler childHandler{gui};
-  qxp::WindowSpec desc;
+  qxp::WindowParams desc;
   desc.className = "EDIT";
   desc.style = qxw::WS_CHILD | qxw::WS_VISIBLE;
   desc.x = 10;

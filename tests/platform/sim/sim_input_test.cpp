@@ -262,7 +262,7 @@ class SimEdit : public SimInput {
 protected:
   void SetUp() override {
     SimInput::SetUp();
-    qxp::WindowSpec desc;
+    qxp::WindowParams desc;
     desc.className = "EDIT";
     desc.title = "EditCtrl";
     desc.style = 0x40001480;

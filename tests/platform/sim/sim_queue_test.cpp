@@ -211,7 +211,7 @@ TEST_F(SimQueue, DestroyingTakesOwnedWindowsFirstAndClearsTheirTimers) {
 TEST_F(SimQueue, ClassesAreCaseInsensitiveAndStayWhileWindowsUseThem) {
   EXPECT_FALSE(gui.RegisterWindowClass("TEST FRAME", 0, true));
   EXPECT_FALSE(gui.UnregisterWindowClass("test frame"));
-  qxp::WindowSpec desc;
+  qxp::WindowParams desc;
   desc.className = "No Such Class";
   EXPECT_EQ(gui.CreateNativeWindow(desc), nullptr);
 }

@@ -191,7 +191,7 @@ TEST_F(SimScreenTest, TheEditFieldShowsTheColoursItsParentAnswers) {
     }
     return std::nullopt;
   };
-  qxp::WindowSpec desc;
+  qxp::WindowParams desc;
   desc.className = "EDIT";
   desc.style = qxw::WS_CHILD | qxw::ES_AUTOHSCROLL;
   desc.x = 2;
@@ -200,7 +200,7 @@ TEST_F(SimScreenTest, TheEditFieldShowsTheColoursItsParentAnswers) {
   desc.height = 19;
   desc.parent = window;
   const qxp::WindowHandle edit = gui.CreateNativeWindow(desc);
-  qxp::FontSpec font;
+  qxp::FontParams font;
   font.height = -13;
   font.weight = qxw::FW_BOLD;
   const qxp::FontHandle editFont = gui.MakeFont(font);

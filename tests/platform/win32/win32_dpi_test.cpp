@@ -38,7 +38,7 @@ TEST(Win32Dpi, AnAwareProcessSeesTheScaleOfItsMonitor) {
   qxwin32::Win32Gui gui;
   Handler handler{gui};
   ASSERT_TRUE(gui.RegisterWindowClass(kClass, 0, true));
-  qxp::WindowSpec desc;
+  qxp::WindowParams desc;
   desc.className = kClass;
   desc.title = "qx dpi";
   desc.style = WS_POPUP;

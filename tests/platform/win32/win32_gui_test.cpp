@@ -51,7 +51,7 @@ protected:
       if (message == WM_ERASEBKGND) return 1;
       return std::nullopt;
     };
-    qxp::WindowSpec desc;
+    qxp::WindowParams desc;
     desc.className = kClass;
     desc.title = "qx frame";
     desc.style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -71,8 +71,8 @@ protected:
 
   // Runs the message loop for a while; the X server shows windows a little later.
   // A hidden edit field of the wizard's style and height in the frame.
-  qxp::WindowSpec EditField(int32_t width) const {
-    qxp::WindowSpec desc;
+  qxp::WindowParams EditField(int32_t width) const {
+    qxp::WindowParams desc;
     desc.className = "EDIT";
     desc.title = "EditCtrl";
     desc.style = 0x40001480;
@@ -197,7 +197,7 @@ TEST_F(Win32Gui, TheEditFieldTellsItsParentAndTakesItsColours) {
   Recorder hook{gui};
   hook.next = gui.SetWindowHandler(edit, &hook);
   ASSERT_NE(hook.next, nullptr);
-  qxp::FontSpec font;
+  qxp::FontParams font;
   font.height = -13;
   font.weight = FW_BOLD;
   font.charSet = DEFAULT_CHARSET;
@@ -237,7 +237,7 @@ TEST_F(Win32Gui, TheEditFieldTellsItsParentAndTakesItsColours) {
 TEST_F(Win32Gui, AFieldScrolledToItsCaretShowsTheEndOfALongPath) {
   const qxp::WindowHandle edit = gui.CreateNativeWindow(EditField(363));
   ASSERT_NE(edit, nullptr);
-  qxp::FontSpec font;
+  qxp::FontParams font;
   font.height = -13;
   font.weight = FW_BOLD;
   font.pitchAndFamily = VARIABLE_PITCH | FF_SWISS;

@@ -86,7 +86,7 @@ bool IsEmptyGlyphCode(uint8_t code) {
 namespace {
 
 // `file`: the font's bytes when they were read already, else it is opened by name.
-bool RenderFace(const FontSpec& desc, const std::vector<uint8_t>* file, std::vector<uint8_t>& payload,
+bool RenderFace(const FontRequest& desc, const std::vector<uint8_t>* file, std::vector<uint8_t>& payload,
             std::string& error) {
   payload.clear();
   if (desc.first > desc.last) {
@@ -139,11 +139,11 @@ bool UnpackPayload(const std::vector<uint8_t>& block, std::vector<uint8_t>& payl
 
 }  // namespace
 
-bool RenderBitmapFont(const FontSpec& desc, std::vector<uint8_t>& payload, std::string& error) {
+bool RenderBitmapFont(const FontRequest& desc, std::vector<uint8_t>& payload, std::string& error) {
   return RenderFace(desc, nullptr, payload, error);
 }
 
-bool CachedFontFile::Render(const FontSpec& desc, bool needPayload, std::vector<uint8_t>& payload,
+bool CachedFontFile::Render(const FontRequest& desc, bool needPayload, std::vector<uint8_t>& payload,
                             CachedPacking& cached, std::string& error) {
   cached = CachedPacking();
   // A file that cannot be read is FreeType's to report, as without a cache.

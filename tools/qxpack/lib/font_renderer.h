@@ -12,7 +12,7 @@ namespace qxpack {
 
 // What a skin asks for: an outline font file (TrueType or OpenType), the
 // pixel size and the range of single-byte codes to render.
-struct FontSpec {
+struct FontRequest {
   std::filesystem::path file;
   uint32_t pixelSize = 0;
   uint8_t first = qxskin::kFontPackageFirst;
@@ -28,7 +28,7 @@ bool IsEmptyGlyphCode(uint8_t code);
 // for their Windows-1252 characters. Fails when the font cannot be loaded,
 // when it has no glyph for an assigned character of the range, or when a
 // glyph's metrics do not fit the format's byte fields.
-bool RenderBitmapFont(const FontSpec& desc, std::vector<uint8_t>& payload, std::string& error);
+bool RenderBitmapFont(const FontRequest& desc, std::vector<uint8_t>& payload, std::string& error);
 
 // A font file rendered at one or more sizes through the cache: a size met
 // before with the same file bytes and range gives its payload and packed
@@ -43,7 +43,7 @@ public:
   // to keep the one packed. A payload found in the cache is unpacked only
   // when `needPayload` (a build measures its texts with the fonts that show
   // them alone); otherwise `payload` may stay empty.
-  bool Render(const FontSpec& desc, bool needPayload, std::vector<uint8_t>& payload, CachedPacking& cached,
+  bool Render(const FontRequest& desc, bool needPayload, std::vector<uint8_t>& payload, CachedPacking& cached,
               std::string& error);
 
 private:

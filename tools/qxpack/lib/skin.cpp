@@ -750,7 +750,7 @@ bool Skin::ReadReferencedFiles(Problem& problem, const BlockCache& cache, unsign
                          font.name == qxwiz::kNotesPlace.font;
     for (const uint32_t dpi : qxgfx::kSupportedDpis) {
       if (dpi == qxgfx::kBaseDpi) continue;
-      FontSpec desc = font.desc;
+      FontRequest desc = font.desc;
       desc.pixelSize = static_cast<uint32_t>(qxgfx::ScaleCoord(int32_t(desc.pixelSize), dpi));
       ScaledFont scaled{dpi, {}};
       if (!file.Render(desc, laysOut, scaled.payload, scaled.cached, error)) {

@@ -64,7 +64,7 @@ struct ScaledFont {
 
 struct SkinFont {
   std::string name;
-  FontSpec desc;
+  FontRequest desc;
   std::vector<uint8_t> payload;  // bitmap font, before packing
   CachedPacking cached;
   // The same font at every other supported scale, its pixel size scaled.
