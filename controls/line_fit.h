@@ -25,7 +25,13 @@ CQXF_String FitLines(const CQXF_String& text, CQXF_Font& font, int32_t width);
 // after), and every paragraph that results is wrapped anew to width as
 // FitLines breaks a line. Every other break is the writer's and stays.
 // Only for a scale other than 100 %: there the text keeps its lines.
+// It is FitLines of what JoinWrappedLines makes of the text, which is the
+// same at every scale.
 CQXF_String ReflowLines(const CQXF_String& text, CQXF_Font& baseFont, int32_t baseWidth,
                         CQXF_Font& font, int32_t width);
+
+// The paragraphs of a text laid out at 100 % as ReflowLines takes them:
+// the 100 % wrap's breaks joined again, every other break kept.
+CQXF_String JoinWrappedLines(const CQXF_String& text, CQXF_Font& baseFont, int32_t baseWidth);
 
 }  // namespace qxctl

@@ -150,7 +150,14 @@ char* CQXF_String::Append(const CQXF_String& other) {
 
 char* CQXF_String::Append(const char* text) { return AppendBytes(text, TextLength(text)); }
 
+char* CQXF_String::Append(const char* data, uint32_t length) { return AppendBytes(data, length); }
+
 char* CQXF_String::AppendSeparator() { return AppendBytes(">", 1); }
+
+bool CQXF_String::Reserve(uint32_t n) {
+  ClearError();
+  return Grow(uint64_t{n} + 1);
+}
 
 int CQXF_String::Compare(const CQXF_String& other) const {
   return CompareBytes(GetBuffer(), m_length, other.GetBuffer(), other.m_length, false);

@@ -60,7 +60,13 @@ public:
   char* SetLength(uint32_t n);
   char* Append(const CQXF_String& other);
   char* Append(const char* text);
+  // The bytes [data, data + length), NULs among them too.
+  char* Append(const char* data, uint32_t length);
   char* AppendSeparator();
+  // Room for a length of n, so that appending up to it allocates nothing;
+  // the contents stay. A string grows by little at a time otherwise, which
+  // suits names and paths but not a text built a line at a time.
+  bool Reserve(uint32_t n);
 
   // +1: this sorts before the other; -1: after; 0: equal. Bytes are unsigned.
   int Compare(const CQXF_String& other) const;

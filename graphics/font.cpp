@@ -28,7 +28,7 @@ bool CQXF_Font::Load(CQXF_Storage& storage, const CQXF_String& path) {
     Unload();
     return false;
   }
-  return Parse();
+  return Parse(static_cast<const uint8_t*>(m_data.GetData()), m_data.GetSize());
 }
 
 bool CQXF_Font::LoadFromMemory(const uint8_t* data, uint32_t size) {
@@ -43,17 +43,21 @@ bool CQXF_Font::LoadFromMemory(const uint8_t* data, uint32_t size) {
     return false;
   }
   std::memcpy(m_data.GetData(), data, size);
-  return Parse();
+  return Parse(static_cast<const uint8_t*>(m_data.GetData()), m_data.GetSize());
+}
+
+bool CQXF_Font::LoadInPlace(const uint8_t* data, uint32_t size) {
+  ClearError();
+  Unload();
+  return Parse(data, size);
 }
 
 // Walks the glyph records over the unpacked data. A record that runs past
 // the data, or a range whose first code lies above its last, rejects the
 // whole font: the font then reads as not loaded.
-bool CQXF_Font::Parse() {
+bool CQXF_Font::Parse(const uint8_t* data, uint32_t size) {
   using namespace qxskin;
-  const auto* data = static_cast<const uint8_t*>(m_data.GetData());
-  const uint32_t size = m_data.GetSize();
-  if (size < kFontGlyphsOffset || std::memcmp(data, kFontMagic, kFontMagicSize) != 0 ||
+  if (!data || size < kFontGlyphsOffset || std::memcmp(data, kFontMagic, kFontMagicSize) != 0 ||
       data[kFontFirstOffset] > data[kFontLastOffset]) {
     Unload();
     SetError(qxerr::kFontInvalid);
@@ -113,6 +117,28 @@ bool CQXF_Font::GetMetrics(int16_t& ascent, int16_t& descent) const {
   return true;
 }
 
+namespace {
+
+// A byte of a line, as every measure walks it: a newline starts the next
+// line at the left, a byte the font lacks moves nothing, a glyph pushes
+// the pen by its bearings and the ink to its right edge.
+inline void Step(const uint8_t* const* glyphs, uint8_t code, int64_t& penX, int64_t& ink) {
+  using namespace qxskin;
+  if (code == '\n') {
+    penX = 0;
+    return;
+  }
+  const uint8_t* record = glyphs[code];
+  if (!record) return;
+  const int16_t left = ReadS8(record + kGlyphLeftBearingOffset);
+  if (penX == 0 && left < 0) penX = -left;
+  penX += left + int64_t{record[kGlyphWidthOffset]};
+  ink = std::max(ink, penX);
+  penX += ReadS8(record + kGlyphRightBearingOffset);
+}
+
+}  // namespace
+
 bool CQXF_Font::Measure(const uint8_t* text, uint32_t length, uint32_t lineSpacing,
                         int32_t& width, int32_t& height) {
   if (m_lineHeight == 0) {
@@ -126,23 +152,31 @@ bool CQXF_Font::Measure(const uint8_t* text, uint32_t length, uint32_t lineSpaci
   int64_t penY = 0;
   for (uint32_t i = 0; i < length; ++i) {
     const uint8_t c = text[i];
+    Step(m_glyphs, c, penX, w);
     if (c == '\n') {
-      penX = 0;
       penY += lineSpacing;
-      continue;
+    } else if (const uint8_t* record = m_glyphs[c]) {
+      using namespace qxskin;
+      h = std::max(h, penY + m_ascent + ReadS8(record + kGlyphTopOffset) + int64_t{record[kGlyphHeightOffset]});
     }
-    int16_t lb, rb, top;
-    uint32_t gw, gh;
-    if (!m_glyphs[c] || !GetGlyph(c, lb, rb, top, gw, gh)) continue;
-    if (penX == 0 && lb < 0) penX = -lb;
-    penX += lb + int64_t{gw};
-    w = std::max(w, penX);
-    h = std::max(h, penY + m_ascent + top + int64_t{gh});
-    penX += rb;
   }
   width = static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX));
   height = static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX));
   return true;
+}
+
+void CQXF_Font::Advance(Pen& pen, const uint8_t* text, uint32_t length) const {
+  for (uint32_t i = 0; i < length; ++i) Step(m_glyphs, text[i], pen.x, pen.ink);
+}
+
+uint32_t CQXF_Font::FitPrefix(const uint8_t* text, uint32_t length, int32_t width) const {
+  int64_t penX = 0, ink = 0;
+  for (uint32_t i = 0; i < length; ++i) {
+    const uint8_t code = text[i];
+    Step(m_glyphs, code, penX, ink);
+    if (code != '\n' && m_glyphs[code] && ink > width) return i;
+  }
+  return length;
 }
 
 bool CQXF_Font::Measure(const CQXF_String& text, uint32_t lineSpacing, int32_t& width,

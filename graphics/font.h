@@ -20,6 +20,9 @@ public:
   // Takes an unpacked font resource (copied into the font); a bad layout
   // leaves kFontInvalid and the font not loaded.
   bool LoadFromMemory(const uint8_t* data, uint32_t size);
+  // The same without the copy, for a reader that holds the resource
+  // anyway: the bytes must stay, unchanged, for as long as the font is used.
+  bool LoadInPlace(const uint8_t* data, uint32_t size);
 
   uint8_t GetFirstChar() const { return m_first; }
   uint8_t GetLastChar() const { return m_last; }
@@ -40,9 +43,22 @@ public:
                int32_t& height);
   bool Measure(const CQXF_String& text, uint32_t lineSpacing, int32_t& width, int32_t& height);
 
+  // The width of text measured a piece at a time, each piece going on
+  // where the last stopped: after any pieces, `ink` is the width Measure
+  // gives their bytes together (0 for a font not loaded).
+  struct Pen {
+    int64_t x = 0;
+    int64_t ink = 0;
+  };
+  void Advance(Pen& pen, const uint8_t* text, uint32_t length) const;
+  // How many of the first bytes of text come before the first glyph that
+  // takes the ink past `width` (`length` when none does): for a width of 0
+  // or more, the longest start of text that Measure finds at most that wide.
+  uint32_t FitPrefix(const uint8_t* text, uint32_t length, int32_t width) const;
+
 private:
   void Unload();
-  bool Parse();
+  bool Parse(const uint8_t* data, uint32_t size);
 
   uint8_t m_first = 0;
   uint8_t m_last = 0;

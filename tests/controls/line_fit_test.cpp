@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "controls/line_fit.h"
 #include "graphics/font.h"
+#include "tests/controls/line_fit_reference.h"
 #include "tests/controls/more_fixture.h"
 
 namespace qxtest {
@@ -117,6 +119,44 @@ TEST(ReflowLines, RejoinsTheWrapsBreaksAndKeepsTheWritersOwn) {
   const char* wrapped = "word word word\r\nword\r\n\r\n  word word\r\nword";
   EXPECT_EQ(qxctl::ReflowLines(CQXF_String(wrapped), *base, baseRoom, *base, baseRoom).GetBuffer(),
             std::string(wrapped));
+}
+
+// The fitting walks each line once where the reference measures every
+// start of it anew; they must agree to the byte on any text and width:
+// words wider than the place, runs of spaces, every kind of break, bytes
+// the font lacks, places narrower than a letter or of less than no width.
+TEST(FitLines, IsThePlainFittingsOnVariedTextsAndWidths) {
+  const std::unique_ptr<CQXF_Font> base = TestFont(12);
+  const std::unique_ptr<CQXF_Font> scaled = TestFont(18);
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(scaled, nullptr);
+  const char* pieces[] = {"word", "a",    "wordwordwordwordwordword", " ",  "  ",   "\r\n", "\n",
+                          "\r",   "\r\n\r\n", "\xE9t\xE9", "\x01",   "W",    "il", "mm."};
+  std::vector<std::string> texts = {"", " ", "\r\n", "\r\n ab", "\n\n  x", "ab  ", "  ab", "\x01\x02 \x03"};
+  for (uint32_t seed = 0; seed < 300; ++seed) {
+    std::mt19937 random(seed);
+    std::string text;
+    for (uint32_t n = random() % 40; n > 0; --n) text += pieces[random() % std::size(pieces)];
+    texts.push_back(text);
+  }
+  const int32_t letter = Width(*base, "W");
+  const int32_t widths[] = {-3, -1, 0, 1, letter - 1, letter, 2 * letter + 1, 50, 97, 400};
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const CQXF_String text(texts[i].c_str());
+    for (const int32_t width : widths) {
+      EXPECT_EQ(std::string(qxctl::FitLines(text, *scaled, width).GetBuffer()),
+                std::string(reference::FitLines(text, *scaled, width).GetBuffer()))
+          << "text " << i << " (seed " << int64_t(i) - 8 << "), width " << width;
+      // As written, and as the 100 % wrap leaves it, with its cut words.
+      for (const int32_t baseWidth : {0, letter, 50, 97}) {
+        for (const CQXF_String& stored : {text, reference::FitLines(text, *base, baseWidth)}) {
+          EXPECT_EQ(std::string(qxctl::ReflowLines(stored, *base, baseWidth, *scaled, width).GetBuffer()),
+                    std::string(reference::ReflowLines(stored, *base, baseWidth, *scaled, width).GetBuffer()))
+              << "text " << i << " (seed " << int64_t(i) - 8 << "), width " << width << " at " << baseWidth;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

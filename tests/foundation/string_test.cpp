@@ -97,6 +97,25 @@ TEST(String, AppendOfItsOwnText) {
   EXPECT_EQ(Text(s), "abcdefghijklmnopabcdefghijklmnopmnop");
 }
 
+// A text built a piece at a time: bytes with NULs among them, into room
+// reserved once, so that the buffer is allocated once.
+TEST(String, AppendOfBytesIntoReservedRoom) {
+  CQXF_String s("ab");
+  ASSERT_TRUE(s.Reserve(100));
+  EXPECT_EQ(s.GetCapacity(), 101u);
+  EXPECT_EQ(Text(s), "ab");
+  const char* buffer = s.GetBuffer();
+  s.Append("c\0d\r\n", 5);
+  s.Append("xyz", 0);
+  for (int i = 0; i < 30; ++i) s.Append("...", 3);
+  EXPECT_EQ(s.GetBuffer(), buffer);
+  EXPECT_EQ(Text(s), std::string("abc\0d\r\n", 7) + std::string(90, '.'));
+  // Less than it holds changes nothing.
+  ASSERT_TRUE(s.Reserve(10));
+  EXPECT_EQ(s.GetCapacity(), 101u);
+  EXPECT_EQ(s.GetLength(), 97u);
+}
+
 TEST(String, CompareSignIsReversed) {
   struct Case {
     const char* a;

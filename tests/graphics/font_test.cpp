@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "foundation/string.h"
@@ -80,13 +81,16 @@ TEST(FontTest, DamagedResourcesAreRejected) {
       {"empty", {}},
   };
   for (const Case& c : cases) {
-    CQXF_Font font;
-    ASSERT_TRUE(Load(font, TinyFont()));
-    EXPECT_FALSE(Load(font, c.bytes)) << c.what;
-    EXPECT_EQ(font.GetError(), qxerr::kFontInvalid) << c.what;
-    EXPECT_FALSE(font.IsLoaded()) << c.what;
-    EXPECT_EQ(font.GetFirstChar(), 0) << c.what;
-    EXPECT_FALSE(font.HasGlyph('A')) << c.what;
+    for (const bool inPlace : {false, true}) {
+      CQXF_Font font;
+      ASSERT_TRUE(Load(font, TinyFont()));
+      const uint32_t size = static_cast<uint32_t>(c.bytes.size());
+      EXPECT_FALSE(inPlace ? font.LoadInPlace(c.bytes.data(), size) : Load(font, c.bytes)) << c.what;
+      EXPECT_EQ(font.GetError(), qxerr::kFontInvalid) << c.what;
+      EXPECT_FALSE(font.IsLoaded()) << c.what;
+      EXPECT_EQ(font.GetFirstChar(), 0) << c.what;
+      EXPECT_FALSE(font.HasGlyph('A')) << c.what;
+    }
   }
 }
 
@@ -162,6 +166,39 @@ TEST(FontTest, MeasureLaysOutLinesAndBearings) {
     EXPECT_EQ(w, c.width) << c.text;
     EXPECT_EQ(h, c.height) << c.text;
   }
+}
+
+// The layout of lines measures a text a piece at a time and looks for the
+// longest start that fits: both must come to what Measure finds of it whole.
+TEST(FontTest, PiecesAndStartsOfATextMeasureAsTheWholeDoes) {
+  const auto bytes = TinyFont();
+  CQXF_Font font;
+  ASSERT_TRUE(font.LoadInPlace(bytes.data(), static_cast<uint32_t>(bytes.size())));
+  const auto width = [&](const uint8_t* text, uint32_t length) {
+    int32_t w = -1, h = -1;
+    EXPECT_TRUE(font.Measure(text, length, 15, w, h));
+    return w;
+  };
+  for (const char* text : {"", "\x01\x7f\xff", "A", "AA", "A A", "A\tA\r", "B", "AB", "BAB", "A\nB", "AC", "A\x01B B\nBB"}) {
+    const auto* data = reinterpret_cast<const uint8_t*>(text);
+    const uint32_t length = static_cast<uint32_t>(std::strlen(text));
+    for (uint32_t split = 0; split <= length; ++split) {
+      CQXF_Font::Pen pen;
+      font.Advance(pen, data, split);
+      font.Advance(pen, data + split, length - split);
+      EXPECT_EQ(pen.ink, width(data, length)) << text << " split at " << split;
+      // The longest start at most as wide as this one.
+      const int32_t room = width(data, split);
+      uint32_t longest = length;
+      while (width(data, longest) > room) --longest;
+      EXPECT_EQ(font.FitPrefix(data, length, room), longest) << text << " in " << room;
+    }
+  }
+  CQXF_Font notLoaded;
+  CQXF_Font::Pen pen;
+  notLoaded.Advance(pen, reinterpret_cast<const uint8_t*>("AB"), 2);
+  EXPECT_EQ(pen.ink, 0);
+  EXPECT_EQ(notLoaded.FitPrefix(reinterpret_cast<const uint8_t*>("AB"), 2, 0), 2u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -86,6 +88,157 @@ TEST(BlockCache, AnEntryComesBackWholeAndADamagedOneIsNotUsed) {
   cache.Keep(key, meta, block);
   EXPECT_TRUE(cache.Find(key, foundMeta, foundBlock));
   EXPECT_EQ(Read(cache.EntryFile(key)), good);
+}
+
+// What a build of one manifest does with the cache: asks for the entries it
+// needs, keeps those it lacked, and saves what it learnt.
+class BundleTest : public ::testing::Test {
+protected:
+  struct Entry {
+    CacheKey key;
+    Bytes meta;
+    Bytes block;
+  };
+  static Entry Make(const char* name, size_t size) {
+    Entry entry{CacheKeyMaker("bundle test").Add(name, std::strlen(name)).Finish(), Bytes(size % 7), Bytes(size)};
+    for (size_t i = 0; i < size; ++i) entry.block[i] = static_cast<uint8_t>(i * 13 + name[0]);
+    return entry;
+  }
+  // One build of `manifest` that uses `entries`; returns how many came from the bundle.
+  size_t Build(const std::vector<const Entry*>& entries, const std::filesystem::path& manifest) const {
+    const BlockCache cache(dir.Path() / "cache");
+    cache.UseFileDigestsOf(manifest);
+    for (const Entry* entry : entries) {
+      Bytes meta, block;
+      if (cache.Find(entry->key, meta, block)) {
+        EXPECT_EQ(meta, entry->meta);
+        EXPECT_EQ(block, entry->block);
+      } else {
+        cache.Keep(entry->key, entry->meta, entry->block);
+      }
+    }
+    cache.SaveFileDigests();
+    return cache.FoundInBundle();
+  }
+  size_t Build(const std::vector<const Entry*>& entries) const { return Build(entries, manifest); }
+  std::filesystem::path Bundle() const {
+    const BlockCache cache(dir.Path() / "cache");
+    cache.UseFileDigestsOf(manifest);
+    return cache.BundleFile();
+  }
+  static ino_t Inode(const std::filesystem::path& file) {
+    struct stat info {};
+    EXPECT_EQ(stat(file.c_str(), &info), 0) << file;
+    return info.st_ino;
+  }
+
+  test::TempDir dir;
+  std::filesystem::path manifest = dir.Path() / "manifest.toml";
+  const Entry a = Make("a", 5000), b = Make("b", 300), c = Make("c", 70000);
+};
+
+TEST_F(BundleTest, ItHoldsWhatTheLastBuildUsedAndIsRewrittenOnlyWhenItLacksOne) {
+  EXPECT_EQ(Build({&a, &b}), 0u);
+  const std::filesystem::path bundle = Bundle();
+  ASSERT_TRUE(std::filesystem::is_regular_file(bundle));
+  const ino_t first = Inode(bundle);
+  EXPECT_EQ(Build({&a, &b}), 2u);
+  EXPECT_EQ(Inode(bundle), first);
+  // An entry asked for twice (two looks of one picture at one place), one
+  // the bundle lacks, and one no longer used.
+  EXPECT_EQ(Build({&a, &a, &c}), 1u);
+  EXPECT_NE(Inode(bundle), first);
+  const ino_t second = Inode(bundle);
+  EXPECT_EQ(Build({&a, &a, &c}), 3u);
+  EXPECT_EQ(Inode(bundle), second);
+  // The entry files stay the store: one the bundle no longer holds is still found.
+  EXPECT_EQ(Build({&b}), 0u);
+  EXPECT_EQ(Build({&b}), 1u);
+}
+
+// A bundle spoilt in any way is noticed: what it cannot give comes from the
+// entry files, and the next save writes it whole again.
+TEST_F(BundleTest, ADamagedBundleIsNotUsedAndIsRepaired) {
+  const std::filesystem::path other = dir.Path() / "other.toml";
+  const Entry d = Make("d", 9000);
+  const std::vector<const Entry*> used = {&a, &b, &c};
+  EXPECT_EQ(Build({&d}, other), 0u);
+  EXPECT_EQ(Build(used), 0u);
+  const std::filesystem::path bundle = Bundle();
+  const Bytes good = Read(bundle);
+  const BlockCache otherCache(dir.Path() / "cache");
+  otherCache.UseFileDigestsOf(other);
+  const Bytes otherBundle = Read(otherCache.BundleFile());
+  const struct {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    size_t found;  // entries the damaged bundle still gives
+  } cases[] = {
+      {"a flipped bit in the last entry's block", [](Bytes& b) { b[b.size() - 10] ^= 0x08; }, 2},
+      {"a flipped bit in the first entry's header", [](Bytes& b) { b[12 + 3 * 8 + 10] ^= 0x01; }, 2},
+      {"cut short", [](Bytes& b) { b.resize(b.size() - 3); }, 0},
+      {"cut inside the sizes", [](Bytes& b) { b.resize(20); }, 0},
+      {"cut inside the header", [](Bytes& b) { b.resize(10); }, 0},
+      {"empty", [](Bytes& b) { b.clear(); }, 0},
+      {"another magic", [](Bytes& b) { b[0] = 'X'; }, 0},
+      {"a byte too many", [](Bytes& b) { b.push_back(0); }, 0},
+      {"one entry more than it holds", [](Bytes& b) { b[11] += 1; }, 0},
+      {"a size that is not its entry's", [](Bytes& b) { b[12 + 7] ^= 0x01; }, 0},
+      {"an entry's size that is not its header's", [](Bytes& b) {
+         // One byte moved from the first entry's block to its meta: the sizes still add up.
+         b[12 + 3] += 1;
+         b[12 + 7] -= 1;
+       }, 2},
+      {"another manifest's bundle", [&](Bytes& b) { b = otherBundle; }, 0},
+  };
+  for (const auto& c : cases) {
+    Bytes bytes = good;
+    c.damage(bytes);
+    std::string error;
+    ASSERT_TRUE(WriteWholeFile(bundle, bytes.data(), bytes.size(), error)) << error;
+    EXPECT_EQ(Build(used), c.found) << c.what;
+    EXPECT_EQ(Read(bundle), good) << c.what;
+    EXPECT_EQ(Build(used), used.size()) << c.what;
+  }
+  // A bundle's entry spoilt with its file as well is not found at all: it is made afresh.
+  Bytes bytes = good;
+  bytes[bytes.size() - 10] ^= 0x08;
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(bundle, bytes.data(), bytes.size(), error)) << error;
+  const BlockCache cache(dir.Path() / "cache");
+  cache.UseFileDigestsOf(manifest);
+  size_t lost = 0;
+  for (const Entry* entry : used) {
+    Bytes file = Read(cache.EntryFile(entry->key));
+    file[file.size() - 10] ^= 0x08;
+    ASSERT_TRUE(WriteWholeFile(cache.EntryFile(entry->key), file.data(), file.size(), error)) << error;
+    Bytes meta, block;
+    if (!cache.Find(entry->key, meta, block)) ++lost;
+    else EXPECT_EQ(block, entry->block);
+  }
+  EXPECT_EQ(lost, 1u);
+}
+
+// Builds of one manifest at once, each with entries of its own and one in
+// common, rewrite the bundle in turn: every build reads a whole one, its own
+// or the other's, and so always finds the common entry in it.
+TEST_F(BundleTest, BuildsAtOnceAlwaysReadAWholeBundle) {
+  const Entry big = Make("big", 400000), d = Make("d", 300000);
+  ASSERT_EQ(Build({&a, &big}), 0u);
+  std::atomic<bool> failed{false};
+  const auto builds = [&](std::vector<const Entry*> entries) {
+    for (int i = 0; i < 40 && !failed; ++i) {
+      if (Build(entries) == 0) failed = true;
+    }
+  };
+  std::thread first(builds, std::vector<const Entry*>{&a, &big});
+  std::thread second(builds, std::vector<const Entry*>{&a, &d});
+  first.join();
+  second.join();
+  EXPECT_FALSE(failed);
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path() / "cache")) {
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+  }
 }
 
 class FileDigestTest : public ::testing::Test {

@@ -1,8 +1,11 @@
 #include "tools/qxpack/lib/block_packer.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <random>
 
 #include "platform/platform.h"
@@ -15,6 +18,23 @@
 #include "tools/qxpack/lib/package_file.h"
 #include "tools/qxpack/lib/png_file.h"
 #include "tools/qxpack/lib/skin.h"
+
+namespace qxpack {
+namespace {
+
+// Every thread this test program starts, counted where std::thread starts it (below).
+std::atomic<int> threadsStarted{0};
+
+}  // namespace
+}  // namespace qxpack
+
+extern "C" int pthread_create(pthread_t* __restrict thread, const pthread_attr_t* __restrict attr,
+                              void* (*start)(void*), void* __restrict arg) __THROWNL {
+  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const Create create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+  ++qxpack::threadsStarted;
+  return create(thread, attr, start, arg);
+}
 
 namespace qxpack {
 namespace {
@@ -268,19 +288,21 @@ protected:
   // The cache's records are trusted at once: the copied fixture is fresh.
   BlockCache Cache() const { return BlockCache(dir.Path() / "cache", std::chrono::nanoseconds(0)); }
 
-  Bytes Build(const BlockCache& cache, const char* name) {
+  Bytes Build(const BlockCache& cache, const char* name, unsigned jobs = 2) {
     skin = Skin();
-    PackageContent content;
+    content = PackageContent();
     Problem problem;
-    EXPECT_TRUE(skin.Load(manifest.SkinFolder(), problem, cache)) << problem.Format();
+    const int threadsBefore = threadsStarted;
+    EXPECT_TRUE(skin.Load(manifest.SkinFolder(), problem, cache, jobs)) << problem.Format();
     EXPECT_TRUE(BuildPackageContent(manifest, skin, content, problem)) << problem.Format();
     PackOptions options;
-    options.jobs = 2;
+    options.jobs = jobs;
     options.cache = cache;
     const std::filesystem::path file = dir.Path() / name;
     std::string error;
     EXPECT_TRUE(WritePackageFile(content, file, options, error)) << error;
-    if (cache.Enabled()) {
+    lastThreads = threadsStarted - threadsBefore;
+    if (cache.Enabled() && countPacked) {
       BlockPacker packer(content, options);
       Bytes block;
       for (size_t i = 0; i < content.Values().size(); ++i) {
@@ -310,7 +332,12 @@ protected:
   Skin skin;
   Bytes expected;
   std::vector<Bytes> plainFonts;
+  PackageContent content;
+  // Packs the content once more to count what the cache did not have; those
+  // blocks are then asked of the cache twice.
+  bool countPacked = true;
   size_t lastPacked = 0;
+  int lastThreads = 0;
 
 private:
   HostSystem m_system;
@@ -351,6 +378,43 @@ TEST_F(SkinCacheTest, ColdAndWarmWriteThePlainPackage) {
   EXPECT_EQ(lastPacked, 0u);
   // The font file lies outside the fixture and is not fresh: nothing at all was read again.
   EXPECT_GE(warm.DigestsTaken(), Looks().size());
+}
+
+// Warm, with every picture, font and file in the bundle, a build starts no
+// thread at all; with one picture changed, it is decoded on the calling
+// thread, and one thread packs its block.
+TEST_F(SkinCacheTest, AWarmBuildStartsNoThread) {
+  countPacked = false;
+  const std::filesystem::path manifestFile = dir.Path() / "data/manifest.toml";
+  const BlockCache cold = Cache();
+  cold.UseFileDigestsOf(manifestFile);
+  ASSERT_EQ(Build(cold, "cold.qxs", 8), expected);
+  EXPECT_GT(lastThreads, 2);
+  cold.SaveFileDigests();
+
+  const BlockCache warm = Cache();
+  warm.UseFileDigestsOf(manifestFile);
+  EXPECT_EQ(Build(warm, "warm.qxs", 8), expected);
+  EXPECT_EQ(lastThreads, 0);
+  size_t blocks = 0;
+  for (const PackageValue& v : content.Values()) blocks += v.kind == ValueKind::kBlock && v.packed ? 1 : 0;
+  EXPECT_GT(blocks, Looks().size());
+  EXPECT_EQ(warm.FoundInBundle(), blocks);
+  warm.SaveFileDigests();
+
+  const std::filesystem::path picture = dir.Path() / "data/skin/check_on.png";
+  PngPicture png;
+  std::string error;
+  ASSERT_TRUE(ReadPng(picture, png, error)) << error;
+  png.image.pixels[0] ^= 0xFF;
+  ASSERT_TRUE(WritePng(picture, png.image, error)) << error;
+  const Bytes changed = Build(BlockCache(), "changed-plain.qxs");
+  ASSERT_NE(changed, expected);
+  const BlockCache again = Cache();
+  again.UseFileDigestsOf(manifestFile);
+  EXPECT_EQ(Build(again, "changed.qxs", 8), changed);
+  EXPECT_EQ(lastThreads, 1);
+  EXPECT_EQ(again.FoundInBundle(), blocks - 1);
 }
 
 TEST_F(SkinCacheTest, DamagedEntriesAreMadeAgainAndReplaced) {

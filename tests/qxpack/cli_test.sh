@@ -31,6 +31,14 @@ for round in cold warm; do
   for n in 1 2 3; do cmp -s "$work/setup.qxs" "$work/$round$n.qxs" || fail "a $round build beside others differs"; done
 done
 [ -z "$(find "$work/shared" -name '*.tmp')" ] || fail "builds at once left temporary files in the cache"
+# The bundle of the manifest's entries, cut short, is not used, and the next build writes it whole again.
+bundle=$(find "$work/shared/qxpack" -path '*/bundles/*' -type f)
+[ -f "$bundle" ] || fail "no bundle kept"
+size=$(stat -c %s "$bundle")
+truncate -s $((size / 2)) "$bundle"
+XDG_CACHE_HOME=$work/shared "$qxpack" build "$data/manifest.toml" -o "$work/cut.qxs" >/dev/null || fail "a build with a cut bundle"
+cmp -s "$work/setup.qxs" "$work/cut.qxs" || fail "a build with a cut bundle differs"
+[ "$(stat -c %s "$bundle")" = "$size" ] || fail "a cut bundle was not written whole again"
 "$qxpack" verify "$work/setup.qxs" >/dev/null || fail verify
 "$qxpack" ls "$work/setup.qxs" | grep -q '^dword  Product>Deploy>TotalFiles  2$' || fail ls
 [ "$("$qxpack" cat "$work/setup.qxs" 'Product>FullProductName')" = "Acme Filters 2" ] || fail cat

@@ -4,6 +4,7 @@
 #include <link.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,31 @@ constexpr size_t kEntryMetaSizeOffset = 24;
 constexpr size_t kEntryBlockSizeOffset = 28;
 constexpr size_t kEntryCheckOffset = 32;
 constexpr size_t kEntryHeaderSize = 36;
+
+// ---- Bundle ------------------------------------------------------------------
+//   0  8  magic "QXPKBUN2"
+//   8  4  entry count n
+//  12 8n  each entry's meta size and block size (4 bytes each)
+//  12+8n  the n entries back to back, each laid out as an entry file, in the
+//         order of their keys (two builds of the same files write the same
+//         bundle)
+// The sizes ahead of the entries let a reader put every meta and block
+// straight into a buffer of its own, all with one scattered read, rather
+// than into one large buffer to be copied from: a rebuild's entries are
+// megabytes, and every page of a buffer costs a fault. Each entry keeps its
+// own CRC, so that one damaged entry costs only itself: it is read from its
+// own file instead.
+constexpr char kBundleMagic[] = "QXPKBUN2";
+constexpr size_t kBundleMagicSize = 8;
+constexpr size_t kBundleCountOffset = 8;
+constexpr size_t kBundleHeaderSize = 12;
+constexpr size_t kBundleSizesSize = 8;  // per entry
+// A larger entry stays out of the bundle: reading it costs its bytes far more
+// than opening its file does, and the bundle is rewritten whole.
+constexpr size_t kLargestBundledEntry = 1u << 20;
+// What a bundle may hold at most, so that a manifest of many files does not
+// make a rebuild read (and a changed build write) more than this at once.
+constexpr uint64_t kLargestBundle = 32u << 20;
 
 // ---- File digests ------------------------------------------------------------
 //   0  8  magic "QXPKDIG1"
@@ -138,27 +165,200 @@ bool ReadSmallFile(const std::filesystem::path& file, std::vector<uint8_t>& byte
 }
 
 // Writes under a temporary name beside `file` and renames it into place.
-void WriteInPlace(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+// The folders are made only when the write finds them missing: a warm build
+// writes nothing, and a cold one would otherwise look them up for every entry.
+void WriteInPlace(const std::filesystem::path& file, const uint8_t* data, size_t size) {
   static std::atomic<unsigned> serial{0};
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
   std::filesystem::path temporary = file;
   temporary += "." + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(serial++) + ".tmp";
-  std::string error;
-  if (WriteWholeFile(temporary, bytes.data(), bytes.size(), error)) std::filesystem::rename(temporary, file, ec);
-  if (ec || !error.empty()) std::filesystem::remove(temporary, ec);
+  const auto create = [&] { return open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); };
+  int fd = create();
+  if (fd < 0 && errno == ENOENT) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    fd = create();
+  }
+  if (fd < 0) return;
+  bool ok = true;
+  for (size_t done = 0; ok && done < size;) {
+    const ssize_t put = write(fd, data + done, size - done);
+    if (put < 0 && errno == EINTR) continue;
+    ok = put > 0;
+    if (ok) done += static_cast<size_t>(put);
+  }
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(temporary.c_str(), file.c_str()) != 0) unlink(temporary.c_str());
 }
 
-uint32_t EntryCheck(const std::vector<uint8_t>& entry) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32(crc, entry.data(), kEntryCheckOffset);
-  for (size_t at = kEntryHeaderSize; at < entry.size();) {
-    const size_t n = std::min<size_t>(entry.size() - at, 1u << 30);
-    crc = crc32(crc, entry.data() + at, static_cast<uInt>(n));
+void AddToCheck(uLong& crc, const uint8_t* bytes, size_t size) {
+  for (size_t at = 0; at < size;) {
+    const size_t n = std::min<size_t>(size - at, 1u << 30);
+    crc = crc32(crc, bytes + at, static_cast<uInt>(n));
     at += n;
   }
+}
+
+// An entry's CRC, of its header up to the CRC, its meta and its block.
+uint32_t EntryCheck(const uint8_t* header, const std::vector<uint8_t>& meta, const std::vector<uint8_t>& block) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  AddToCheck(crc, header, kEntryCheckOffset);
+  AddToCheck(crc, meta.data(), meta.size());
+  AddToCheck(crc, block.data(), block.size());
   return static_cast<uint32_t>(crc);
 }
+
+// True when the header, meta and block are the whole entry of `key`.
+bool EntryHolds(const uint8_t* header, const std::vector<uint8_t>& meta, const std::vector<uint8_t>& block,
+                const CacheKey& key) {
+  return std::memcmp(header, kEntryMagic, kEntryMagicSize) == 0 &&
+         std::memcmp(header + kEntryKeyOffset, key.digest, kDigestSize) == 0 &&
+         qxfmt::GetU32(header + kEntryMetaSizeOffset) == meta.size() &&
+         qxfmt::GetU32(header + kEntryBlockSizeOffset) == block.size() &&
+         EntryCheck(header, meta, block) == qxfmt::GetU32(header + kEntryCheckOffset);
+}
+
+// An entry file's bytes split into its meta and block, when they are the whole entry of `key`.
+bool TakeEntry(const std::vector<uint8_t>& entry, const CacheKey& key, std::vector<uint8_t>& meta,
+               std::vector<uint8_t>& block) {
+  if (entry.size() < kEntryHeaderSize) return false;
+  const uint64_t metaSize = qxfmt::GetU32(&entry[kEntryMetaSizeOffset]);
+  if (kEntryHeaderSize + metaSize + qxfmt::GetU32(&entry[kEntryBlockSizeOffset]) != entry.size()) return false;
+  const auto metaStart = entry.begin() + kEntryHeaderSize;
+  meta.assign(metaStart, metaStart + static_cast<ptrdiff_t>(metaSize));
+  block.assign(metaStart + static_cast<ptrdiff_t>(metaSize), entry.end());
+  if (EntryHolds(entry.data(), meta, block, key)) return true;
+  meta.clear();
+  block.clear();
+  return false;
+}
+
+struct KeyHash {
+  size_t operator()(const CacheKey& key) const {
+    size_t hash;
+    std::memcpy(&hash, key.digest, sizeof hash);
+    return hash;
+  }
+};
+
+// One entry of a bundle as read, its meta and block in buffers of their own
+// that the first Find to ask for it takes over; they are checked then.
+struct BundledEntry {
+  uint8_t header[kEntryHeaderSize] = {};
+  std::vector<uint8_t> meta;
+  std::vector<uint8_t> block;
+  bool taken = false;
+};
+
+// A key a build asks for more than once (two looks of the same picture at
+// the same place) is in the bundle as often, one after the other.
+struct Bundle {
+  std::vector<BundledEntry> entries;
+  std::unordered_map<CacheKey, size_t, KeyHash> byKey;  // the first entry of each key
+
+  BundledEntry* Untaken(const CacheKey& key) {
+    const auto found = byKey.find(key);
+    if (found == byKey.end()) return nullptr;
+    for (size_t i = found->second; i < entries.size(); ++i) {
+      BundledEntry& entry = entries[i];
+      if (std::memcmp(entry.header + kEntryKeyOffset, key.digest, kDigestSize) != 0) break;
+      if (!entry.taken) return &entry;
+    }
+    return nullptr;
+  }
+};
+
+bool ReadFully(int fd, uint8_t* bytes, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t got = read(fd, bytes + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// Fills the pieces in order, as many at a time as one call takes.
+bool ReadScattered(int fd, std::vector<iovec>& pieces) {
+  for (size_t at = 0; at < pieces.size();) {
+    const int count = static_cast<int>(std::min<size_t>(pieces.size() - at, IOV_MAX));
+    ssize_t got = readv(fd, &pieces[at], count);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    // Past the pieces filled, and into the one filled in part.
+    for (size_t left = static_cast<size_t>(got); left > 0;) {
+      iovec& piece = pieces[at];
+      const size_t part = std::min(left, piece.iov_len);
+      piece.iov_base = static_cast<uint8_t*>(piece.iov_base) + part;
+      piece.iov_len -= part;
+      left -= part;
+      if (piece.iov_len == 0) ++at;
+    }
+  }
+  return true;
+}
+
+enum class BundleRead { kNone, kWhole, kDamaged };
+
+// Reads a bundle whole. One that is cut short, too long or not a bundle at
+// all is damaged and not used; its entries are checked one by one only when
+// they are used.
+BundleRead ReadBundle(const std::filesystem::path& file, Bundle& bundle) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return BundleRead::kNone;
+  const auto read = [&]() -> bool {
+    struct stat info {};
+    uint8_t head[kBundleHeaderSize];
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ReadFully(fd, head, sizeof head) ||
+        std::memcmp(head, kBundleMagic, kBundleMagicSize) != 0) {
+      return false;
+    }
+    const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
+    const uint64_t count = qxfmt::GetU32(head + kBundleCountOffset);
+    uint64_t total = kBundleHeaderSize + count * kBundleSizesSize;
+    if (total > fileSize) return false;
+    std::vector<uint8_t> sizes(static_cast<size_t>(count * kBundleSizesSize));
+    if (!ReadFully(fd, sizes.data(), sizes.size())) return false;
+    for (size_t i = 0; i < count; ++i) {
+      total += kEntryHeaderSize + uint64_t{qxfmt::GetU32(&sizes[i * kBundleSizesSize])} +
+               qxfmt::GetU32(&sizes[i * kBundleSizesSize + 4]);
+    }
+    // Nothing is made room for before the sizes are seen to be the file's.
+    if (total != fileSize) return false;
+    bundle.entries.resize(static_cast<size_t>(count));
+    std::vector<iovec> pieces;
+    pieces.reserve(bundle.entries.size() * 3);
+    for (size_t i = 0; i < count; ++i) {
+      BundledEntry& entry = bundle.entries[i];
+      entry.meta.resize(qxfmt::GetU32(&sizes[i * kBundleSizesSize]));
+      entry.block.resize(qxfmt::GetU32(&sizes[i * kBundleSizesSize + 4]));
+      pieces.push_back({entry.header, kEntryHeaderSize});
+      if (!entry.meta.empty()) pieces.push_back({entry.meta.data(), entry.meta.size()});
+      if (!entry.block.empty()) pieces.push_back({entry.block.data(), entry.block.size()});
+    }
+    if (!ReadScattered(fd, pieces)) return false;
+    for (size_t i = 0; i < count; ++i) {
+      CacheKey key;
+      std::memcpy(key.digest, bundle.entries[i].header + kEntryKeyOffset, kDigestSize);
+      bundle.byKey.emplace(key, i);
+    }
+    return true;
+  };
+  const bool whole = read();
+  close(fd);
+  if (whole) return BundleRead::kWhole;
+  bundle = Bundle();
+  return BundleRead::kDamaged;
+}
+
+// An entry this build used: its size, how often it was asked for, how often
+// the bundle gave it, and whether it was kept afresh (the bundle's copy, if
+// any, is not what this build has).
+struct UsedEntry {
+  size_t size = 0;
+  uint32_t uses = 0;
+  uint32_t fromBundle = 0;
+  bool kept = false;
+};
 
 // The build id the linker wrote into the running program, if any.
 int FindBuildId(dl_phdr_info* info, size_t, void* data) {
@@ -264,15 +464,28 @@ struct BlockCache::Shared {
   std::unordered_map<std::string, DigestRecord> records;
   bool recordsChanged = false;
   size_t taken = 0;
+  // Only with a manifest's bundle in use are the entries used noted.
+  std::filesystem::path bundleFile;
+  Bundle bundle;
+  bool bundleDamaged = false;
+  std::unordered_map<CacheKey, UsedEntry, KeyHash> used;
+  size_t foundInBundle = 0;
+
+  // Under the mutex.
+  void NoteUsed(const CacheKey& key, size_t size, bool fromBundle, bool kept) {
+    if (bundleFile.empty()) return;
+    UsedEntry& entry = used[key];
+    entry.size = size;
+    ++entry.uses;
+    if (fromBundle) ++entry.fromBundle;
+    entry.kept = entry.kept || kept;
+  }
 };
 
 BlockCache::BlockCache(std::filesystem::path folder, std::chrono::nanoseconds settled) {
   if (folder.empty()) return;
   // Entries of another layout are not read: they stay in folders of their own.
   folder /= "v2";
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return;
   m_shared = std::make_shared<Shared>();
   m_shared->folder = std::move(folder);
   m_shared->settled = settled.count();
@@ -292,21 +505,42 @@ std::filesystem::path BlockCache::EntryFile(const CacheKey& key) const {
   return m_shared->folder / "entries" / name.substr(0, 2) / name;
 }
 
+bool BlockCache::Bundled(const CacheKey& key) const {
+  if (!Enabled()) return false;
+  std::lock_guard<std::mutex> lock(m_shared->mutex);
+  return m_shared->bundle.Untaken(key) != nullptr;
+}
+
 bool BlockCache::Find(const CacheKey& key, std::vector<uint8_t>& meta, std::vector<uint8_t>& block) const {
   if (!Enabled()) return false;
-  std::vector<uint8_t> entry;
-  if (!ReadSmallFile(EntryFile(key), entry) || entry.size() < kEntryHeaderSize ||
-      std::memcmp(entry.data(), kEntryMagic, kEntryMagicSize) != 0 ||
-      std::memcmp(&entry[kEntryKeyOffset], key.digest, kDigestSize) != 0) {
-    return false;
+  Shared& shared = *m_shared;
+  uint8_t header[kEntryHeaderSize];
+  bool bundled = false;
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    if (BundledEntry* entry = shared.bundle.Untaken(key)) {
+      entry->taken = bundled = true;
+      std::memcpy(header, entry->header, sizeof header);
+      meta = std::move(entry->meta);
+      block = std::move(entry->block);
+    }
   }
-  const uint64_t metaSize = qxfmt::GetU32(&entry[kEntryMetaSizeOffset]);
-  const uint64_t blockSize = qxfmt::GetU32(&entry[kEntryBlockSizeOffset]);
-  if (kEntryHeaderSize + metaSize + blockSize != entry.size()) return false;
-  if (EntryCheck(entry) != qxfmt::GetU32(&entry[kEntryCheckOffset])) return false;
-  const auto metaStart = entry.begin() + kEntryHeaderSize;
-  meta.assign(metaStart, metaStart + static_cast<ptrdiff_t>(metaSize));
-  block.assign(metaStart + static_cast<ptrdiff_t>(metaSize), entry.end());
+  if (bundled) {
+    const bool whole = EntryHolds(header, meta, block, key);
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    if (whole) {
+      shared.NoteUsed(key, kEntryHeaderSize + meta.size() + block.size(), true, false);
+      ++shared.foundInBundle;
+      return true;
+    }
+    shared.bundleDamaged = true;
+    meta.clear();
+    block.clear();
+  }
+  std::vector<uint8_t> entry;
+  if (!ReadSmallFile(EntryFile(key), entry) || !TakeEntry(entry, key, meta, block)) return false;
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.NoteUsed(key, entry.size(), false, false);
   return true;
 }
 
@@ -320,14 +554,23 @@ void BlockCache::Keep(const CacheKey& key, const std::vector<uint8_t>& meta, con
   qxfmt::PutU32(&entry[kEntryBlockSizeOffset], static_cast<uint32_t>(block.size()));
   entry.insert(entry.end(), meta.begin(), meta.end());
   entry.insert(entry.end(), block.begin(), block.end());
-  qxfmt::PutU32(&entry[kEntryCheckOffset], EntryCheck(entry));
-  WriteInPlace(EntryFile(key), entry);
+  qxfmt::PutU32(&entry[kEntryCheckOffset], EntryCheck(entry.data(), meta, block));
+  WriteInPlace(EntryFile(key), entry.data(), entry.size());
+  std::lock_guard<std::mutex> lock(m_shared->mutex);
+  // What the bundle may hold under this key is not what was kept now.
+  m_shared->NoteUsed(key, entry.size(), false, true);
 }
 
 std::filesystem::path BlockCache::FileDigestsFile() const {
   if (!Enabled()) return {};
   std::lock_guard<std::mutex> lock(m_shared->mutex);
   return m_shared->digestsFile;
+}
+
+std::filesystem::path BlockCache::BundleFile() const {
+  if (!Enabled()) return {};
+  std::lock_guard<std::mutex> lock(m_shared->mutex);
+  return m_shared->bundleFile;
 }
 
 void BlockCache::UseFileDigestsOf(const std::filesystem::path& manifest) const {
@@ -338,8 +581,17 @@ void BlockCache::UseFileDigestsOf(const std::filesystem::path& manifest) const {
   CQXF_MD5Block md5;
   md5.Update(reinterpret_cast<const uint8_t*>(place.data()), static_cast<uint32_t>(place.size()));
   md5.Final(name);
+  const std::string hexName = Hex(name, kDigestSize);
+  Bundle bundle;
+  const std::filesystem::path bundleFile = m_shared->folder / "bundles" / hexName;
+  // No bundle yet is no damage: the first build that uses an entry writes one.
+  const bool damaged = ReadBundle(bundleFile, bundle) == BundleRead::kDamaged;
   std::lock_guard<std::mutex> lock(m_shared->mutex);
-  m_shared->digestsFile = m_shared->folder / "digests" / Hex(name, kDigestSize);
+  m_shared->bundleFile = bundleFile;
+  m_shared->bundle = std::move(bundle);
+  m_shared->bundleDamaged = damaged;
+  m_shared->used.clear();
+  m_shared->digestsFile = m_shared->folder / "digests" / hexName;
   m_shared->records.clear();
   std::vector<uint8_t> bytes;
   if (!ReadSmallFile(m_shared->digestsFile, bytes) || bytes.size() < kDigestsMagicSize + 4 + kDigestSize ||
@@ -377,6 +629,7 @@ void BlockCache::UseFileDigestsOf(const std::filesystem::path& manifest) const {
 
 void BlockCache::SaveFileDigests() const {
   if (!Enabled()) return;
+  SaveBundle();
   std::vector<uint8_t> bytes(kDigestsMagicSize + 4);
   std::filesystem::path file;
   {
@@ -410,7 +663,62 @@ void BlockCache::SaveFileDigests() const {
   CQXF_MD5Block md5;
   md5.Update(bytes.data(), static_cast<uint32_t>(end));
   md5.Final(&bytes[end]);
-  WriteInPlace(file, bytes);
+  WriteInPlace(file, bytes.data(), bytes.size());
+}
+
+void BlockCache::SaveBundle() const {
+  std::filesystem::path file;
+  bool rewrite = false;
+  std::vector<std::pair<CacheKey, UsedEntry>> chosen;
+  {
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    if (m_shared->bundleFile.empty()) return;
+    file = m_shared->bundleFile;
+    rewrite = m_shared->bundleDamaged;
+    for (const auto& [key, used] : m_shared->used) {
+      if (used.size <= kLargestBundledEntry) chosen.emplace_back(key, used);
+    }
+  }
+  // In the order of their keys, so that what is chosen under the limit is
+  // the same for the same entries used, however the threads met them.
+  std::sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) {
+    return std::memcmp(a.first.digest, b.first.digest, kDigestSize) < 0;
+  });
+  uint64_t total = kBundleHeaderSize;
+  size_t count = 0;
+  for (; count < chosen.size(); ++count) {
+    const UsedEntry& used = chosen[count].second;
+    const uint64_t size = uint64_t{used.uses} * (kBundleSizesSize + used.size);
+    if (total + size > kLargestBundle) break;
+    total += size;
+    rewrite = rewrite || used.kept || used.fromBundle < used.uses;
+  }
+  if (!rewrite) return;
+  // From the entry files, the store: what the bundle gave was handed over.
+  std::vector<std::vector<uint8_t>> entries;
+  std::vector<uint32_t> copies;
+  std::vector<uint8_t> meta, block;
+  uint32_t written = 0;
+  for (size_t i = 0; i < count; ++i) {
+    std::vector<uint8_t> entry;
+    // One gone or spoilt since is left out: the next build that uses it brings it in.
+    if (ReadSmallFile(EntryFile(chosen[i].first), entry) && TakeEntry(entry, chosen[i].first, meta, block)) {
+      entries.push_back(std::move(entry));
+      copies.push_back(chosen[i].second.uses);
+      written += chosen[i].second.uses;
+    }
+  }
+  std::vector<uint8_t> bytes(kBundleHeaderSize);
+  std::memcpy(bytes.data(), kBundleMagic, kBundleMagicSize);
+  qxfmt::PutU32(&bytes[kBundleCountOffset], written);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const auto sizes = entries[i].begin() + kEntryMetaSizeOffset;
+    for (uint32_t n = 0; n < copies[i]; ++n) bytes.insert(bytes.end(), sizes, sizes + kBundleSizesSize);
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    for (uint32_t n = 0; n < copies[i]; ++n) bytes.insert(bytes.end(), entries[i].begin(), entries[i].end());
+  }
+  WriteInPlace(file, bytes.data(), bytes.size());
 }
 
 size_t BlockCache::DigestsTaken() const {
@@ -419,24 +727,37 @@ size_t BlockCache::DigestsTaken() const {
   return m_shared->taken;
 }
 
+size_t BlockCache::FoundInBundle() const {
+  if (!Enabled()) return 0;
+  std::lock_guard<std::mutex> lock(m_shared->mutex);
+  return m_shared->foundInBundle;
+}
+
 bool BlockCache::FileDigest(const std::filesystem::path& file, uint8_t digest[kDigestSize], uint64_t& size,
-                            std::vector<uint8_t>* bytes, std::string& error) const {
+                            std::vector<uint8_t>* bytes, std::string& error, bool* missing) const {
   if (bytes != nullptr) bytes->clear();
-  return Digest(file, digest, size, bytes, true, error);
+  return Digest(file, digest, size, bytes, DigestSource::kRecordOrFile, error, missing);
+}
+
+bool BlockCache::RecordedDigest(const std::filesystem::path& file, uint8_t digest[kDigestSize], uint64_t& size) const {
+  std::string error;
+  return Enabled() && Digest(file, digest, size, nullptr, DigestSource::kRecordOnly, error, nullptr);
 }
 
 bool BlockCache::ReadFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes, uint8_t digest[kDigestSize],
                           std::string& error) const {
   uint64_t size = 0;
-  return Digest(file, digest, size, &bytes, false, error);
+  return Digest(file, digest, size, &bytes, DigestSource::kFile, error, nullptr);
 }
 
 bool BlockCache::Digest(const std::filesystem::path& file, uint8_t digest[kDigestSize], uint64_t& size,
-                        std::vector<uint8_t>* bytes, bool fromRecord, std::string& error) const {
+                        std::vector<uint8_t>* bytes, DigestSource source, std::string& error, bool* missing) const {
   // Taken before the file is looked at: a write from here on moves its change time past it.
   const int64_t now = Now();
   struct stat info {};
-  if (stat(file.c_str(), &info) != 0) {
+  const bool found = stat(file.c_str(), &info) == 0;
+  if (missing != nullptr) *missing = !found;
+  if (!found) {
     error = std::string("cannot open the file (") + std::strerror(errno) + ")";
     return false;
   }
@@ -446,16 +767,17 @@ bool BlockCache::Digest(const std::filesystem::path& file, uint8_t digest[kDiges
   }
   const FileIdentity identity = IdentityOf(info);
   const std::string path = file.string();
-  if (fromRecord && Enabled()) {
+  if (source != DigestSource::kFile && Enabled()) {
     std::lock_guard<std::mutex> lock(m_shared->mutex);
-    const auto found = m_shared->records.find(path);
-    if (found != m_shared->records.end() && Holds(found->second, identity, m_shared->settled)) {
-      std::memcpy(digest, found->second.digest, kDigestSize);
+    const auto record = m_shared->records.find(path);
+    if (record != m_shared->records.end() && Holds(record->second, identity, m_shared->settled)) {
+      std::memcpy(digest, record->second.digest, kDigestSize);
       size = identity.size;
       ++m_shared->taken;
       return true;
     }
   }
+  if (source == DigestSource::kRecordOnly) return false;
   CQXF_MD5Block md5;
   if (bytes != nullptr) {
     if (!ReadWholeFile(file, *bytes, error)) return false;

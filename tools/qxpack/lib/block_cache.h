@@ -53,10 +53,23 @@ CacheKey PayloadKey(const uint8_t digest[CQXF_MD5Block::kDigestSize], uint64_t s
 //   program can set back, and the margin covers the coarse ticks of file
 //   times, so a file written in the moment it was read is read again.
 //
+// - A bundle per manifest: the entries its last build used, each laid out
+//   as its entry file is, in one file, so that a rebuild reads them with one
+//   read instead of opening a file for each. Entries are taken from it
+//   first, each checked as an entry file is before it is used; one that
+//   fails the check is passed over for its own file. The entry files stay
+//   the store: the bundle is only rewritten, from them, when a build used
+//   an entry it did not have or found it damaged. It is kept per manifest
+//   rather than per skin because a build's entries are its files' packed
+//   blocks as well as its skin's, and because two manifests that share a
+//   skin would otherwise keep rewriting each other's bundle.
+//
 // Everything is written under a temporary name and renamed into place, so
 // two builds at once never see half of anything; the one that renames last
-// wins, and either's record is whole. A copy of a BlockCache shares the
-// file digests of the original; its calls are safe from several threads.
+// wins, and either's record (or bundle) is whole. Folders are made when a
+// write first finds them missing. A copy of a BlockCache shares the file
+// digests and the bundle of the original; its calls are safe from several
+// threads.
 class BlockCache {
 public:
   // How long after a file's last change its recorded digest is trusted.
@@ -72,24 +85,35 @@ public:
 
   bool Enabled() const { return m_shared != nullptr; }
 
-  // The stored entry, checked whole; false when there is none or it is damaged.
+  // The stored entry, checked whole, from the bundle or else from its own
+  // file; false when there is none or it is damaged.
   bool Find(const CacheKey& key, std::vector<uint8_t>& meta, std::vector<uint8_t>& block) const;
   // Keeps an entry; a failure only costs the next build time.
   void Keep(const CacheKey& key, const std::vector<uint8_t>& meta, const std::vector<uint8_t>& block) const;
   std::filesystem::path EntryFile(const CacheKey& key) const;
+  // Whether the bundle lists an entry under the key (checked only when found).
+  bool Bundled(const CacheKey& key) const;
 
-  // The file digests of earlier builds of this manifest: loaded now, and
-  // written back by SaveFileDigests with what this build learnt.
+  // The file digests and the bundle of earlier builds of this manifest:
+  // loaded now, and written back by SaveFileDigests with what this build
+  // learnt (the bundle only when it lacked an entry this build used or was
+  // found damaged).
   void UseFileDigestsOf(const std::filesystem::path& manifest) const;
   void SaveFileDigests() const;
   std::filesystem::path FileDigestsFile() const;
+  std::filesystem::path BundleFile() const;
 
   // The MD5 and size of a file: the recorded digest when it holds (see
   // above), else computed from the file and recorded. When `bytes` is given
   // and the file had to be read, they receive its bytes (else they are left
-  // empty). On failure `error` says why.
+  // empty). On failure `error` says why, and `missing`, when given, whether
+  // nothing at all is found under the name.
   bool FileDigest(const std::filesystem::path& file, uint8_t digest[CQXF_MD5Block::kDigestSize],
-                  uint64_t& size, std::vector<uint8_t>* bytes, std::string& error) const;
+                  uint64_t& size, std::vector<uint8_t>* bytes, std::string& error,
+                  bool* missing = nullptr) const;
+  // The recorded digest when it holds; false, without reading the file, when not.
+  bool RecordedDigest(const std::filesystem::path& file, uint8_t digest[CQXF_MD5Block::kDigestSize],
+                      uint64_t& size) const;
   // Reads a file whole, as ReadWholeFile does, with the digest of exactly
   // what was read, and records it.
   bool ReadFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
@@ -97,10 +121,14 @@ public:
 
   // How many digests this cache took from the record without reading the file.
   size_t DigestsTaken() const;
+  // How many entries Find took from the bundle.
+  size_t FoundInBundle() const;
 
 private:
+  enum class DigestSource { kRecordOrFile, kRecordOnly, kFile };
   bool Digest(const std::filesystem::path& file, uint8_t digest[CQXF_MD5Block::kDigestSize], uint64_t& size,
-              std::vector<uint8_t>* bytes, bool fromRecord, std::string& error) const;
+              std::vector<uint8_t>* bytes, DigestSource source, std::string& error, bool* missing) const;
+  void SaveBundle() const;
 
   struct Shared;
   std::shared_ptr<Shared> m_shared;

@@ -55,6 +55,20 @@ bool ForEachPiece(const PackageValue& value, const std::function<void(const uint
   return true;
 }
 
+// The block the cache holds under `key` for a payload of `size` bytes.
+bool FindPacked(const BlockCache& cache, const CacheKey& key, uint64_t size, std::vector<uint8_t>& block) {
+  std::vector<uint8_t> meta;
+  uint32_t unpacked = 0, packedSize = 0;
+  if (cache.Find(key, meta, block) && meta.empty() &&
+      qxfmt::ReadBlockHeader(block.data(), static_cast<uint32_t>(block.size()), unpacked, packedSize) &&
+      unpacked == size) {
+    return true;
+  }
+  block.clear();
+  block.shrink_to_fit();
+  return false;
+}
+
 }  // namespace
 
 BlockDeflater::BlockDeflater(size_t largestWindow)
@@ -123,20 +137,44 @@ bool BlockDeflater::Finish(uint64_t total, std::vector<uint8_t>& block) {
 BlockPacker::BlockPacker(const PackageContent& content, const PackOptions& options)
     : m_content(content), m_options(options) {
   const std::vector<PackageValue>& values = content.Values();
+  const BlockCache& cache = options.cache;
   uint64_t largest = 0, total = 0;
+  size_t forThreads = 0;
   for (size_t i = 0; i < values.size(); ++i) {
     const PackageValue& v = values[i];
     // A block the cache already had needs no packing.
     if (v.kind != ValueKind::kBlock || !v.packed || !v.cached.block.empty()) continue;
     const uint64_t size = v.source.empty() ? v.bytes.size() : v.sourceSize;
-    // The pieces read, and the packed stream growing to at most a little over the payload.
     Job job;
     job.value = i;
-    job.cost = size + size / 8 + (v.source.empty() ? 0 : kPiece) + 65536;
-    largest = std::max(largest, job.cost);
-    total += size;
+    if (cache.Enabled() && !v.cached.keepAs) {
+      // Keyed by the payload's own bytes: for a file, by the digest its
+      // record gives, so an unchanged file is not read at all. A file whose
+      // record does not hold is digested on a thread.
+      bool known = true;
+      if (v.source.empty()) {
+        CQXF_MD5Block md5;
+        md5.Update(v.bytes.data(), static_cast<uint32_t>(v.bytes.size()));
+        md5.Final(job.digest);
+      } else {
+        uint64_t found = 0;
+        known = cache.RecordedDigest(v.source, job.digest, found) && found == size;
+      }
+      if (known) {
+        job.key = PayloadKey(job.digest, size);
+        job.byWriter = cache.Bundled(*job.key);
+      }
+    }
+    if (!job.byWriter) {
+      // The pieces read, and the packed stream growing to at most a little over the payload.
+      job.cost = size + size / 8 + (v.source.empty() ? 0 : kPiece) + 65536;
+      largest = std::max(largest, job.cost);
+      total += size;
+      ++forThreads;
+    }
     m_jobs.push_back(std::move(job));
   }
+  SkipWritersJobs();
   m_budget = std::max(kMemoryBudget, largest);
   unsigned threads = options.jobs;
   if (threads == 0) {
@@ -145,8 +183,12 @@ BlockPacker::BlockPacker(const PackageContent& content, const PackOptions& optio
     threads = std::max(1u, std::thread::hardware_concurrency());
     threads = static_cast<unsigned>(std::min<uint64_t>(threads, 1 + total / kWorkPerThread));
   }
-  threads = static_cast<unsigned>(std::min<size_t>(threads, std::max<size_t>(1, m_jobs.size())));
+  threads = static_cast<unsigned>(std::min<size_t>(threads, forThreads));
   for (unsigned t = 0; t < threads; ++t) m_threads.emplace_back([this] { Work(); });
+}
+
+void BlockPacker::SkipWritersJobs() {
+  while (m_next < m_jobs.size() && m_jobs[m_next].byWriter) ++m_next;
 }
 
 BlockPacker::~BlockPacker() {
@@ -159,7 +201,7 @@ BlockPacker::~BlockPacker() {
 }
 
 void BlockPacker::Work() {
-  BlockDeflater deflater;
+  std::unique_ptr<BlockDeflater> deflater;
   std::unique_lock<std::mutex> lock(m_mutex);
   for (;;) {
     m_room.wait(lock, [this] {
@@ -168,6 +210,7 @@ void BlockPacker::Work() {
     });
     if (m_stopping) return;
     Job& job = m_jobs[m_next++];
+    SkipWritersJobs();
     job.started = true;
     m_held += job.cost;
     lock.unlock();
@@ -184,22 +227,15 @@ void BlockPacker::Work() {
   }
 }
 
-void BlockPacker::Run(Job& job, BlockDeflater& deflater) {
+void BlockPacker::Run(Job& job, std::unique_ptr<BlockDeflater>& deflater) {
   const PackageValue& value = m_content.Values()[job.value];
   const uint64_t size = value.source.empty() ? value.bytes.size() : value.sourceSize;
   const BlockCache& cache = m_options.cache;
-  std::optional<CacheKey> key = value.cached.keepAs;
-  uint8_t digest[CQXF_MD5Block::kDigestSize] = {};
-  if (cache.Enabled() && !key) {
-    // Keyed by the payload's own bytes: for a file, by the digest its
-    // record gives, so an unchanged file is not read at all.
-    if (value.source.empty()) {
-      CQXF_MD5Block md5;
-      md5.Update(value.bytes.data(), static_cast<uint32_t>(value.bytes.size()));
-      md5.Final(digest);
-    } else {
+  if (cache.Enabled() && !value.cached.keepAs) {
+    // The key of a file whose record did not hold is made from the file now.
+    if (!job.key) {
       uint64_t found = 0;
-      if (!cache.FileDigest(value.source, digest, found, nullptr, job.error)) {
+      if (!cache.FileDigest(value.source, job.digest, found, nullptr, job.error)) {
         job.error = value.source.string() + ": " + job.error;
         return;
       }
@@ -207,19 +243,17 @@ void BlockPacker::Run(Job& job, BlockDeflater& deflater) {
         job.error = value.source.string() + ": the file changed while the package was being built";
         return;
       }
+      job.key = PayloadKey(job.digest, size);
     }
-    key = PayloadKey(digest, size);
-    std::vector<uint8_t> meta;
-    uint32_t unpacked = 0, packedSize = 0;
-    if (cache.Find(*key, meta, job.block) && meta.empty() &&
-        qxfmt::ReadBlockHeader(job.block.data(), static_cast<uint32_t>(job.block.size()), unpacked, packedSize) && unpacked == size) {
+    if (FindPacked(cache, *job.key, size, job.block)) {
       job.ok = job.reused = true;
       return;
     }
-    job.block.clear();
-    job.block.shrink_to_fit();
   }
-  deflater.Reset();
+  const std::optional<CacheKey> key = value.cached.keepAs ? value.cached.keepAs : job.key;
+  const uint8_t* digest = job.digest;
+  if (!deflater) deflater = std::make_unique<BlockDeflater>();
+  deflater->Reset();
   bool packed = true;
   // A file is digested again as it is packed: if it changed since its key
   // was made, the block is not kept under that key.
@@ -227,19 +261,19 @@ void BlockPacker::Run(Job& job, BlockDeflater& deflater) {
   const bool check = cache.Enabled() && !value.source.empty() && !value.cached.keepAs;
   if (!ForEachPiece(value,
                     [&](const uint8_t* p, size_t n) {
-                      packed = deflater.Add(p, n) && packed;
+                      packed = deflater->Add(p, n) && packed;
                       if (check) md5.Update(p, static_cast<uint32_t>(n));
                     },
                     job.error)) {
     return;
   }
-  if (!packed || !deflater.Finish(size, job.block)) {
+  if (!packed || !deflater->Finish(size, job.block)) {
     job.error = "cannot pack";
     return;
   }
   uint8_t packedDigest[CQXF_MD5Block::kDigestSize] = {};
   if (check) md5.Final(packedDigest);
-  if (key && (!check || std::memcmp(packedDigest, digest, sizeof digest) == 0)) {
+  if (key && (!check || std::memcmp(packedDigest, digest, sizeof packedDigest) == 0)) {
     cache.Keep(*key, value.cached.meta, job.block);
   }
   job.ok = true;
@@ -252,6 +286,20 @@ bool BlockPacker::Take(size_t index, std::vector<uint8_t>& block, std::string& e
     return false;
   }
   Job& job = m_jobs[m_taken];
+  if (job.byWriter) {
+    // No worker touches it: it is run here, outside the lock.
+    ++m_taken;
+    lock.unlock();
+    Run(job, m_writerDeflater);
+    lock.lock();
+    if (job.reused) ++m_reused;
+    else if (job.ok) ++m_packed;
+    const bool ok = job.ok;
+    if (ok) block.swap(job.block);
+    else error = job.error;
+    job.block = std::vector<uint8_t>();
+    return ok;
+  }
   m_done.wait(lock, [&job] { return job.done; });
   ++m_taken;
   m_held -= job.block.capacity();

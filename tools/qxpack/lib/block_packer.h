@@ -2,7 +2,9 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,9 @@ struct PackOptions {
 // of threads. Files are read in pieces as they are packed, and blocks are
 // started only while the memory they hold (packed and waiting, or being
 // packed) stays under a budget, so a payload larger than memory still packs.
+// A block whose key is known without reading its file and that the cache's
+// bundle holds is taken by the writer itself when it comes to it: threads
+// are started only for the others, and no more than there are of them.
 class BlockPacker {
 public:
   BlockPacker(const PackageContent& content, const PackOptions& options);
@@ -46,16 +51,23 @@ private:
   struct Job {
     size_t value;
     uint64_t cost;
+    bool byWriter = false;  // the bundle holds it
     bool started = false;
     bool done = false;
     bool ok = false;
     bool reused = false;
+    // The payload's key and digest once known, for a block keyed by its payload.
+    std::optional<CacheKey> key;
+    uint8_t digest[CQXF_MD5Block::kDigestSize] = {};
     std::vector<uint8_t> block;
     std::string error;
   };
 
   void Work();
-  void Run(Job& job, BlockDeflater& deflater);
+  // The deflater is made when a block must be packed, not taken from the cache.
+  void Run(Job& job, std::unique_ptr<BlockDeflater>& deflater);
+  // Moves m_next past the jobs the writer takes itself.
+  void SkipWritersJobs();
 
   const PackageContent& m_content;
   const PackOptions& m_options;
@@ -73,6 +85,7 @@ private:
   std::condition_variable m_room;
   std::condition_variable m_done;
   std::vector<std::thread> m_threads;
+  std::unique_ptr<BlockDeflater> m_writerDeflater;
 };
 
 // Packs one payload, given in pieces, as zlib's compress2 at level 9 packs it

@@ -13,22 +13,22 @@ namespace qxpack {
 bool ReadWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
                    std::string& error, uint64_t largest) {
   bytes.clear();
-  std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) {
-    error = "is a folder, not a file";
-    return false;
-  }
   // Without blocking, so that a FIFO cannot hold qxpack until someone writes
   // to it; what was opened is then judged by itself, not by its name.
   const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = std::string("cannot open the file (") + std::strerror(errno) + ")";
+    const int why = errno;
+    struct stat info {};
+    // A folder that may not be listed cannot be opened at all.
+    error = why != ENOENT && stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+                ? "is a folder, not a file"
+                : std::string("cannot open the file (") + std::strerror(why) + ")";
     return false;
   }
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    error = "is not a regular file (a device, a FIFO or a socket)";
+    error = S_ISDIR(info.st_mode) ? "is a folder, not a file" : "is not a regular file (a device, a FIFO or a socket)";
     return false;
   }
   if (static_cast<uint64_t>(info.st_size) > largest) {
@@ -36,22 +36,28 @@ bool ReadWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& byte
     error = "is larger than " + std::to_string(largest) + " bytes";
     return false;
   }
-  FILE* stream = fdopen(fd, "rb");
-  if (stream == nullptr) {
-    close(fd);
-    error = std::string("cannot open the file (") + std::strerror(errno) + ")";
-    return false;
+  // Room for one byte more than the file had, so that its end is met at
+  // once; a file that grows while it is read still stops at the limit.
+  bytes.resize(static_cast<size_t>(info.st_size) + 1);
+  size_t done = 0;
+  bool failed = false;
+  for (;;) {
+    if (done == bytes.size()) {
+      if (done > largest) break;
+      bytes.resize(static_cast<size_t>(std::min<uint64_t>(done + 65536, largest + 1)));
+    }
+    const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      failed = got < 0;
+      break;
+    }
+    done += static_cast<size_t>(got);
   }
-  bytes.reserve(static_cast<size_t>(info.st_size));
-  uint8_t chunk[65536];
-  size_t got;
-  // A file that grows while it is read still stops at the limit.
-  while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0 && bytes.size() <= largest) {
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  const bool failed = std::ferror(stream) != 0;
-  std::fclose(stream);
+  close(fd);
+  bytes.resize(done);
   if (failed) {
+    bytes.clear();
     error = "cannot read the file";
     return false;
   }

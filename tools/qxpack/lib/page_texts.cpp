@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "controls/line_fit.h"
 #include "foundation/string.h"
@@ -39,30 +40,14 @@ size_t BreakEnd(const std::string& text, size_t pos) {
 }
 
 // The largest end m in [start, end] for which bytes [start, m) measure at
-// most `width`: the measure of the text layer, walked once.
-size_t FitPrefix(CQXF_Font& font, const std::string& text, size_t start, size_t end, int32_t width) {
-  int32_t pen = 0, ink = 0;
-  for (size_t i = start; i < end; ++i) {
-    const uint8_t code = static_cast<uint8_t>(text[i]);
-    int16_t left, right, top;
-    uint32_t glyphWidth, glyphHeight;
-    if (code < font.GetFirstChar() || code > font.GetLastChar() ||
-        !font.GetGlyph(code, left, right, top, glyphWidth, glyphHeight)) {
-      continue;
-    }
-    int32_t next = pen;
-    if (next == 0 && left < 0) next = -left;
-    next += left + static_cast<int32_t>(glyphWidth);
-    const int32_t reach = std::max(ink, next);
-    if (reach > width) return i;
-    ink = reach;
-    pen = next + right;
-  }
-  return end;
+// most `width`.
+size_t FitPrefix(const CQXF_Font& font, const std::string& text, size_t start, size_t end, int32_t width) {
+  return start + font.FitPrefix(reinterpret_cast<const uint8_t*>(text.data()) + start,
+                                static_cast<uint32_t>(end - start), width);
 }
 
 // Lays out one paragraph, bytes [start, end) without line breaks.
-void WrapParagraph(CQXF_Font& font, const std::string& text, size_t start, size_t end, int32_t width,
+void WrapParagraph(const CQXF_Font& font, const std::string& text, size_t start, size_t end, int32_t width,
                    std::vector<TextLine>& lines) {
   // Spaces at the paragraph's end show nothing; they stay with its last line
   // but do not count for its width.
@@ -122,6 +107,32 @@ std::string CharacterName(uint8_t byte) {
   win1252::AppendUtf8(name, code);
   return name + "'";
 }
+
+// The skin's fonts as the texts are laid out with them: each loaded once,
+// when a text first needs it, for every text it shows.
+class LoadedFonts {
+public:
+  // The font of `payload`, read where the skin holds it; null when it does
+  // not load.
+  CQXF_Font* Load(const std::vector<uint8_t>& payload) {
+    for (const Entry& entry : m_fonts) {
+      if (entry.payload == &payload) return entry.loaded ? entry.font.get() : nullptr;
+    }
+    Entry& entry = m_fonts.emplace_back();
+    entry.payload = &payload;
+    entry.font = std::make_unique<CQXF_Font>();
+    entry.loaded = entry.font->LoadInPlace(payload.data(), static_cast<uint32_t>(payload.size()));
+    return entry.loaded ? entry.font.get() : nullptr;
+  }
+
+private:
+  struct Entry {
+    const std::vector<uint8_t>* payload = nullptr;
+    std::unique_ptr<CQXF_Font> font;
+    bool loaded = false;
+  };
+  std::vector<Entry> m_fonts;
+};
 
 const SkinFont* FindFont(const Skin& skin, const char* name) {
   for (const SkinFont& font : skin.Fonts()) {
@@ -221,17 +232,30 @@ struct ShownText {
   std::vector<size_t> source;
 };
 
-// What the wizard shows at another scale of the package's text (the
-// vendor's text in `lines`, joined by CR LF): the installer's own re-flow
-// with that scale's font, mapped back onto the vendor's text. The re-flow
-// turns some breaks into one space (or none, inside a word the wrap cut),
-// turns some spaces into a break, and puts breaks inside words that do not
-// fit; everything else stays.
-ShownText ReflowAtScale(CQXF_Font& baseFont, int32_t baseWidth, CQXF_Font& font, int32_t width,
-                        const std::string& text, const std::vector<TextLine>& lines) {
-  const std::string stored = Join(text, lines);
+// The package's text (the vendor's text in its lines, joined by CR LF) and
+// the paragraphs the installer makes of it to re-flow them at every other
+// scale: the same at all of them, so they are joined once.
+struct StoredText {
+  std::string text;
+  CQXF_String paragraphs;
+};
+
+StoredText Store(CQXF_Font& baseFont, int32_t baseWidth, const std::string& text, const std::vector<TextLine>& lines) {
+  StoredText stored{Join(text, lines), CQXF_String()};
+  stored.paragraphs = qxctl::JoinWrappedLines(CQXF_String(stored.text.c_str()), baseFont, baseWidth);
+  return stored;
+}
+
+// What the wizard shows of the stored text at another scale: the
+// installer's own re-flow (ReflowLines) with that scale's font, mapped
+// back onto the vendor's text. The re-flow turns some breaks into one space
+// (or none, inside a word the wrap cut), turns some spaces into a break,
+// and puts breaks inside words that do not fit; everything else stays.
+ShownText ReflowAtScale(const StoredText& storedText, CQXF_Font& font, int32_t width,
+                        const std::vector<TextLine>& lines) {
+  const std::string& stored = storedText.text;
   ShownText shown;
-  shown.text = qxctl::ReflowLines(CQXF_String(stored.c_str()), baseFont, baseWidth, font, width).GetBuffer();
+  shown.text = qxctl::FitLines(storedText.paragraphs, font, width).GetBuffer();
   const std::string& out = shown.text;
   size_t p = 0, line = 0, lineStored = 0;  // in the stored text, and where its line starts there
   const auto vendor = [&] { return lines[line].start + (p - lineStored); };
@@ -294,7 +318,7 @@ struct Shown {
     const auto at = [source](size_t index) { return source ? (*source)[index] : index; };
     const qxwiz::TextPlace& place = *page.place;
     const ScaledRoom room = ScaledPlace(place, rect, dpi);
-    const std::string where = std::string(page.where) + " (the skin's " + Quoted(place.part) + ")" + AtScale(dpi);
+    const auto where = [&] { return std::string(page.where) + " (the skin's " + Quoted(place.part) + ")" + AtScale(dpi); };
     // Lines the wizard broke again at this scale.
     const bool broken = wrap || dpi != kBaseDpi;
     for (const TextLine& line : lines) {
@@ -304,7 +328,7 @@ struct Shown {
       if (lineWidth > room.width) {
         const size_t edge = FitPrefix(font, shown, line.start, inkEnd, room.width);
         return FailAt(manifest, text, at(edge),
-                      "does not fit " + where + ": the line is " + std::to_string(lineWidth - room.width) +
+                      "does not fit " + where() + ": the line is " + std::to_string(lineWidth - room.width) +
                           " pixels too wide for its " + std::to_string(std::max(room.width, 0)) + " pixels" +
                           (broken ? " (a single character wider than the place)" : ""),
                       problem);
@@ -336,7 +360,7 @@ struct Shown {
     const size_t fits = holds - kept;
     if (count <= fits) return true;
     return FailAt(manifest, text, at(lines[fits].start),
-                  "does not fit " + where + ": " + Lines(count) + after + " where it holds " + std::to_string(fits) +
+                  "does not fit " + where() + ": " + Lines(count) + after + " where it holds " + std::to_string(fits) +
                       (kept ? ", with " + Lines(kept) + " kept for the notice that an update shows above the notes"
                             : std::string()) +
                       " (" + Lines(count - fits) + " too many)",
@@ -345,35 +369,38 @@ struct Shown {
 };
 
 bool LayOut(const Manifest& manifest, const Skin& skin, const PageText& page, ProductString& text,
-            Problem& problem) {
+            LoadedFonts& fonts, Problem& problem) {
   const qxwiz::TextPlace& place = *page.place;
   const SkinFont* skinFont = FindFont(skin, place.font);
   if (skinFont == nullptr) return true;
-  CQXF_Font font;
-  if (!font.LoadFromMemory(skinFont->payload.data(), static_cast<uint32_t>(skinFont->payload.size()))) {
+  CQXF_Font* font = fonts.Load(skinFont->payload);
+  if (!font) {
     return FailAt(manifest, text, 0, "the skin's font " + Quoted(skinFont->name) + " does not load", problem);
   }
-  if (!CheckGlyphs(manifest, text, *skinFont, font, problem)) return false;
+  if (!CheckGlyphs(manifest, text, *skinFont, *font, problem)) return false;
 
   PlaceRect rect;
   if (!FindPlace(skin, place.part, rect)) return true;
   const bool wrap = page.wrappable && text.wrap;
-  const std::vector<TextLine> lines = wrap ? WrapText(font, text.text, ScaledPlace(place, rect, kBaseDpi).width)
+  const std::vector<TextLine> lines = wrap ? WrapText(*font, text.text, ScaledPlace(place, rect, kBaseDpi).width)
                                            : SplitLines(text.text);
   const Shown base{manifest, page, text, wrap};
-  if (!base.Check(font, kBaseDpi, rect, text.text, lines, nullptr, problem)) return false;
+  if (!base.Check(*font, kBaseDpi, rect, text.text, lines, nullptr, problem)) return false;
   const int32_t baseWidth = ScaledPlace(place, rect, kBaseDpi).width;
   // The package holds what the wizard wraps anew at every other scale with
   // the font rendered for it; what it shows there must be whole too.
-  for (const ScaledFont& scaled : skinFont->scaled) {
-    CQXF_Font scaledFont;
-    if (!scaledFont.LoadFromMemory(scaled.payload.data(), static_cast<uint32_t>(scaled.payload.size()))) {
-      return FailAt(manifest, text, 0,
-                    "the skin's font " + Quoted(skinFont->name) + AtScale(scaled.dpi) + " does not load", problem);
+  if (!skinFont->scaled.empty()) {
+    const StoredText stored = Store(*font, baseWidth, text.text, lines);
+    for (const ScaledFont& scaled : skinFont->scaled) {
+      CQXF_Font* scaledFont = fonts.Load(scaled.payload);
+      if (!scaledFont) {
+        return FailAt(manifest, text, 0,
+                      "the skin's font " + Quoted(skinFont->name) + AtScale(scaled.dpi) + " does not load", problem);
+      }
+      const int32_t width = ScaledPlace(place, rect, scaled.dpi).width;
+      const ShownText shown = ReflowAtScale(stored, *scaledFont, width, lines);
+      if (!base.Check(*scaledFont, scaled.dpi, rect, shown.text, shown.lines, &shown.source, problem)) return false;
     }
-    const int32_t width = ScaledPlace(place, rect, scaled.dpi).width;
-    const ShownText shown = ReflowAtScale(font, baseWidth, scaledFont, width, text.text, lines);
-    if (!base.Check(scaledFont, scaled.dpi, rect, shown.text, shown.lines, &shown.source, problem)) return false;
   }
   if (wrap) text.text = Join(text.text, lines);
   return true;
@@ -397,7 +424,7 @@ std::vector<TextLine> SplitLines(const std::string& text) {
   return lines;
 }
 
-std::vector<TextLine> WrapText(CQXF_Font& font, const std::string& text, int32_t width) {
+std::vector<TextLine> WrapText(const CQXF_Font& font, const std::string& text, int32_t width) {
   std::vector<TextLine> lines;
   for (const TextLine& paragraph : SplitLines(text)) {
     if (paragraph.start == paragraph.end) {
@@ -409,20 +436,20 @@ std::vector<TextLine> WrapText(CQXF_Font& font, const std::string& text, int32_t
   return lines;
 }
 
-int32_t LineWidth(CQXF_Font& font, const std::string& text, size_t start, size_t end) {
-  int32_t width = 0, height = 0;
+int32_t LineWidth(const CQXF_Font& font, const std::string& text, size_t start, size_t end) {
   if (end <= start) return 0;
-  font.Measure(reinterpret_cast<const uint8_t*>(text.data()) + start, static_cast<uint32_t>(end - start),
-               0, width, height);
-  return width;
+  CQXF_Font::Pen pen;
+  font.Advance(pen, reinterpret_cast<const uint8_t*>(text.data()) + start, static_cast<uint32_t>(end - start));
+  return static_cast<int32_t>(std::min<int64_t>(pen.ink, INT32_MAX));
 }
 
 bool LayOutPageTexts(const Manifest& manifest, const Skin& skin, std::vector<ProductString>& texts,
                      Problem& problem) {
   texts = manifest.ProductStrings();
+  LoadedFonts fonts;
   for (ProductString& text : texts) {
     for (const PageText& page : kPageTexts) {
-      if (text.name == page.valueName && !LayOut(manifest, skin, page, text, problem)) return false;
+      if (text.name == page.valueName && !LayOut(manifest, skin, page, text, fonts, problem)) return false;
     }
   }
   return true;

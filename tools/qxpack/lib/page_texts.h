@@ -23,13 +23,13 @@ struct TextLine {
 // a line that is too wide breaks at the last space that lets it fit (the
 // spaces there are dropped) or, for a word wider than the width, inside the
 // word. A line can still be too wide only when a single character is.
-std::vector<TextLine> WrapText(CQXF_Font& font, const std::string& text, int32_t width);
+std::vector<TextLine> WrapText(const CQXF_Font& font, const std::string& text, int32_t width);
 
 // The lines of a text as its line breaks give them.
 std::vector<TextLine> SplitLines(const std::string& text);
 
 // The ink width of bytes [start, end) drawn from a line's start.
-int32_t LineWidth(CQXF_Font& font, const std::string& text, size_t start, size_t end);
+int32_t LineWidth(const CQXF_Font& font, const std::string& text, size_t start, size_t end);
 
 // The product texts as the package gets them: every text that a page of the
 // wizard shows is checked against the glyphs of the skin's font that draws it

@@ -97,32 +97,51 @@ CacheKey LookKey(const uint8_t* digest, uint64_t size, const SkinLook& look, uin
 // look does).
 constexpr size_t kLookMetaSize = 9;
 
+enum class PictureStep { kDone, kFailed, kToDecode, kAbsent };
+
 // The picture of a look whose name, form and place are set: with a cache
 // and an entry for it, its size and block (the PNG is not decoded), else
 // the decoded PNG in `picture`, its size, and with a cache the key to keep
-// the block under.
-bool ReadLookPicture(const std::filesystem::path& file, uint64_t planeRule, const BlockCache& cache,
-                     SkinLook& look, PngPicture& picture, bool& fromAlpha, std::string& error) {
-  uint8_t digest[CQXF_MD5Block::kDigestSize];
-  uint64_t size = 0;
-  std::vector<uint8_t> bytes, meta;
-  if (cache.Enabled() && cache.FileDigest(file, digest, size, &bytes, error) &&
-      cache.Find(LookKey(digest, size, look, planeRule), meta, look.cached.block) && meta.size() == kLookMetaSize) {
-    look.width = qxfmt::GetU32(&meta[0]);
-    look.height = qxfmt::GetU32(&meta[4]);
-    fromAlpha = meta[8] != 0;
-    return true;
+// the block under. Without `decode` it stops where decoding would start,
+// and goes on from there when called again with it. An `optional` picture
+// that is not there is kAbsent, not a mistake.
+PictureStep ReadLookPicture(const std::filesystem::path& file, uint64_t planeRule, const BlockCache& cache,
+                            bool optional, bool decode, LookPictureRead& read, SkinLook& look, PngPicture& picture,
+                            bool& fromAlpha, std::string& error) {
+  if (!read.toDecode) {
+    uint64_t size = 0;
+    std::vector<uint8_t> meta;
+    bool missing = false;
+    if (cache.Enabled()) {
+      // The digest's look at the file tells whether it is there.
+      if (cache.FileDigest(file, read.digest, size, &read.bytes, error, &missing) &&
+          cache.Find(LookKey(read.digest, size, look, planeRule), meta, look.cached.block) &&
+          meta.size() == kLookMetaSize) {
+        look.width = qxfmt::GetU32(&meta[0]);
+        look.height = qxfmt::GetU32(&meta[4]);
+        fromAlpha = meta[8] != 0;
+        return PictureStep::kDone;
+      }
+    } else if (optional) {
+      std::error_code ec;
+      missing = !std::filesystem::exists(file, ec);
+    }
+    if (optional && missing) return PictureStep::kAbsent;
+    look.cached.block.clear();
+    error.clear();
+    read.toDecode = true;
   }
-  look.cached.block.clear();
-  error.clear();
+  if (!decode) return PictureStep::kToDecode;
   // The PNG decoded is the one its key is made of.
-  const bool read = !bytes.empty() || (cache.Enabled() ? cache.ReadFile(file, bytes, digest, error)
-                                                       : ReadWholeFile(file, bytes, error));
-  if (!read || !DecodePng(bytes.data(), bytes.size(), picture, error)) return false;
-  if (cache.Enabled()) look.cached.keepAs = LookKey(digest, bytes.size(), look, planeRule);
+  const bool got = !read.bytes.empty() || (cache.Enabled() ? cache.ReadFile(file, read.bytes, read.digest, error)
+                                                           : ReadWholeFile(file, read.bytes, error));
+  const bool decoded = got && DecodePng(read.bytes.data(), read.bytes.size(), picture, error);
+  if (decoded && cache.Enabled()) look.cached.keepAs = LookKey(read.digest, read.bytes.size(), look, planeRule);
+  std::vector<uint8_t>().swap(read.bytes);
+  if (!decoded) return PictureStep::kFailed;
   look.width = picture.image.width;
   look.height = picture.image.height;
-  return true;
+  return PictureStep::kDone;
 }
 
 // A decoded look takes its pixels, or its plane by `fromAlpha`; a look the
@@ -534,11 +553,19 @@ bool Skin::Parse(std::string_view text, const std::string& fileName,
   return true;
 }
 
-void Skin::ReadLook(const LookSource& source, const BlockCache& cache, LookRead& read) const {
+Skin::Step Skin::ReadLook(const LookSource& source, const BlockCache& cache, bool decode, LookRead& read) const {
+  if (!read.singleDone) {
+    if (ReadSingleLook(source, cache, decode, read) == Step::kToDecode) return Step::kToDecode;
+    read.singleDone = true;
+  }
+  return read.singleOk ? ReadDoubleLook(source, cache, decode, read) : Step::kDone;
+}
+
+Skin::Step Skin::ReadSingleLook(const LookSource& source, const BlockCache& cache, bool decode, LookRead& read) const {
   const Place& place = source.place;
-  Problem& problem = read.singleProblem;
   const auto fail = [&](const std::string& message) {
-    Fail(problem, m_fileName, place.key, source.file.string() + ": " + message, place.line, place.column);
+    Fail(read.singleProblem, m_fileName, place.key, source.file.string() + ": " + message, place.line, place.column);
+    return Step::kDone;
   };
   SkinLook& look = read.single;
   look.name = source.name;
@@ -547,10 +574,11 @@ void Skin::ReadLook(const LookSource& source, const BlockCache& cache, LookRead&
   look.top = source.y;
   PngPicture picture;
   std::string error;
-  bool fromAlpha = false;
-  if (!ReadLookPicture(source.file, static_cast<uint64_t>(source.source), cache, look, picture, fromAlpha, error)) {
-    return fail(error);
-  }
+  bool& fromAlpha = read.singleFromAlpha;
+  const PictureStep step = ReadLookPicture(source.file, static_cast<uint64_t>(source.source), cache, false, decode,
+                                           read.singlePicture, look, picture, fromAlpha, error);
+  if (step == PictureStep::kToDecode) return Step::kToDecode;
+  if (step != PictureStep::kDone) return fail(error);
   const std::string size = SizeText(look.width, look.height);
   if (source.width && (*source.width != look.width || *source.height != look.height)) {
     return fail("the PNG is " + size + " but its rectangle is " + std::to_string(*source.width) +
@@ -568,11 +596,7 @@ void Skin::ReadLook(const LookSource& source, const BlockCache& cache, LookRead&
   }
   if (!TakePixels(picture, fromAlpha, look, error)) return fail(error);
   read.singleOk = true;
-  std::error_code ec;
-  read.hasTwice = std::filesystem::exists(DoubleFileOf(source.file), ec);
-  if (read.hasTwice) {
-    read.twiceOk = ReadDoubleLook(source, look, fromAlpha, cache, read.twice, read.twiceProblem);
-  }
+  return Step::kDone;
 }
 
 // Puts a look read into its element, after the checks that need the
@@ -606,14 +630,17 @@ bool Skin::TakeLook(const LookSource& source, LookRead& read, Problem& problem) 
 
 // The double-resolution picture is optional; when it is there it must be
 // the 1× picture at exactly twice the size, its plane taken the same way.
-bool Skin::ReadDoubleLook(const LookSource& source, const SkinLook& single, bool fromAlpha,
-                          const BlockCache& cache, SkinLook& look, Problem& problem) const {
+Skin::Step Skin::ReadDoubleLook(const LookSource& source, const BlockCache& cache, bool decode, LookRead& read) const {
   const std::filesystem::path file = DoubleFileOf(source.file);
   const Place& place = source.place;
   const auto fail = [&](const std::string& message) {
-    return Fail(problem, m_fileName, place.key, file.string() + ": " + message, place.line,
-                place.column);
+    read.twiceOk = Fail(read.twiceProblem, m_fileName, place.key, file.string() + ": " + message, place.line,
+                        place.column);
+    return Step::kDone;
   };
+  const SkinLook& single = read.single;
+  const bool fromAlpha = read.singleFromAlpha;
+  SkinLook& look = read.twice;
   look.name = single.name + qxschema::kDoubleLookSuffix;
   look.form = single.form;
   look.left = static_cast<uint16_t>(2 * single.left);
@@ -625,9 +652,12 @@ bool Skin::ReadDoubleLook(const LookSource& source, const SkinLook& single, bool
   PngPicture picture;
   std::string error;
   bool cachedFromAlpha = false;
-  if (!ReadLookPicture(file, static_cast<uint64_t>(rule), cache, look, picture, cachedFromAlpha, error)) {
-    return fail(error);
-  }
+  const PictureStep step = ReadLookPicture(file, static_cast<uint64_t>(rule), cache, true, decode, read.twicePicture,
+                                           look, picture, cachedFromAlpha, error);
+  if (step == PictureStep::kToDecode) return Step::kToDecode;
+  read.hasTwice = step != PictureStep::kAbsent;
+  if (!read.hasTwice) return Step::kDone;
+  if (step == PictureStep::kFailed) return fail(error);
   if (look.width != 2 * single.width || look.height != 2 * single.height) {
     return fail("the PNG is " + SizeText(look.width, look.height) + ", not twice the " +
                 SizeText(single.width, single.height) + " of " +
@@ -645,7 +675,8 @@ bool Skin::ReadDoubleLook(const LookSource& source, const SkinLook& single, bool
     return fail("the PNG has no alpha channel, but " + source.file.filename().string() +
                 " gives its plane from alpha");
   }
-  return TakePixels(picture, fromAlpha, look, error) || fail(error);
+  if (!TakePixels(picture, fromAlpha, look, error)) return fail(error);
+  return Step::kDone;
 }
 
 bool Skin::CheckPlacement(const SkinLook& look, const Place& place, Problem& problem) const {
@@ -712,11 +743,19 @@ bool Skin::CheckNumbers(Problem& problem) const {
 
 bool Skin::ReadReferencedFiles(Problem& problem, const BlockCache& cache, unsigned jobs) {
   std::vector<LookRead> reads(m_lookSources.size());
+  // What the cache gives is taken here; only the pictures that must be
+  // decoded are shared out, among no more threads than there are of them.
+  std::vector<size_t> toDecode;
+  for (size_t i = 0; i < reads.size(); ++i) {
+    if (ReadLook(m_lookSources[i], cache, false, reads[i]) == Step::kToDecode) toDecode.push_back(i);
+  }
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
-  jobs = static_cast<unsigned>(std::min<size_t>(jobs, reads.size()));
+  jobs = static_cast<unsigned>(std::min<size_t>(jobs, toDecode.size()));
   std::atomic<size_t> next{0};
   const auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < reads.size();) ReadLook(m_lookSources[i], cache, reads[i]);
+    for (size_t i; (i = next.fetch_add(1)) < toDecode.size();) {
+      ReadLook(m_lookSources[toDecode[i]], cache, true, reads[toDecode[i]]);
+    }
   };
   std::vector<std::thread> threads;
   for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(work);

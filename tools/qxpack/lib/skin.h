@@ -77,6 +77,14 @@ struct SkinFont {
 
 // A skin folder: skin.toml and the PNG and font files it names. README.md
 // beside the tool describes skin.toml.
+// A look's PNG on its way to the look: what the cache step learnt of it,
+// kept for the decoding that follows when the cache has no block for it.
+struct LookPictureRead {
+  uint8_t digest[CQXF_MD5Block::kDigestSize] = {};
+  std::vector<uint8_t> bytes;  // when the digest had to read them
+  bool toDecode = false;
+};
+
 class Skin {
 public:
   static constexpr const char kSkinFile[] = "skin.toml";
@@ -147,11 +155,20 @@ private:
     bool twiceOk = true;
     Problem singleProblem;
     Problem twiceProblem;
+    // Where a read that stopped before decoding goes on from.
+    bool singleDone = false;
+    bool singleFromAlpha = false;  // how the 1× look's plane was taken
+    LookPictureRead singlePicture;
+    LookPictureRead twicePicture;
   };
+  enum class Step { kDone, kToDecode };
 
-  void ReadLook(const LookSource& source, const BlockCache& cache, LookRead& read) const;
-  bool ReadDoubleLook(const LookSource& source, const SkinLook& single, bool fromAlpha,
-                      const BlockCache& cache, SkinLook& look, Problem& problem) const;
+  // Without `decode`, reads only what the cache gives and stops (kToDecode)
+  // at the first PNG that must be decoded; called again with `decode`, it
+  // goes on from there.
+  Step ReadLook(const LookSource& source, const BlockCache& cache, bool decode, LookRead& read) const;
+  Step ReadSingleLook(const LookSource& source, const BlockCache& cache, bool decode, LookRead& read) const;
+  Step ReadDoubleLook(const LookSource& source, const BlockCache& cache, bool decode, LookRead& read) const;
   bool TakeLook(const LookSource& source, LookRead& read, Problem& problem);
   bool CheckPlacement(const SkinLook& look, const Place& place, Problem& problem) const;
   bool CheckNumbers(Problem& problem) const;
