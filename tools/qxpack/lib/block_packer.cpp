@@ -177,7 +177,7 @@ BlockPacker::BlockPacker(const PackageContent& content, const PackOptions& optio
   SkipWritersJobs();
   m_budget = std::max(kMemoryBudget, largest);
   unsigned threads = options.jobs;
-  if (threads == 0) {
+  if (threads == 0 && forThreads > 0) {
     // A thread costs more to start than a small block takes to pack: by
     // default each gets at least kWorkPerThread bytes to pack.
     threads = std::max(1u, std::thread::hardware_concurrency());

@@ -7,6 +7,8 @@
 
 #include "shell/path_rules.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -575,14 +577,15 @@ bool Manifest::ReadReferencedFiles(Problem& problem) {
   }
   for (size_t i = 0; i < m_files.size(); ++i) {
     DeployedFile& file = m_files[i];
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file.source, ec)) {
+    // One look tells both: the file's kind and its size.
+    struct stat info {};
+    if (stat(file.source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
       return FailSource(i, file.source.string() + ": no such file", problem);
     }
-    file.size = std::filesystem::file_size(file.source, ec);
+    file.size = static_cast<uint64_t>(info.st_size);
     // Sizes are 32-bit in the package, and the whole container must stay
     // within 32-bit signed file positions.
-    if (ec || file.size > 0x7FFFFFFFu) {
+    if (file.size > 0x7FFFFFFFu) {
       return FailSource(i, file.source.string() + ": larger than 2 GiB", problem);
     }
   }

@@ -1,6 +1,10 @@
 #include "tools/qxpack/lib/package_builder.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 #include "storage/package_schema.h"
 #include "tools/qxpack/lib/accelerator.h"
@@ -73,13 +77,16 @@ bool BuildPackageContent(const Manifest& manifest, const Skin& skin, PackageCont
   uint64_t total = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     const DeployedFile& file = files[i];
-    std::error_code ec;
-    const bool folder = std::filesystem::is_directory(file.source, ec);
-    const uint64_t size = folder ? 0 : std::filesystem::file_size(file.source, ec);
-    if (folder || ec) {
-      const std::string why = folder ? "is a folder, not a file" : "cannot open the file (" + ec.message() + ")";
+    // One look tells both: the file's kind and its size.
+    struct stat info {};
+    const bool found = stat(file.source.c_str(), &info) == 0;
+    if (!found || !S_ISREG(info.st_mode)) {
+      const std::error_code ec(found ? ENOTSUP : errno, std::generic_category());
+      const std::string why =
+          found && S_ISDIR(info.st_mode) ? "is a folder, not a file" : "cannot open the file (" + ec.message() + ")";
       return manifest.FailSource(i, file.source.string() + ": " + why, problem);
     }
+    const uint64_t size = static_cast<uint64_t>(info.st_size);
     total += size;
     if (total > kLargestPayload) {
       return manifest.FailSource(i, "the files together are larger than the " +

@@ -749,7 +749,8 @@ bool Skin::ReadReferencedFiles(Problem& problem, const BlockCache& cache, unsign
   for (size_t i = 0; i < reads.size(); ++i) {
     if (ReadLook(m_lookSources[i], cache, false, reads[i]) == Step::kToDecode) toDecode.push_back(i);
   }
-  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  // Counting the processors is itself a read of a system file.
+  if (jobs == 0 && !toDecode.empty()) jobs = std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<size_t>(jobs, toDecode.size()));
   std::atomic<size_t> next{0};
   const auto work = [&] {

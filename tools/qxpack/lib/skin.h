@@ -93,8 +93,10 @@ public:
   // cache, a picture or font met before under the same bytes and settings
   // is neither decoded nor rendered: its size, its font payload and its
   // packed block come from the cache (the looks then hold no pixels).
-  // The PNGs are decoded on `jobs` threads (0: one per processor); the skin
-  // and the first mistake reported are the same whatever the number.
+  // The PNGs the cache does not give are decoded on up to `jobs` threads (0:
+  // one per processor), never more than there are of them and none for one
+  // alone; the skin and the first mistake reported are the same whatever the
+  // number.
   bool Load(const std::filesystem::path& folder, Problem& problem, const BlockCache& cache = BlockCache(),
             unsigned jobs = 1);
 
