@@ -23,6 +23,7 @@
 #include <unordered_map>
 
 #include "storage/format.h"
+#include "tools/qxpack/lib/crc32.h"
 #include "tools/qxpack/lib/host_file.h"
 
 namespace qxpack {
@@ -190,21 +191,11 @@ void WriteInPlace(const std::filesystem::path& file, const uint8_t* data, size_t
   if (!ok || rename(temporary.c_str(), file.c_str()) != 0) unlink(temporary.c_str());
 }
 
-void AddToCheck(uLong& crc, const uint8_t* bytes, size_t size) {
-  for (size_t at = 0; at < size;) {
-    const size_t n = std::min<size_t>(size - at, 1u << 30);
-    crc = crc32(crc, bytes + at, static_cast<uInt>(n));
-    at += n;
-  }
-}
-
 // An entry's CRC, of its header up to the CRC, its meta and its block.
 uint32_t EntryCheck(const uint8_t* header, const std::vector<uint8_t>& meta, const std::vector<uint8_t>& block) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  AddToCheck(crc, header, kEntryCheckOffset);
-  AddToCheck(crc, meta.data(), meta.size());
-  AddToCheck(crc, block.data(), block.size());
-  return static_cast<uint32_t>(crc);
+  uint32_t crc = Crc32(0, header, kEntryCheckOffset);
+  crc = Crc32(crc, meta.data(), meta.size());
+  return Crc32(crc, block.data(), block.size());
 }
 
 // True when the header, meta and block are the whole entry of `key`.
