@@ -7,18 +7,38 @@
 
 CQXF_StdFile::~CQXF_StdFile() { Close(); }
 
+namespace {
+
+const struct {
+  const char* stdioMode;
+  bool canRead, canWrite;
+} kModes[] = {
+    {"rb", true, false},
+    {"wb", false, true},
+    {"r+b", true, true},
+    {"w+b", true, true},
+};
+
+}  // namespace
+
+bool CQXF_StdFile::Adopt(std::FILE* stream, int mode) {
+  Close();
+  ClearError();
+  if (!stream || mode < kModeRead || mode > kModeCreate) {
+    if (stream) std::fclose(stream);
+    SetError(qxerr::kInvalidArgument);
+    return false;
+  }
+  m_stream = stream;
+  m_canRead = kModes[mode - kModeRead].canRead;
+  m_canWrite = kModes[mode - kModeRead].canWrite;
+  m_last = Direction::kNone;
+  return true;
+}
+
 bool CQXF_StdFile::Open(const CQXF_String& path, int mode) {
   Close();
   ClearError();
-  static const struct {
-    const char* stdioMode;
-    bool canRead, canWrite;
-  } kModes[] = {
-      {"rb", true, false},
-      {"wb", false, true},
-      {"r+b", true, true},
-      {"w+b", true, true},
-  };
   if (mode < kModeRead || mode > kModeCreate) {
     SetError(qxerr::kInvalidArgument);
     return false;

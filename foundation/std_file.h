@@ -24,6 +24,10 @@ public:
 
   // Closes any open stream first, also when the new open fails.
   bool Open(const CQXF_String& path, int mode);
+  // Takes a stream opened elsewhere (over memory, say) in the directions of
+  // `mode`, as Open would have opened it; from now on the file closes it,
+  // also when this fails.
+  bool Adopt(std::FILE* stream, int mode);
   // False (code 33) when the stream's last bytes could not be written; the
   // stream is closed all the same.
   bool Close();

@@ -125,6 +125,30 @@ bool CQXF_Storage::OpenFile(const CQXF_String& path, uint16_t mode) {
     CopyError(*m_file);
     return false;
   }
+  return StartOnFile(mode);
+}
+
+bool CQXF_Storage::CreateOnStream(std::FILE* stream) {
+  ClearError();
+  if (!Close()) {
+    if (stream) std::fclose(stream);
+    return false;
+  }
+  m_mode = kCreate;
+  m_file = new CQXF_StdFile;
+  if (!m_file) {
+    if (stream) std::fclose(stream);
+    SetError(qxerr::kOutOfMemory);
+    return false;
+  }
+  if (!m_file->Adopt(stream, CQXF_StdFile::kModeCreate)) {
+    CopyError(*m_file);
+    return false;
+  }
+  return StartOnFile(kCreate);
+}
+
+bool CQXF_Storage::StartOnFile(uint16_t mode) {
   const int32_t size = m_file->GetSize();
   if (size < 0) {
     CopyError(*m_file);
@@ -229,7 +253,8 @@ bool CQXF_Storage::ReadStoredIndex(const uint8_t* image, uint32_t size) {
 bool CQXF_Storage::Close() {
   if (m_file && m_modified) {
     uint8_t digest[CQXF_MD5Block::kDigestSize];
-    const bool planKept = m_plannedDigest && m_recordCount == m_plannedRecords && m_lastId == m_plannedRecords;
+    const bool planKept = m_plannedDigest && m_feedPlannedDigest && m_recordCount == m_plannedRecords &&
+                          m_lastId == m_plannedRecords;
     if (planKept) {
       if (!SettlePlan()) return false;
     } else {
@@ -323,6 +348,7 @@ void CQXF_Storage::DropPlan() {
   delete m_plannedDigest;
   m_plannedDigest = nullptr;
   m_plannedRecords = 0;
+  m_feedPlannedDigest = true;
 }
 
 bool CQXF_Storage::FolderId(const CQXF_String& path, uint32_t& id) {
@@ -688,8 +714,10 @@ bool CQXF_Storage::AppendRecord(uint8_t kind, const CQXF_String& path, const Val
     }
     m_streamMoved = false;
     m_plannedEnd = position + headLength + (variable ? size : 0);
-    m_plannedDigest->Update(p, headLength);
-    if (variable) m_plannedDigest->Update(static_cast<const uint8_t*>(value.data), size);
+    if (m_feedPlannedDigest) {
+      m_plannedDigest->Update(p, headLength);
+      if (variable) m_plannedDigest->Update(static_cast<const uint8_t*>(value.data), size);
+    }
   } else {
     written = variable ? WriteAt(position, p, headLength) &&
                              Transferred(m_file->Write(size, value.data), size, qxerr::kFileWrite) &&

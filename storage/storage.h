@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 #include "foundation/framework.h"
 #include "foundation/mem.h"
@@ -40,12 +41,25 @@ public:
   bool VerifyDigest(const uint8_t* image, uint32_t size);
   bool OpenMemory(const uint8_t* image, uint32_t size);
   bool OpenFile(const CQXF_String& path, uint16_t mode);
+  // OpenFile with kCreate on a stream the caller opened instead of a file
+  // named by a path (one over memory, say): empty, readable, writable and
+  // seekable. The storage closes it at Close, and on a failed open.
+  bool CreateOnStream(std::FILE* stream);
   // For a container just created, about to receive exactly `records` new
   // records and nothing else (no value rewritten, nothing deleted): the
   // digest is then computed as the records are written, not by reading the
   // file back at Close. Whatever happens instead, Close reads the file back,
   // so the container is the same either way.
   bool PlanAppends(uint32_t records);
+  // While a plan holds, its digest, for a writer that knows the state the
+  // digest reaches over the records it is about to append (because an
+  // earlier container began with the same records): with feeding off, the
+  // records appended are written but not digested, and the writer sets the
+  // state it knows before it turns feeding on again. A plan that ends with
+  // feeding off is not trusted: Close then reads the file back. Null
+  // without a plan.
+  CQXF_MD5Block* GetPlannedDigest() { return m_plannedDigest; }
+  void FeedPlannedDigest(bool feed) { m_feedPlannedDigest = feed; }
   // Commits a modified file (magic and digest), then forgets everything. On a
   // failed commit (the digest not written, or not flushed to the file) the
   // file stays open and the answer is false; a file whose close fails is
@@ -108,6 +122,8 @@ private:
   // A transfer of fewer bytes than asked fails with shortCode.
   bool Transferred(int32_t done, uint32_t size, uint16_t shortCode);
   bool ReadWholeFile(CQXF_Mem& image);
+  // The rest of OpenFile, once m_file is open in the given mode.
+  bool StartOnFile(uint16_t mode);
   // The MD5 of the file's bytes [24, end), read in pieces.
   bool DigestFile(uint8_t digest[16]);
   bool BuildIndexFromImage(const uint8_t* image, uint32_t size);
@@ -142,6 +158,7 @@ private:
   // null when there is no plan or it no longer holds.
   CQXF_MD5Block* m_plannedDigest = nullptr;
   uint32_t m_plannedRecords = 0;
+  bool m_feedPlannedDigest = true;
   // While a plan holds, records are written one after the other where the
   // file stands, without the tail magic and the counters, which are written
   // once when the plan ends (kept at Close or dropped): no seek, no read

@@ -131,11 +131,11 @@ TEST(ProgramKind, OnlyA32BitGuiProgramIsOne) {
   }
 }
 
-// Written from a file while the program is written, the setup program is
-// the one made in memory: stubs whose resources are rebuilt in place or
-// appended, with an overlay, with a version resource after the package, and
-// packages of even and odd sizes.
-TEST(PeImage, APackageStreamedFromItsFileGivesTheSameProgram) {
+// Written from a file while the program is written, or from memory in one
+// pass, the setup program is the one made in memory: stubs whose resources
+// are rebuilt in place or appended, with an overlay, with a version
+// resource after the package, and packages of even and odd sizes.
+TEST(PeImage, APackageStreamedFromItsFileOrFromMemoryGivesTheSameProgram) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                        ("qx-pe-stream-" + std::to_string(static_cast<long>(getpid())));
   std::filesystem::create_directories(folder);
@@ -162,11 +162,18 @@ TEST(PeImage, APackageStreamedFromItsFileGivesTheSameProgram) {
           std::ofstream f(packageFile, std::ios::binary);
           f.write(reinterpret_cast<const char*>(package.data()), static_cast<std::streamsize>(package.size()));
         }
+        const auto read = [](const std::filesystem::path& file) {
+          std::ifstream f(file, std::ios::binary);
+          return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        };
+        const std::vector<uint8_t> expected = Embed(stub, package, options);
         std::string error;
         ASSERT_TRUE(qxpe::EmbedPackageFile(stub, packageFile.string(), options, programFile.string(), &error)) << error;
-        std::ifstream f(programFile, std::ios::binary);
-        const std::vector<uint8_t> streamed((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(streamed, Embed(stub, package, options)) << trailing << " " << size << " " << version;
+        EXPECT_EQ(read(programFile), expected) << "file " << trailing << " " << size << " " << version;
+        std::filesystem::remove(programFile);
+        ASSERT_TRUE(qxpe::EmbedPackageBytes(stub, package.data(), package.size(), options, programFile.string(),
+                                            &error)) << error;
+        EXPECT_EQ(read(programFile), expected) << "memory " << trailing << " " << size << " " << version;
       }
     }
   }
@@ -174,6 +181,10 @@ TEST(PeImage, APackageStreamedFromItsFileGivesTheSameProgram) {
   EXPECT_FALSE(qxpe::EmbedPackageFile(pefixture::Make(), (folder / "none.qxs").string(), {},
                                       (folder / "x.exe").string(), &error));
   EXPECT_NE(error.find("cannot read the package"), std::string::npos) << error;
+  const uint8_t byte = 0;
+  EXPECT_FALSE(qxpe::EmbedPackageBytes(pefixture::Make(), &byte, 0, {}, (folder / "x.exe").string(), &error));
+  EXPECT_FALSE(qxpe::EmbedPackageBytes(Bytes("not a program"), &byte, 1, {}, (folder / "x.exe").string(), &error));
+  EXPECT_FALSE(std::filesystem::exists(folder / "x.exe"));
   std::filesystem::remove_all(folder);
 }
 

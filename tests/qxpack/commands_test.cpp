@@ -476,6 +476,44 @@ TEST_F(CommandsTest, ASetupProgramIsReadAsItsPackage) {
 
 // Each mistake names where the value came from: the command line or the
 // manifest's key.
+// Made in memory or in a temporary file, with the cache cold, warm or off,
+// the setup program is the same, and no temporary file is left.
+TEST_F(CommandsTest, ASetupProgramIsTheSameWhereverItsPackageWasMade) {
+  const std::vector<uint8_t> stubBytes = pefixture::Make();
+  const std::filesystem::path stub = dir.Path() / "stub.exe";
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(stub, stubBytes.data(), stubBytes.size(), error));
+  PackOptions cached;
+  cached.cache = BlockCache(dir.Path() / "cache");
+  const struct {
+    const char* what;
+    PackOptions pack;
+    uint64_t largestInMemory;
+  } cases[] = {
+      {"in memory, no cache", {}, kLargestPackageInMemory},
+      {"in a file, no cache", {}, 0},
+      {"in memory, cold", cached, kLargestPackageInMemory},
+      {"in memory, warm", cached, kLargestPackageInMemory},
+      {"in a file, warm", cached, 0},
+      {"in memory, after the file", cached, kLargestPackageInMemory},
+  };
+  std::vector<uint8_t> first;
+  for (const auto& c : cases) {
+    const std::filesystem::path folder = dir.Path() / "out";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(RunBuild(test::DataDir() / "manifest.toml", folder / "setup.exe", out, err, stub, {}, c.pack,
+                       c.largestInMemory), 0) << c.what << err.str();
+    std::vector<uint8_t> setup;
+    ASSERT_TRUE(ReadWholeFile(folder / "setup.exe", setup, error));
+    if (first.empty()) first = setup;
+    EXPECT_EQ(setup, first) << c.what;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << c.what;
+  }
+  std::ostringstream messages;
+  EXPECT_EQ(RunVerify(dir.Path() / "out" / "setup.exe", out, messages), 0) << messages.str();
+}
+
 TEST_F(CommandsTest, TheUninstallerMustBeA32BitWindowsGuiProgram) {
   std::vector<uint8_t> console = pefixture::Make();
   pefixture::Put16(console, pefixture::kOpt + 68, 3);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "foundation/mem.h"
 #include "foundation/string.h"
 #include "platform/platform.h"
@@ -139,6 +141,29 @@ TEST_F(PackageFileTest, AFailedWriteLeavesNothingAndKeepsAnOlderPackage) {
   EXPECT_EQ(entries, 1u);  // no temporary file left beside it
 
   EXPECT_FALSE(WritePackageFile(content, dir.Path() / "no" / "such" / "folder.qxs", error));
+}
+
+// No package is larger than its bound, whatever deflate makes of its
+// payloads: random bytes grow when packed.
+TEST_F(PackageFileTest, NoPackageExceedsItsSizeBound) {
+  std::mt19937 rng(9);
+  std::vector<uint8_t> noise(300000);
+  for (uint8_t& b : noise) b = static_cast<uint8_t>(rng());
+  const std::filesystem::path noiseFile = dir.Path() / "noise.bin";
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(noiseFile, noise.data(), noise.size(), error));
+  PackageContent content;
+  content.AddBlock("A>noise", noise, true);
+  content.AddFileBlock("A>file", noiseFile, noise.size());
+  content.AddBlock("A>empty", {}, true);
+  content.AddBlock("A>raw", {1, 2, 3}, false);
+  content.AddBlock("B>text", std::vector<uint8_t>(100000, 'a'), true);
+  content.AddString("B>words", "some words");
+  content.AddNumber("B>n", ValueKind::kByte, 1);
+  std::vector<uint8_t> package;
+  ASSERT_TRUE(WritePackageBytes(content, PackOptions{}, package, error)) << error;
+  EXPECT_GT(package.size(), 2 * noise.size());
+  EXPECT_LE(package.size(), PackageSizeBound(content));
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 
+#include "tools/qxpack/lib/manifest.h"
+#include "tools/qxpack/lib/package_builder.h"
 #include "tools/qxpack/lib/png_file.h"
+#include "tools/qxpack/lib/skin.h"
 
 namespace qxpack::test {
 
@@ -12,6 +15,16 @@ std::filesystem::path DataDir() { return QXPACK_TEST_DATA; }
 
 std::filesystem::path FontFile(const std::string& name) {
   return std::filesystem::path(QXPACK_FONT_DIR) / name;
+}
+
+bool FixtureContent(PackageContent& content, std::string& error) {
+  Manifest manifest;
+  Skin skin;
+  Problem problem;
+  const bool built = manifest.Load(DataDir() / "manifest.toml", problem) && skin.Load(manifest.SkinFolder(), problem) &&
+                     BuildPackageContent(manifest, skin, content, problem);
+  if (!built) error = problem.Format();
+  return built;
 }
 
 TempDir::TempDir() {

@@ -2,11 +2,16 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/qxpack/lib/package_content.h"
+
 namespace qxpack::test {
 
 // The committed fixtures: a small skin, a manifest and its files.
 std::filesystem::path DataDir();
 std::filesystem::path FontFile(const std::string& name);
+// The package content of the committed manifest, its skin read without a
+// cache; false with the problem in `error`.
+bool FixtureContent(PackageContent& content, std::string& error);
 
 // A fresh empty folder below the system's temporary folder, removed when the
 // object goes.

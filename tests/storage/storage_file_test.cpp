@@ -10,6 +10,7 @@
 
 #include "container_builder.h"
 #include "storage/format.h"
+#include "storage/md5_block.h"
 #include "storage/storage.h"
 #include "storage/zip_block.h"
 #include "temp_folder.h"
@@ -408,6 +409,13 @@ TEST_F(StorageFile, APlannedDigestGivesTheSameFileAsOneReadBack) {
          ASSERT_TRUE(s.SetDWord("C>m", 2));
          ASSERT_TRUE(s.SetDWord("A>B>o", 3));
        }},
+      // Records appended without feeding the digest, and no state set for
+      // them: the plan is not trusted, and the file is read back.
+      {"the digest not fed to the end", 4,
+       [&](CQXF_Storage& s) {
+         s.FeedPlannedDigest(false);
+         fourRecords(s);
+       }},
       {"a value is no parent", 2,
        [&](CQXF_Storage& s) {
          ASSERT_TRUE(s.SetDWord("v", 1));
@@ -447,10 +455,56 @@ TEST_F(StorageFile, APlannedDigestGivesTheSameFileAsOneReadBack) {
     CQXF_Storage check;
     EXPECT_FALSE(check.VerifyDigest(file.data(), static_cast<uint32_t>(file.size())));
   }
+  // Records not fed, then the state the digest would have reached over
+  // them: the digest is the same.
+  {
+    CQXF_Storage fed, resumed;
+    Create(fed, "fed.conf");
+    Create(resumed, "resumed.conf");
+    ASSERT_TRUE(fed.PlanAppends(4));
+    ASSERT_TRUE(resumed.PlanAppends(4));
+    ASSERT_TRUE(fed.CreateFolder("A") && fed.SetDWord("A>n", 7));
+    const CQXF_MD5Block::State after = fed.GetPlannedDigest()->GetState();
+    resumed.FeedPlannedDigest(false);
+    ASSERT_TRUE(resumed.CreateFolder("A") && resumed.SetDWord("A>n", 7));
+    resumed.GetPlannedDigest()->SetState(after);
+    resumed.FeedPlannedDigest(true);
+    for (CQXF_Storage* s : {&fed, &resumed}) {
+      ASSERT_TRUE(s->SetBlock("A>block", reinterpret_cast<const uint8_t*>(big.data()), static_cast<uint32_t>(big.size())));
+      ASSERT_TRUE(s->SetString("A>text", "words"));
+      ASSERT_TRUE(s->Close());
+    }
+    EXPECT_EQ(Get("resumed.conf"), Get("fed.conf"));
+    const Bytes file = Get("resumed.conf");
+    CQXF_Storage check;
+    EXPECT_TRUE(check.VerifyDigest(file.data(), static_cast<uint32_t>(file.size())));
+  }
   CQXF_Storage used;
   Create(used, "used.conf");
   ASSERT_TRUE(used.SetDWord("x", 1));
   EXPECT_FALSE(used.PlanAppends(3));  // only a container that holds nothing yet
+  EXPECT_EQ(used.GetPlannedDigest(), nullptr);
+}
+
+// A container created on a stream the caller opened is the one created on a
+// file by its name; a stream that is none fails the open.
+TEST_F(StorageFile, ACreatedStreamHoldsTheContainerOfACreatedFile) {
+  CQXF_Storage named, given;
+  Create(named, "named.conf");
+  std::FILE* stream = std::fopen(Path("given.conf").GetBuffer(), "w+b");
+  ASSERT_NE(stream, nullptr);
+  ASSERT_TRUE(given.CreateOnStream(stream)) << given.GetError();
+  for (CQXF_Storage* s : {&named, &given}) {
+    ASSERT_TRUE(s->PlanAppends(3));
+    ASSERT_TRUE(s->CreateFolder("A"));
+    ASSERT_TRUE(s->SetString("A>text", "words"));
+    ASSERT_TRUE(s->SetDWord("n", 5));
+    ASSERT_TRUE(s->Close());
+  }
+  EXPECT_EQ(Get("given.conf"), Get("named.conf"));
+  CQXF_Storage none;
+  EXPECT_FALSE(none.CreateOnStream(nullptr));
+  EXPECT_FALSE(none.SetDWord("n", 1));
 }
 
 // The indexed variant: the file carries a packed list of (path, offset) that

@@ -26,6 +26,14 @@ bool Prepare(PeImage& image, const std::vector<uint8_t>& stub, const EmbedOption
   return true;
 }
 
+// The stub laid out around a package of `size` bytes.
+bool LayOut(const std::vector<uint8_t>& stub, size_t size, const EmbedOptions& options, ImageParts* parts,
+            std::string* error) {
+  PeImage image;
+  const auto external = [size](ResourceData& data) { data.externalSize = static_cast<uint32_t>(size); };
+  return Prepare(image, stub, options, external, error) && image.SaveParts(parts, error);
+}
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -57,10 +65,8 @@ bool EmbedPackageFile(const std::vector<uint8_t>& stub, const std::string& packa
     *error = packageFile + ": cannot read the package";
     return false;
   }
-  PeImage image;
   ImageParts parts;
-  const auto external = [size](ResourceData& data) { data.externalSize = static_cast<uint32_t>(size); };
-  if (!Prepare(image, stub, options, external, error) || !image.SaveParts(&parts, error)) return false;
+  if (!LayOut(stub, static_cast<size_t>(size), options, &parts, error)) return false;
   File out(std::fopen(output.c_str(), "wb"));
   if (!out) {
     *error = output + ": cannot create the file";
@@ -68,14 +74,16 @@ bool EmbedPackageFile(const std::vector<uint8_t>& stub, const std::string& packa
   }
   PeChecksum sum(parts.checksumOffset);
   bool written = WritePart(out.get(), parts.head.data(), parts.head.size(), sum);
-  std::vector<uint8_t> piece(1u << 20);
+  // Filled by fread as it goes: a buffer zeroed first would be written twice.
+  const size_t pieceSize = std::min<size_t>(parts.externalSize, size_t{1} << 20);
+  const std::unique_ptr<uint8_t[]> piece(new uint8_t[pieceSize]);
   for (uint32_t left = parts.externalSize; written && left > 0;) {
-    const size_t n = std::min<size_t>(left, piece.size());
-    if (std::fread(piece.data(), 1, n, package.get()) != n) {
+    const size_t n = std::min<size_t>(left, pieceSize);
+    if (std::fread(piece.get(), 1, n, package.get()) != n) {
       *error = packageFile + ": cannot read the package";
       return false;
     }
-    written = WritePart(out.get(), piece.data(), n, sum);
+    written = WritePart(out.get(), piece.get(), n, sum);
     left -= static_cast<uint32_t>(n);
   }
   written = written && WritePart(out.get(), parts.tail.data(), parts.tail.size(), sum);
@@ -84,6 +92,39 @@ bool EmbedPackageFile(const std::vector<uint8_t>& stub, const std::string& packa
   for (int i = 0; i < 4; ++i) checksum[i] = static_cast<uint8_t>(value >> (8 * i));
   written = written && std::fseek(out.get(), static_cast<long>(parts.checksumOffset), SEEK_SET) == 0 &&
             std::fwrite(checksum, 1, 4, out.get()) == 4;
+  if (std::fclose(out.release()) != 0 || !written) {
+    *error = output + ": cannot write the file";
+    return false;
+  }
+  return true;
+}
+
+bool EmbedPackageBytes(const std::vector<uint8_t>& stub, const uint8_t* package, size_t size,
+                       const EmbedOptions& options, const std::string& output, std::string* error) {
+  if (size == 0 || size > 0x7FFFFFFFu) {
+    *error = "the package is empty or larger than 2 GiB";
+    return false;
+  }
+  ImageParts parts;
+  if (!LayOut(stub, size, options, &parts, error)) return false;
+  if (parts.head.size() < uint64_t{parts.checksumOffset} + 4) {
+    *error = "the stub's headers are not where its checksum is";
+    return false;
+  }
+  PeChecksum sum(parts.checksumOffset);
+  sum.Add(parts.head.data(), parts.head.size());
+  sum.Add(package, size);
+  sum.Add(parts.tail.data(), parts.tail.size());
+  const uint32_t value = sum.Finish();
+  for (int i = 0; i < 4; ++i) parts.head[parts.checksumOffset + i] = static_cast<uint8_t>(value >> (8 * i));
+  File out(std::fopen(output.c_str(), "wb"));
+  if (!out) {
+    *error = output + ": cannot create the file";
+    return false;
+  }
+  const auto write = [&out](const uint8_t* data, size_t n) { return n == 0 || std::fwrite(data, 1, n, out.get()) == n; };
+  const bool written =
+      write(parts.head.data(), parts.head.size()) && write(package, size) && write(parts.tail.data(), parts.tail.size());
   if (std::fclose(out.release()) != 0 || !written) {
     *error = output + ": cannot write the file";
     return false;

@@ -30,6 +30,11 @@ bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& 
 bool EmbedPackageFile(const std::vector<uint8_t>& stub, const std::string& packageFile, const EmbedOptions& options,
                       const std::string& output, std::string* error);
 
+// EmbedPackageFile for a package in memory: the program is written to
+// `output` in one pass, head, package and tail, its checksum computed first.
+bool EmbedPackageBytes(const std::vector<uint8_t>& stub, const uint8_t* package, size_t size,
+                       const EmbedOptions& options, const std::string& output, std::string* error);
+
 // The package embedded in a setup program, or false when it carries none.
 bool FindPackage(const std::vector<uint8_t>& exe, std::vector<uint8_t>* package, std::string* error);
 

@@ -39,9 +39,15 @@ bool LoadManifest(const std::filesystem::path& file, Manifest& manifest, std::os
   return false;
 }
 
-// Embeds and writes under a temporary name, renamed when complete. The
-// package is read from its file while the program is written.
-int WriteSetupProgram(const std::filesystem::path& stubFile, const std::filesystem::path& packageFile,
+// Where a setup program's package comes from: its bytes in memory, or a
+// file read in pieces as the program is written.
+struct PackageInput {
+  const std::vector<uint8_t>* bytes = nullptr;
+  std::filesystem::path file;
+};
+
+// Embeds and writes under a temporary name, renamed when complete.
+int WriteSetupProgram(const std::filesystem::path& stubFile, const PackageInput& package,
                       const qxpe::EmbedOptions& options, const std::filesystem::path& output,
                       std::ostream& out, std::ostream& err) {
   std::vector<uint8_t> stub;
@@ -56,7 +62,11 @@ int WriteSetupProgram(const std::filesystem::path& stubFile, const std::filesyst
   }
   const std::filesystem::path temporary = TemporaryNameFor(output);
   std::error_code ec;
-  if (!qxpe::EmbedPackageFile(stub, packageFile.string(), options, temporary.string(), &error)) {
+  const bool embedded =
+      package.bytes ? qxpe::EmbedPackageBytes(stub, package.bytes->data(), package.bytes->size(), options,
+                                              temporary.string(), &error)
+                    : qxpe::EmbedPackageFile(stub, package.file.string(), options, temporary.string(), &error);
+  if (!embedded) {
     std::filesystem::remove(temporary, ec);
     err << "qxpack: " << stubFile.string() << ": " << error << "\n";
     return 1;
@@ -67,8 +77,9 @@ int WriteSetupProgram(const std::filesystem::path& stubFile, const std::filesyst
     err << "qxpack: " << output.string() << ": cannot be written\n";
     return 1;
   }
+  const uintmax_t packageSize = package.bytes ? package.bytes->size() : std::filesystem::file_size(package.file, ec);
   out << output.string() << ": setup program, " << std::filesystem::file_size(output, ec) << " bytes, package of "
-      << std::filesystem::file_size(packageFile, ec) << " bytes\n";
+      << packageSize << " bytes\n";
   return 0;
 }
 
@@ -76,7 +87,7 @@ int WriteSetupProgram(const std::filesystem::path& stubFile, const std::filesyst
 
 int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::path& output,
              std::ostream& out, std::ostream& err, const std::filesystem::path& stub,
-             const std::filesystem::path& uninstaller, const PackOptions& pack) {
+             const std::filesystem::path& uninstaller, const PackOptions& pack, uint64_t largestInMemory) {
   std::string error;
   if (!OutputFolderExists(output, error)) {
     err << "qxpack: " << output.string() << ": " << error << "\n";
@@ -97,7 +108,18 @@ int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::p
     err << "qxpack: " << problem.Format() << "\n";
     return 1;
   }
-  // A setup program gets the package from a temporary file beside it.
+  if (!stub.empty() && PackageSizeBound(content) <= largestInMemory) {
+    std::vector<uint8_t> package;
+    const bool packed = WritePackageBytes(content, pack, package, error);
+    pack.cache.SaveFileDigests();
+    if (!packed) {
+      err << "qxpack: " << output.string() << ": " << error << "\n";
+      return 1;
+    }
+    return WriteSetupProgram(stub, PackageInput{&package, {}}, StubOptions(manifest, output), output, out, err);
+  }
+  // A large package is written to a temporary file beside the setup program
+  // and read from it in pieces, so that it is never held whole.
   const std::filesystem::path packageFile = stub.empty() ? output : TemporaryNameFor(output.string() + ".qxs");
   const bool packed = WritePackageFile(content, packageFile, pack, error);
   pack.cache.SaveFileDigests();
@@ -110,7 +132,8 @@ int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::p
         << manifest.Files().size() << " files\n";
     return 0;
   }
-  const int written = WriteSetupProgram(stub, packageFile, StubOptions(manifest, output), output, out, err);
+  const int written =
+      WriteSetupProgram(stub, PackageInput{nullptr, packageFile}, StubOptions(manifest, output), output, out, err);
   std::filesystem::remove(packageFile, ec);
   return written;
 }
@@ -143,18 +166,7 @@ int RunEmbed(const std::filesystem::path& stub, const std::filesystem::path& pac
     if (!LoadManifest(manifestFile, manifest, err)) return 1;
     options = StubOptions(manifest, output);
   }
-  if (!inSetup) return WriteSetupProgram(stub, packageFile, options, output, out, err);
-  // The package of another setup program gets a file of its own to be read from.
-  const std::filesystem::path own = TemporaryNameFor(output.string() + ".qxs");
-  if (!OutputFolderExists(output, error) || !WriteWholeFile(own, package.data(), package.size(), error)) {
-    std::filesystem::remove(own, ec);
-    err << "qxpack: " << output.string() << ": " << error << "\n";
-    return 1;
-  }
-  package.clear();
-  const int written = WriteSetupProgram(stub, own, options, output, out, err);
-  std::filesystem::remove(own, ec);
-  return written;
+  return WriteSetupProgram(stub, PackageInput{&package, {}}, options, output, out, err);
 }
 
 int RunSkinSheet(const std::filesystem::path& skinFolder, const std::filesystem::path& output,

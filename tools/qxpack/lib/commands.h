@@ -1,9 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
 
 #include "tools/qxpack/lib/block_packer.h"
+#include "tools/qxpack/lib/package_file.h"
 
 // The commands of qxpack, callable from tests. Each answers the process exit
 // code: 0 on success, 1 when the input is wrong or a check fails. Results go
@@ -15,10 +17,13 @@ namespace qxpack {
 // An uninstaller program given here is deployed as "QXUninstall.exe" in the
 // destination folder, in place of the manifest's "[setup] uninstaller".
 // The blocks are packed as `pack` says (threads, cache); the package is the
-// same byte for byte whatever it says.
+// same byte for byte whatever it says. A setup program's package is made in
+// memory when it cannot be larger than `largestInMemory`, else in a
+// temporary file; the program is the same byte for byte either way.
 int RunBuild(const std::filesystem::path& manifest, const std::filesystem::path& output,
              std::ostream& out, std::ostream& err, const std::filesystem::path& stub = {},
-             const std::filesystem::path& uninstaller = {}, const PackOptions& pack = {});
+             const std::filesystem::path& uninstaller = {}, const PackOptions& pack = {},
+             uint64_t largestInMemory = kLargestPackageInMemory);
 // Writes the package into a copy of the stub as the resource "QXS4". With a
 // manifest its version resource and icon replace the stub's; without one
 // the stub's own stay. The package must verify.

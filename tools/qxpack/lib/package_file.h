@@ -1,11 +1,21 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tools/qxpack/lib/block_packer.h"
 #include "tools/qxpack/lib/package_content.h"
 
 namespace qxpack {
+
+// A setup program's package is made in memory and embedded from there when
+// it cannot be larger than this, else written to a file and read back in
+// pieces. The package is then held whole beside the blocks packed ahead of
+// the writer, and what it adds to the builder's peak memory stays well
+// inside the 64 MB that peak may exceed twice the largest file by; larger
+// packages take long enough to pack that the file's round trip is lost in it.
+inline constexpr uint64_t kLargestPackageInMemory = uint64_t{16} << 20;
 
 // Writes the content as a plain container file through the storage object
 // and commits it (magic and digest). The container is written under a
@@ -17,5 +27,13 @@ bool WritePackageFile(const PackageContent& content, const std::filesystem::path
                       const PackOptions& options, std::string& error);
 bool WritePackageFile(const PackageContent& content, const std::filesystem::path& output,
                       std::string& error);
+// WritePackageFile into memory: the same bytes, with no file written. The
+// package is held whole, so this is for packages far smaller than memory.
+bool WritePackageBytes(const PackageContent& content, const PackOptions& options, std::vector<uint8_t>& package,
+                       std::string& error);
+
+// A size the content's package cannot exceed: its blocks not yet packed
+// counted at the most deflate can make of their payloads.
+uint64_t PackageSizeBound(const PackageContent& content);
 
 }  // namespace qxpack
