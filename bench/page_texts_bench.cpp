@@ -75,7 +75,7 @@ struct LoadedFont {
   std::vector<std::pair<uint32_t, std::unique_ptr<CQXF_Font>>> scaled;
 };
 
-std::unique_ptr<CQXF_Font> LoadFont(const std::vector<uint8_t>& payload) {
+std::unique_ptr<CQXF_Font> LoadFont(const qxpack::SharedBytes& payload) {
   auto font = std::make_unique<CQXF_Font>();
   if (!font->LoadFromMemory(payload.data(), static_cast<uint32_t>(payload.size()))) std::exit(1);
   return font;

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!qxpack::WriteWholeFile(target, data + 1, size - 1, error)) return 0;
   const qxpack::BlockCache cache(Folder());
   cache.UseFileDigestsOf(manifest);
-  std::vector<uint8_t> meta, block;
+  qxpack::SharedBytes meta, block;
   for (const qxpack::CacheKey& key : keys) cache.Find(key, meta, block);
   cache.SaveFileDigests();
   return 0;

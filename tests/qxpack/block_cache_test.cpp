@@ -54,10 +54,10 @@ TEST(BlockCache, AnEntryComesBackWholeAndADamagedOneIsNotUsed) {
   const Bytes meta = {1, 2, 3, 4, 5, 6, 7, 8};
   Bytes block(5000);
   for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7);
-  Bytes foundMeta, foundBlock;
+  SharedBytes foundMeta, foundBlock;
   EXPECT_FALSE(cache.Find(key, foundMeta, foundBlock));
   cache.Keep(key, meta, block);
-  cache.Keep(other, {}, {9});
+  cache.Keep(other, {}, Bytes{9});
   ASSERT_TRUE(cache.Find(key, foundMeta, foundBlock));
   EXPECT_EQ(foundMeta, meta);
   EXPECT_EQ(foundBlock, block);
@@ -109,7 +109,7 @@ protected:
     const BlockCache cache(dir.Path() / "cache");
     cache.UseFileDigestsOf(manifest);
     for (const Entry* entry : entries) {
-      Bytes meta, block;
+      SharedBytes meta, block;
       if (cache.Find(entry->key, meta, block)) {
         EXPECT_EQ(meta, entry->meta);
         EXPECT_EQ(block, entry->block);
@@ -154,6 +154,9 @@ TEST_F(BundleTest, ItHoldsWhatTheLastBuildUsedAndIsRewrittenOnlyWhenItLacksOne) 
   // The entry files stay the store: one the bundle no longer holds is still found.
   EXPECT_EQ(Build({&b}), 0u);
   EXPECT_EQ(Build({&b}), 1u);
+  // Asked for more often than the bundle holds it, after what it gave is gone.
+  EXPECT_EQ(Build({&b, &b}), 1u);
+  EXPECT_EQ(Build({&b, &b}), 2u);
 }
 
 // A bundle spoilt in any way is noticed: what it cannot give comes from the
@@ -212,11 +215,35 @@ TEST_F(BundleTest, ADamagedBundleIsNotUsedAndIsRepaired) {
     Bytes file = Read(cache.EntryFile(entry->key));
     file[file.size() - 10] ^= 0x08;
     ASSERT_TRUE(WriteWholeFile(cache.EntryFile(entry->key), file.data(), file.size(), error)) << error;
-    Bytes meta, block;
+    SharedBytes meta, block;
     if (!cache.Find(entry->key, meta, block)) ++lost;
     else EXPECT_EQ(block, entry->block);
   }
   EXPECT_EQ(lost, 1u);
+}
+
+// What a bundle gave lies in its mapped file: it stays as it was found after
+// the cache is gone and another build has renamed a new bundle over it or
+// the file has been removed, and the bundle that replaced it is read anew.
+TEST_F(BundleTest, WhatTheBundleGaveStaysWholeWhenTheBundleIsReplaced) {
+  ASSERT_EQ(Build({&a, &c}), 0u);
+  SharedBytes meta, block;
+  {
+    const BlockCache cache(dir.Path() / "cache");
+    cache.UseFileDigestsOf(manifest);
+    ASSERT_TRUE(cache.Find(c.key, meta, block));
+    EXPECT_EQ(cache.FoundInBundle(), 1u);
+  }
+  const ino_t mapped = Inode(Bundle());
+  EXPECT_EQ(Build({&b, &c}), 1u);
+  ASSERT_NE(Inode(Bundle()), mapped);
+  EXPECT_EQ(block, c.block);
+  EXPECT_EQ(meta, c.meta);
+  EXPECT_EQ(Build({&b, &c}), 2u);
+  std::filesystem::remove(Bundle());
+  EXPECT_EQ(block, c.block);
+  EXPECT_EQ(Build({&b, &c}), 0u);
+  EXPECT_EQ(Build({&b, &c}), 2u);
 }
 
 // Builds of one manifest at once, each with entries of its own and one in

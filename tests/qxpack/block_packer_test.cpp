@@ -144,7 +144,7 @@ protected:
   }
   // Takes every packed block as a writer would.
   void TakeAll(BlockPacker& packer) {
-    Bytes block;
+    SharedBytes block;
     std::string error;
     for (size_t i = 0; i < content.Values().size(); ++i) {
       const PackageValue& v = content.Values()[i];
@@ -281,7 +281,7 @@ protected:
     Problem problem;
     ASSERT_TRUE(manifest.Load(dir.Path() / "data/manifest.toml", problem)) << problem.Format();
     expected = Build(BlockCache(), "plain.qxs");
-    for (const SkinFont& font : skin.Fonts()) plainFonts.push_back(font.payload);
+    for (const SkinFont& font : skin.Fonts()) plainFonts.push_back(font.payload.ToVector());
   }
   void TearDown() override { qxp::SetSystem(nullptr); }
 
@@ -304,7 +304,7 @@ protected:
     lastThreads = threadsStarted - threadsBefore;
     if (cache.Enabled() && countPacked) {
       BlockPacker packer(content, options);
-      Bytes block;
+      SharedBytes block;
       for (size_t i = 0; i < content.Values().size(); ++i) {
         const PackageValue& v = content.Values()[i];
         if (v.kind == ValueKind::kBlock && v.packed && v.cached.block.empty()) {

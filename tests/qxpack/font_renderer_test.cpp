@@ -137,7 +137,8 @@ TEST(FontRenderer, Failures) {
 TEST(FontRenderer, TheCacheGivesTheRenderedFont) {
   test::TempDir dir;
   const FontRequest desc{test::FontFile("DejaVuSans.ttf"), 12, 32, 126};
-  std::vector<uint8_t> expected, payload;
+  std::vector<uint8_t> expected;
+  SharedBytes payload;
   std::string error;
   ASSERT_TRUE(RenderBitmapFont(desc, expected, error)) << error;
   for (const bool needPayload : {false, true}) {

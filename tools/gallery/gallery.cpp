@@ -270,7 +270,7 @@ qxpack::RgbaImage Capture(qxsim::SimGui& gui, CQXF_Window& window, const QXRect&
 
 std::unique_ptr<CQXF_Font> LabelFont(const qxpack::Skin& skin) {
   if (skin.Fonts().empty()) return nullptr;
-  const std::vector<uint8_t>& payload = skin.Fonts().front().payload;
+  const qxpack::SharedBytes& payload = skin.Fonts().front().payload;
   auto font = std::make_unique<CQXF_Font>();
   if (!font->LoadFromMemory(payload.data(), uint32_t(payload.size()))) return nullptr;
   return font;

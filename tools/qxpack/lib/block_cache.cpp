@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <link.h>
 #include <png.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <span>
 #include <unordered_map>
 
 #include "storage/format.h"
@@ -59,12 +61,11 @@ constexpr size_t kEntryHeaderSize = 36;
 //  12+8n  the n entries back to back, each laid out as an entry file, in the
 //         order of their keys (two builds of the same files write the same
 //         bundle)
-// The sizes ahead of the entries let a reader put every meta and block
-// straight into a buffer of its own, all with one scattered read, rather
-// than into one large buffer to be copied from: a rebuild's entries are
-// megabytes, and every page of a buffer costs a fault. Each entry keeps its
-// own CRC, so that one damaged entry costs only itself: it is read from its
-// own file instead.
+// The sizes ahead of the entries tell where each lies before any is looked
+// at: a rebuild maps the bundle and hands its metas and blocks out where
+// they lie, without copying megabytes into fresh memory whose every page
+// costs a fault. Each entry keeps its own CRC, so that one damaged entry
+// costs only itself: it is read from its own file instead.
 constexpr char kBundleMagic[] = "QXPKBUN2";
 constexpr size_t kBundleMagicSize = 8;
 constexpr size_t kBundleCountOffset = 8;
@@ -193,14 +194,14 @@ void WriteInPlace(const std::filesystem::path& file, const uint8_t* data, size_t
 }
 
 // An entry's CRC, of its header up to the CRC, its meta and its block.
-uint32_t EntryCheck(const uint8_t* header, const std::vector<uint8_t>& meta, const std::vector<uint8_t>& block) {
+uint32_t EntryCheck(const uint8_t* header, std::span<const uint8_t> meta, std::span<const uint8_t> block) {
   uint32_t crc = Crc32(0, header, kEntryCheckOffset);
   crc = Crc32(crc, meta.data(), meta.size());
   return Crc32(crc, block.data(), block.size());
 }
 
 // True when the header, meta and block are the whole entry of `key`.
-bool EntryHolds(const uint8_t* header, const std::vector<uint8_t>& meta, const std::vector<uint8_t>& block,
+bool EntryHolds(const uint8_t* header, std::span<const uint8_t> meta, std::span<const uint8_t> block,
                 const CacheKey& key) {
   return std::memcmp(header, kEntryMagic, kEntryMagicSize) == 0 &&
          std::memcmp(header + kEntryKeyOffset, key.digest, kDigestSize) == 0 &&
@@ -209,19 +210,19 @@ bool EntryHolds(const uint8_t* header, const std::vector<uint8_t>& meta, const s
          EntryCheck(header, meta, block) == qxfmt::GetU32(header + kEntryCheckOffset);
 }
 
-// An entry file's bytes split into its meta and block, when they are the whole entry of `key`.
-bool TakeEntry(const std::vector<uint8_t>& entry, const CacheKey& key, std::vector<uint8_t>& meta,
-               std::vector<uint8_t>& block) {
+// An entry file's bytes split into its meta and block, when they are the
+// whole entry of `key`; both then share the entry's bytes.
+bool TakeEntry(const SharedBytes& entry, const CacheKey& key, SharedBytes& meta, SharedBytes& block) {
   if (entry.size() < kEntryHeaderSize) return false;
   const uint64_t metaSize = qxfmt::GetU32(&entry[kEntryMetaSizeOffset]);
   if (kEntryHeaderSize + metaSize + qxfmt::GetU32(&entry[kEntryBlockSizeOffset]) != entry.size()) return false;
-  const auto metaStart = entry.begin() + kEntryHeaderSize;
-  meta.assign(metaStart, metaStart + static_cast<ptrdiff_t>(metaSize));
-  block.assign(metaStart + static_cast<ptrdiff_t>(metaSize), entry.end());
-  if (EntryHolds(entry.data(), meta, block, key)) return true;
-  meta.clear();
-  block.clear();
-  return false;
+  const size_t blockStart = kEntryHeaderSize + static_cast<size_t>(metaSize);
+  const SharedBytes foundMeta = entry.Part(kEntryHeaderSize, static_cast<size_t>(metaSize));
+  const SharedBytes foundBlock = entry.Part(blockStart, entry.size() - blockStart);
+  if (!EntryHolds(entry.data(), foundMeta, foundBlock, key)) return false;
+  meta = foundMeta;
+  block = foundBlock;
+  return true;
 }
 
 struct KeyHash {
@@ -232,18 +233,19 @@ struct KeyHash {
   }
 };
 
-// One entry of a bundle as read, its meta and block in buffers of their own
-// that the first Find to ask for it takes over; they are checked then.
+// One entry of a bundle, where it lies in the bundle's bytes; it is checked
+// when a Find first asks for it.
 struct BundledEntry {
-  uint8_t header[kEntryHeaderSize] = {};
-  std::vector<uint8_t> meta;
-  std::vector<uint8_t> block;
+  const uint8_t* header = nullptr;
+  SharedBytes meta;
+  SharedBytes block;
   bool taken = false;
 };
 
 // A key a build asks for more than once (two looks of the same picture at
 // the same place) is in the bundle as often, one after the other.
 struct Bundle {
+  SharedBytes bytes;  // what the headers lie in, kept after their entries are taken
   std::vector<BundledEntry> entries;
   std::unordered_map<CacheKey, size_t, KeyHash> byKey;  // the first entry of each key
 
@@ -269,75 +271,79 @@ bool ReadFully(int fd, uint8_t* bytes, size_t size) {
   return true;
 }
 
-// Fills the pieces in order, as many at a time as one call takes.
-bool ReadScattered(int fd, std::vector<iovec>& pieces) {
-  for (size_t at = 0; at < pieces.size();) {
-    const int count = static_cast<int>(std::min<size_t>(pieces.size() - at, IOV_MAX));
-    ssize_t got = readv(fd, &pieces[at], count);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    // Past the pieces filled, and into the one filled in part.
-    for (size_t left = static_cast<size_t>(got); left > 0;) {
-      iovec& piece = pieces[at];
-      const size_t part = std::min(left, piece.iov_len);
-      piece.iov_base = static_cast<uint8_t*>(piece.iov_base) + part;
-      piece.iov_len -= part;
-      left -= part;
-      if (piece.iov_len == 0) ++at;
-    }
+// The whole of an open file of `size` bytes, mapped where it can be and read
+// where not. Mapped, a rebuild's entries are the page cache's own pages,
+// handed to the package and the text layout as they are: reading them would
+// copy megabytes into fresh memory, each of its pages a fault. A mapping
+// sees the file's inode, not its name; the cache only ever writes a new file
+// and renames it over the old one, so another build's bundle replaces this
+// one's name without touching the pages mapped here.
+SharedBytes MapWholeFile(int fd, size_t size) {
+  void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (mapped != MAP_FAILED) {
+    const auto* data = static_cast<const uint8_t*>(mapped);
+    std::shared_ptr<const void> owner(mapped, [size](const void* at) { munmap(const_cast<void*>(at), size); });
+    return SharedBytes(std::move(owner), data, size);
   }
-  return true;
+  // Filled by the read: a buffer zeroed first would be written twice.
+  std::shared_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]);
+  if (!bytes || !ReadFully(fd, bytes.get(), size)) return {};
+  const uint8_t* data = bytes.get();
+  return SharedBytes(std::move(bytes), data, size);
 }
 
 enum class BundleRead { kNone, kWhole, kDamaged };
 
-// Reads a bundle whole. One that is cut short, too long or not a bundle at
-// all is damaged and not used; its entries are checked one by one only when
-// they are used.
+// Splits a bundle's bytes into its entries, each a part of them. A bundle
+// that is cut short, too long or not a bundle at all is damaged and not
+// used; its entries are checked one by one only when they are used.
+bool SplitBundle(const SharedBytes& bytes, Bundle& bundle) {
+  const uint8_t* data = bytes.data();
+  const size_t size = bytes.size();
+  if (size < kBundleHeaderSize || std::memcmp(data, kBundleMagic, kBundleMagicSize) != 0) return false;
+  const uint64_t count = qxfmt::GetU32(data + kBundleCountOffset);
+  // The sizes of at most a few million entries fit the largest bundle: no sum below can overflow.
+  uint64_t total = kBundleHeaderSize + count * kBundleSizesSize;
+  if (total > size) return false;
+  const uint8_t* sizes = data + kBundleHeaderSize;
+  for (size_t i = 0; i < count; ++i) {
+    total += kEntryHeaderSize + uint64_t{qxfmt::GetU32(sizes + i * kBundleSizesSize)} +
+             qxfmt::GetU32(sizes + i * kBundleSizesSize + 4);
+  }
+  if (total != size) return false;
+  bundle.entries.resize(static_cast<size_t>(count));
+  size_t at = kBundleHeaderSize + static_cast<size_t>(count) * kBundleSizesSize;
+  for (size_t i = 0; i < count; ++i) {
+    BundledEntry& entry = bundle.entries[i];
+    const size_t metaSize = qxfmt::GetU32(sizes + i * kBundleSizesSize);
+    const size_t blockSize = qxfmt::GetU32(sizes + i * kBundleSizesSize + 4);
+    entry.header = data + at;
+    at += kEntryHeaderSize;
+    entry.meta = bytes.Part(at, metaSize);
+    at += metaSize;
+    entry.block = bytes.Part(at, blockSize);
+    at += blockSize;
+    CacheKey key;
+    std::memcpy(key.digest, entry.header + kEntryKeyOffset, kDigestSize);
+    bundle.byKey.emplace(key, i);
+  }
+  bundle.bytes = bytes;
+  return true;
+}
+
+// Maps (or reads) a bundle whole and splits it into its entries. A file
+// larger than any bundle a build writes is damaged without being looked at.
 BundleRead ReadBundle(const std::filesystem::path& file, Bundle& bundle) {
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return BundleRead::kNone;
-  const auto read = [&]() -> bool {
-    struct stat info {};
-    uint8_t head[kBundleHeaderSize];
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ReadFully(fd, head, sizeof head) ||
-        std::memcmp(head, kBundleMagic, kBundleMagicSize) != 0) {
-      return false;
-    }
-    const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
-    const uint64_t count = qxfmt::GetU32(head + kBundleCountOffset);
-    uint64_t total = kBundleHeaderSize + count * kBundleSizesSize;
-    if (total > fileSize) return false;
-    std::vector<uint8_t> sizes(static_cast<size_t>(count * kBundleSizesSize));
-    if (!ReadFully(fd, sizes.data(), sizes.size())) return false;
-    for (size_t i = 0; i < count; ++i) {
-      total += kEntryHeaderSize + uint64_t{qxfmt::GetU32(&sizes[i * kBundleSizesSize])} +
-               qxfmt::GetU32(&sizes[i * kBundleSizesSize + 4]);
-    }
-    // Nothing is made room for before the sizes are seen to be the file's.
-    if (total != fileSize) return false;
-    bundle.entries.resize(static_cast<size_t>(count));
-    std::vector<iovec> pieces;
-    pieces.reserve(bundle.entries.size() * 3);
-    for (size_t i = 0; i < count; ++i) {
-      BundledEntry& entry = bundle.entries[i];
-      entry.meta.resize(qxfmt::GetU32(&sizes[i * kBundleSizesSize]));
-      entry.block.resize(qxfmt::GetU32(&sizes[i * kBundleSizesSize + 4]));
-      pieces.push_back({entry.header, kEntryHeaderSize});
-      if (!entry.meta.empty()) pieces.push_back({entry.meta.data(), entry.meta.size()});
-      if (!entry.block.empty()) pieces.push_back({entry.block.data(), entry.block.size()});
-    }
-    if (!ReadScattered(fd, pieces)) return false;
-    for (size_t i = 0; i < count; ++i) {
-      CacheKey key;
-      std::memcpy(key.digest, bundle.entries[i].header + kEntryKeyOffset, kDigestSize);
-      bundle.byKey.emplace(key, i);
-    }
-    return true;
-  };
-  const bool whole = read();
+  struct stat info {};
+  SharedBytes bytes;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= static_cast<off_t>(kBundleHeaderSize) &&
+      static_cast<uint64_t>(info.st_size) <= kLargestBundle) {
+    bytes = MapWholeFile(fd, static_cast<size_t>(info.st_size));
+  }
   close(fd);
-  if (whole) return BundleRead::kWhole;
+  if (!bytes.empty() && SplitBundle(bytes, bundle)) return BundleRead::kWhole;
   bundle = Bundle();
   return BundleRead::kDamaged;
 }
@@ -503,40 +509,43 @@ bool BlockCache::Bundled(const CacheKey& key) const {
   return m_shared->bundle.Untaken(key) != nullptr;
 }
 
-bool BlockCache::Find(const CacheKey& key, std::vector<uint8_t>& meta, std::vector<uint8_t>& block) const {
+bool BlockCache::Find(const CacheKey& key, SharedBytes& meta, SharedBytes& block) const {
   if (!Enabled()) return false;
   Shared& shared = *m_shared;
-  uint8_t header[kEntryHeaderSize];
-  bool bundled = false;
+  const uint8_t* header = nullptr;
+  SharedBytes foundMeta, foundBlock;
   {
     std::lock_guard<std::mutex> lock(shared.mutex);
     if (BundledEntry* entry = shared.bundle.Untaken(key)) {
-      entry->taken = bundled = true;
-      std::memcpy(header, entry->header, sizeof header);
-      meta = std::move(entry->meta);
-      block = std::move(entry->block);
+      entry->taken = true;
+      header = entry->header;
+      foundMeta = std::move(entry->meta);
+      foundBlock = std::move(entry->block);
     }
   }
-  if (bundled) {
-    const bool whole = EntryHolds(header, meta, block, key);
+  // The views keep the bundle's bytes alive, and the header lies in them.
+  if (header != nullptr) {
+    const bool whole = EntryHolds(header, foundMeta, foundBlock, key);
     std::lock_guard<std::mutex> lock(shared.mutex);
     if (whole) {
-      shared.NoteUsed(key, kEntryHeaderSize + meta.size() + block.size(), true, false);
+      shared.NoteUsed(key, kEntryHeaderSize + foundMeta.size() + foundBlock.size(), true, false);
       ++shared.foundInBundle;
+      meta = std::move(foundMeta);
+      block = std::move(foundBlock);
       return true;
     }
     shared.bundleDamaged = true;
-    meta.clear();
-    block.clear();
   }
-  std::vector<uint8_t> entry;
-  if (!ReadSmallFile(EntryFile(key), entry) || !TakeEntry(entry, key, meta, block)) return false;
+  std::vector<uint8_t> file;
+  if (!ReadSmallFile(EntryFile(key), file)) return false;
+  const size_t size = file.size();
+  if (!TakeEntry(SharedBytes(std::move(file)), key, meta, block)) return false;
   std::lock_guard<std::mutex> lock(shared.mutex);
-  shared.NoteUsed(key, entry.size(), false, false);
+  shared.NoteUsed(key, size, false, false);
   return true;
 }
 
-void BlockCache::Keep(const CacheKey& key, const std::vector<uint8_t>& meta, const std::vector<uint8_t>& block) const {
+void BlockCache::Keep(const CacheKey& key, std::span<const uint8_t> meta, std::span<const uint8_t> block) const {
   if (!Enabled() || meta.size() > 0xFFFFFFFFu || block.size() > 0xFFFFFFFFu) return;
   std::vector<uint8_t> entry(kEntryHeaderSize);
   entry.reserve(kEntryHeaderSize + meta.size() + block.size());
@@ -687,14 +696,16 @@ void BlockCache::SaveBundle() const {
   }
   if (!rewrite) return;
   // From the entry files, the store: what the bundle gave was handed over.
-  std::vector<std::vector<uint8_t>> entries;
+  std::vector<SharedBytes> entries;
   std::vector<uint32_t> copies;
-  std::vector<uint8_t> meta, block;
+  SharedBytes meta, block;
   uint32_t written = 0;
   for (size_t i = 0; i < count; ++i) {
-    std::vector<uint8_t> entry;
+    std::vector<uint8_t> file;
     // One gone or spoilt since is left out: the next build that uses it brings it in.
-    if (ReadSmallFile(EntryFile(chosen[i].first), entry) && TakeEntry(entry, chosen[i].first, meta, block)) {
+    if (!ReadSmallFile(EntryFile(chosen[i].first), file)) continue;
+    SharedBytes entry(std::move(file));
+    if (TakeEntry(entry, chosen[i].first, meta, block)) {
       entries.push_back(std::move(entry));
       copies.push_back(chosen[i].second.uses);
       written += chosen[i].second.uses;

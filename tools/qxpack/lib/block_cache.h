@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "storage/md5_block.h"
+#include "tools/qxpack/lib/shared_bytes.h"
 
 namespace qxpack {
 
@@ -54,8 +56,8 @@ CacheKey PayloadKey(const uint8_t digest[CQXF_MD5Block::kDigestSize], uint64_t s
 //   times, so a file written in the moment it was read is read again.
 //
 // - A bundle per manifest: the entries its last build used, each laid out
-//   as its entry file is, in one file, so that a rebuild reads them with one
-//   read instead of opening a file for each. Entries are taken from it
+//   as its entry file is, in one file, so that a rebuild maps them at once
+//   instead of opening a file for each. Entries are taken from it
 //   first, each checked as an entry file is before it is used; one that
 //   fails the check is passed over for its own file. The entry files stay
 //   the store: the bundle is only rewritten, from them, when a build used
@@ -66,7 +68,11 @@ CacheKey PayloadKey(const uint8_t digest[CQXF_MD5Block::kDigestSize], uint64_t s
 //
 // Everything is written under a temporary name and renamed into place, so
 // two builds at once never see half of anything; the one that renames last
-// wins, and either's record (or bundle) is whole. Folders are made when a
+// wins, and either's record (or bundle) is whole. Nothing is ever written
+// into a file in place, which is what lets a build keep its bundle mapped:
+// a bundle renamed over stays whole in the mapping, and its pages are only
+// cut away (a fault on reading them) if something other than qxpack writes
+// over the very file while the build runs. Folders are made when a
 // write first finds them missing. A copy of a BlockCache shares the file
 // digests and the bundle of the original; its calls are safe from several
 // threads.
@@ -86,10 +92,11 @@ public:
   bool Enabled() const { return m_shared != nullptr; }
 
   // The stored entry, checked whole, from the bundle or else from its own
-  // file; false when there is none or it is damaged.
-  bool Find(const CacheKey& key, std::vector<uint8_t>& meta, std::vector<uint8_t>& block) const;
+  // file; false when there is none or it is damaged. Found in the bundle,
+  // meta and block are views of the bundle's mapped bytes, which they keep.
+  bool Find(const CacheKey& key, SharedBytes& meta, SharedBytes& block) const;
   // Keeps an entry; a failure only costs the next build time.
-  void Keep(const CacheKey& key, const std::vector<uint8_t>& meta, const std::vector<uint8_t>& block) const;
+  void Keep(const CacheKey& key, std::span<const uint8_t> meta, std::span<const uint8_t> block) const;
   std::filesystem::path EntryFile(const CacheKey& key) const;
   // Whether the bundle lists an entry under the key (checked only when found).
   bool Bundled(const CacheKey& key) const;

@@ -56,8 +56,8 @@ bool ForEachPiece(const PackageValue& value, const std::function<void(const uint
 }
 
 // The block the cache holds under `key` for a payload of `size` bytes.
-bool FindPacked(const BlockCache& cache, const CacheKey& key, uint64_t size, std::vector<uint8_t>& block) {
-  std::vector<uint8_t> meta;
+bool FindPacked(const BlockCache& cache, const CacheKey& key, uint64_t size, SharedBytes& block) {
+  SharedBytes meta;
   uint32_t unpacked = 0, packedSize = 0;
   if (cache.Find(key, meta, block) && meta.empty() &&
       qxfmt::ReadBlockHeader(block.data(), static_cast<uint32_t>(block.size()), unpacked, packedSize) &&
@@ -65,7 +65,6 @@ bool FindPacked(const BlockCache& cache, const CacheKey& key, uint64_t size, std
     return true;
   }
   block.clear();
-  block.shrink_to_fit();
   return false;
 }
 
@@ -218,7 +217,7 @@ void BlockPacker::Work() {
     lock.lock();
     job.done = true;
     // From now on the job holds only its block.
-    m_held = m_held - job.cost + job.block.capacity();
+    m_held = m_held - job.cost + job.blockHeld;
     if (job.reused) ++m_reused;
     else if (job.ok) ++m_packed;
     m_done.notify_all();
@@ -246,6 +245,7 @@ void BlockPacker::Run(Job& job, std::unique_ptr<BlockDeflater>& deflater) {
       job.key = PayloadKey(job.digest, size);
     }
     if (FindPacked(cache, *job.key, size, job.block)) {
+      job.blockHeld = job.block.size();
       job.ok = job.reused = true;
       return;
     }
@@ -266,10 +266,13 @@ void BlockPacker::Run(Job& job, std::unique_ptr<BlockDeflater>& deflater) {
                     job.error)) {
     return;
   }
-  if (!packed || !deflater->Finish(size, job.block)) {
+  std::vector<uint8_t> block;
+  if (!packed || !deflater->Finish(size, block)) {
     job.error = "cannot pack";
     return;
   }
+  job.blockHeld = block.capacity();
+  job.block = SharedBytes(std::move(block));
   uint8_t packedDigest[CQXF_MD5Block::kDigestSize] = {};
   if (check) md5.Final(packedDigest);
   if (key && (!check || std::memcmp(packedDigest, job.digest, sizeof packedDigest) == 0)) {
@@ -278,7 +281,7 @@ void BlockPacker::Run(Job& job, std::unique_ptr<BlockDeflater>& deflater) {
   job.ok = true;
 }
 
-bool BlockPacker::Take(size_t index, std::vector<uint8_t>& block, std::string& error) {
+bool BlockPacker::Take(size_t index, SharedBytes& block, std::string& error) {
   std::unique_lock<std::mutex> lock(m_mutex);
   if (m_taken >= m_jobs.size() || m_jobs[m_taken].value != index) {
     error = "blocks taken out of order";
@@ -294,18 +297,18 @@ bool BlockPacker::Take(size_t index, std::vector<uint8_t>& block, std::string& e
     if (job.reused) ++m_reused;
     else if (job.ok) ++m_packed;
     const bool ok = job.ok;
-    if (ok) block.swap(job.block);
+    if (ok) block = std::move(job.block);
     else error = job.error;
-    job.block = std::vector<uint8_t>();
+    job.block.clear();
     return ok;
   }
   m_done.wait(lock, [&job] { return job.done; });
   ++m_taken;
-  m_held -= job.block.capacity();
+  m_held -= job.blockHeld;
   const bool ok = job.ok;
-  if (ok) block.swap(job.block);
+  if (ok) block = std::move(job.block);
   else error = job.error;
-  job.block = std::vector<uint8_t>();
+  job.block.clear();
   if (m_next < m_jobs.size()) m_room.notify_all();
   return ok;
 }

@@ -41,7 +41,7 @@ public:
 
   // The packed block of the content's value at `index`; values must be taken
   // in content order. On failure `error` says why (a file that cannot be read).
-  bool Take(size_t index, std::vector<uint8_t>& block, std::string& error);
+  bool Take(size_t index, SharedBytes& block, std::string& error);
 
   // What the cache did, for the build's summary.
   size_t Reused() const { return m_reused; }
@@ -59,7 +59,8 @@ private:
     // The payload's key and digest once known, for a block keyed by its payload.
     std::optional<CacheKey> key;
     uint8_t digest[CQXF_MD5Block::kDigestSize] = {};
-    std::vector<uint8_t> block;
+    SharedBytes block;
+    uint64_t blockHeld = 0;  // the memory the block holds, room to spare included
     std::string error;
   };
 

@@ -126,15 +126,25 @@ bool RenderFace(const FontRequest& desc, const std::vector<uint8_t>* file, std::
 }
 
 // The payload of a packed block.
-bool UnpackPayload(const std::vector<uint8_t>& block, std::vector<uint8_t>& payload) {
+bool UnpackPayload(const SharedBytes& block, SharedBytes& payload) {
   uint32_t unpacked = 0, packed = 0;
   if (!qxfmt::ReadBlockHeader(block.data(), static_cast<uint32_t>(block.size()), unpacked, packed)) return false;
-  payload.resize(unpacked);
+  std::vector<uint8_t> bytes(unpacked);
   uLongf size = unpacked;
-  const bool ok = uncompress(payload.data(), &size, block.data() + qxfmt::kBlockHeaderSize, packed) == Z_OK &&
-                  size == unpacked;
-  if (!ok) payload.clear();
-  return ok;
+  if (uncompress(bytes.data(), &size, block.data() + qxfmt::kBlockHeaderSize, packed) != Z_OK || size != unpacked) {
+    return false;
+  }
+  payload = SharedBytes(std::move(bytes));
+  return true;
+}
+
+// RenderFace into bytes that can be shared.
+bool RenderShared(const FontRequest& desc, const std::vector<uint8_t>* file, SharedBytes& payload,
+                  std::string& error) {
+  std::vector<uint8_t> bytes;
+  const bool rendered = RenderFace(desc, file, bytes, error);
+  payload = SharedBytes(std::move(bytes));
+  return rendered;
 }
 
 }  // namespace
@@ -143,13 +153,13 @@ bool RenderBitmapFont(const FontRequest& desc, std::vector<uint8_t>& payload, st
   return RenderFace(desc, nullptr, payload, error);
 }
 
-bool CachedFontFile::Render(const FontRequest& desc, bool needPayload, std::vector<uint8_t>& payload,
-                            CachedPacking& cached, std::string& error) {
+bool CachedFontFile::Render(const FontRequest& desc, bool needPayload, SharedBytes& payload, CachedPacking& cached,
+                            std::string& error) {
   cached = CachedPacking();
   // A file that cannot be read is FreeType's to report, as without a cache.
-  if (!m_cache.Enabled()) return RenderFace(desc, nullptr, payload, error);
+  if (!m_cache.Enabled()) return RenderShared(desc, nullptr, payload, error);
   if (!m_digested) {
-    if (!m_cache.FileDigest(m_file, m_digest, m_size, &m_bytes, error)) return RenderFace(desc, nullptr, payload, error);
+    if (!m_cache.FileDigest(m_file, m_digest, m_size, &m_bytes, error)) return RenderShared(desc, nullptr, payload, error);
     m_digested = true;
   }
   const auto keyOf = [&desc](const uint8_t* digest, uint64_t size) {
@@ -165,12 +175,13 @@ bool CachedFontFile::Render(const FontRequest& desc, bool needPayload, std::vect
       (!needPayload || !payload.empty() || UnpackPayload(cached.block, payload))) {
     return true;
   }
+  payload.clear();
   cached.block.clear();
   if (m_bytes.empty()) {
-    if (!m_cache.ReadFile(m_file, m_bytes, m_digest, error)) return RenderFace(desc, nullptr, payload, error);
+    if (!m_cache.ReadFile(m_file, m_bytes, m_digest, error)) return RenderShared(desc, nullptr, payload, error);
     m_size = m_bytes.size();
   }
-  if (!RenderFace(desc, &m_bytes, payload, error)) return false;
+  if (!RenderShared(desc, &m_bytes, payload, error)) return false;
   cached.keepAs = keyOf(m_digest, m_size);
   if (needPayload) cached.meta = payload;
   return true;

@@ -43,7 +43,7 @@ public:
   // to keep the one packed. A payload found in the cache is unpacked only
   // when `needPayload` (a build measures its texts with the fonts that show
   // them alone); otherwise `payload` may stay empty.
-  bool Render(const FontRequest& desc, bool needPayload, std::vector<uint8_t>& payload, CachedPacking& cached,
+  bool Render(const FontRequest& desc, bool needPayload, SharedBytes& payload, CachedPacking& cached,
               std::string& error);
 
 private:

@@ -40,9 +40,9 @@ void AddElement(const SkinElement& element, PackageContent& content) {
   for (const SkinLook& look : element.doubleLooks) add(look);
 }
 
-void AddFont(const std::string& path, const std::vector<uint8_t>& payload, const CachedPacking& cached,
+void AddFont(const std::string& path, const SharedBytes& payload, const CachedPacking& cached,
              PackageContent& content) {
-  content.AddBlock(path, cached.block.empty() ? payload : std::vector<uint8_t>(), true, cached);
+  content.AddBlock(path, cached.block.empty() ? payload.ToVector() : std::vector<uint8_t>(), true, cached);
 }
 
 }  // namespace

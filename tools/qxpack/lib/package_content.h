@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/qxpack/lib/block_cache.h"
+#include "tools/qxpack/lib/shared_bytes.h"
 
 namespace qxpack {
 
@@ -23,10 +24,11 @@ enum class ValueKind : uint8_t {
 // What the block cache knows of a packed value made from sources (a skin's
 // picture, a rendered font): either its finished block, found under the key
 // of those sources, or the key and meta to keep it under once it is packed.
+// A copy shares the bytes: the package refers to the skin's blocks.
 struct CachedPacking {
-  std::vector<uint8_t> block;  // the packed block, header included; the payload is then not held
+  SharedBytes block;  // the packed block, header included; the payload is then not held
   std::optional<CacheKey> keepAs;
-  std::vector<uint8_t> meta;
+  SharedBytes meta;
 };
 
 struct PackageValue {

@@ -80,7 +80,7 @@ public:
       return Store(value.path, value.cached.block.data(), static_cast<uint32_t>(value.cached.block.size()));
     }
     if (!value.packed || !m_packer) return PackageSink::SetBlockValue(index, value);
-    std::vector<uint8_t> block;
+    SharedBytes block;
     if (!m_packer->Take(index, block, m_error)) return false;
     return Store(value.path, block.data(), static_cast<uint32_t>(block.size()));
   }

@@ -114,7 +114,7 @@ class LoadedFonts {
 public:
   // The font of `payload`, read where the skin holds it; null when it does
   // not load.
-  CQXF_Font* Load(const std::vector<uint8_t>& payload) {
+  CQXF_Font* Load(const SharedBytes& payload) {
     for (const Entry& entry : m_fonts) {
       if (entry.payload == &payload) return entry.loaded ? entry.font.get() : nullptr;
     }
@@ -127,7 +127,7 @@ public:
 
 private:
   struct Entry {
-    const std::vector<uint8_t>* payload = nullptr;
+    const SharedBytes* payload = nullptr;
     std::unique_ptr<CQXF_Font> font;
     bool loaded = false;
   };

@@ -110,7 +110,7 @@ PictureStep ReadLookPicture(const std::filesystem::path& file, uint64_t planeRul
                             bool& fromAlpha, std::string& error) {
   if (!read.toDecode) {
     uint64_t size = 0;
-    std::vector<uint8_t> meta;
+    SharedBytes meta;
     bool missing = false;
     if (cache.Enabled()) {
       // The digest's look at the file tells whether it is there.
@@ -154,10 +154,11 @@ bool TakePixels(PngPicture& picture, bool fromAlpha, SkinLook& look, std::string
     return false;
   }
   if (look.cached.keepAs) {
-    look.cached.meta.assign(kLookMetaSize, 0);
-    qxfmt::PutU32(&look.cached.meta[0], look.width);
-    qxfmt::PutU32(&look.cached.meta[4], look.height);
-    look.cached.meta[8] = fromAlpha ? 1 : 0;
+    std::vector<uint8_t> meta(kLookMetaSize);
+    qxfmt::PutU32(&meta[0], look.width);
+    qxfmt::PutU32(&meta[4], look.height);
+    meta[8] = fromAlpha ? 1 : 0;
+    look.cached.meta = SharedBytes(std::move(meta));
   }
   return true;
 }
@@ -792,7 +793,8 @@ bool Skin::ReadReferencedFiles(Problem& problem, const BlockCache& cache, unsign
       if (dpi == qxgfx::kBaseDpi) continue;
       FontRequest desc = font.desc;
       desc.pixelSize = static_cast<uint32_t>(qxgfx::ScaleCoord(int32_t(desc.pixelSize), dpi));
-      ScaledFont scaled{dpi, {}};
+      ScaledFont scaled;
+      scaled.dpi = dpi;
       if (!file.Render(desc, laysOut, scaled.payload, scaled.cached, error)) {
         return fail("at " + std::to_string(qxgfx::ScalePercent(dpi)) + " % (" +
                     std::to_string(desc.pixelSize) + " pixels): " + error);

@@ -58,14 +58,14 @@ struct SkinElement {
 // A font rendered at another display scale than 100 %.
 struct ScaledFont {
   uint32_t dpi = 0;
-  std::vector<uint8_t> payload;
+  SharedBytes payload;  // may be left empty for a font the cache gave
   CachedPacking cached;
 };
 
 struct SkinFont {
   std::string name;
   FontRequest desc;
-  std::vector<uint8_t> payload;  // bitmap font, before packing
+  SharedBytes payload;  // bitmap font, before packing; the cache's bytes when it gave them
   CachedPacking cached;
   // The same font at every other supported scale, its pixel size scaled.
   std::vector<ScaledFont> scaled;
