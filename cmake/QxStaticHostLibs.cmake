@@ -15,13 +15,23 @@ if(QX_STATIC_HOST_LIBS AND NOT QX_WIN32 AND NOT QX_FUZZ)
   find_library(QX_BROTLICOMMON_ARCHIVE NAMES libbrotlicommon.a)
   if(QX_ZLIB_ARCHIVE AND QX_PNG_ARCHIVE AND QX_FREETYPE_ARCHIVE AND QX_BROTLIDEC_ARCHIVE AND QX_BROTLICOMMON_ARCHIVE)
     set(QX_STATIC_HOST_LIBS_FOUND ON)
-    # The finders take what is set here instead of searching.
-    set(ZLIB_USE_STATIC_LIBS ON)
-    set(PNG_LIBRARY_RELEASE ${QX_PNG_ARCHIVE} CACHE FILEPATH "" FORCE)
-    set(PNG_LIBRARY_DEBUG ${QX_PNG_ARCHIVE} CACHE FILEPATH "" FORCE)
   else()
     message(STATUS "static zlib, libpng or FreeType archive missing: the host programs link the shared libraries")
   endif()
+endif()
+
+# The finders take what is set here instead of searching, also in a tree
+# configured before with the other choice. The cross build has its own.
+if(NOT QX_WIN32 AND NOT QX_FUZZ)
+  foreach(lib ZLIB PNG)
+    foreach(config RELEASE DEBUG)
+      if(QX_STATIC_HOST_LIBS_FOUND)
+        set(${lib}_LIBRARY_${config} ${QX_${lib}_ARCHIVE} CACHE FILEPATH "" FORCE)
+      elseif(DEFINED CACHE{${lib}_LIBRARY_${config}} AND "${${lib}_LIBRARY_${config}}" MATCHES "\\.a$")
+        unset(${lib}_LIBRARY_${config} CACHE)
+      endif()
+    endforeach()
+  endforeach()
 endif()
 
 # FreeType for qxpack: the archive with what it needs (libpng, zlib, brotli)

@@ -74,7 +74,8 @@ constexpr size_t kBundleSizesSize = 8;  // per entry
 // than opening its file does, and the bundle is rewritten whole.
 constexpr size_t kLargestBundledEntry = 1u << 20;
 // What a bundle may hold at most, so that a manifest of many files does not
-// make a rebuild read (and a changed build write) more than this at once.
+// make a rebuild read and hold (and a changed build write) more than this at
+// once: what the bundle gives stays in memory until it is asked for.
 constexpr uint64_t kLargestBundle = 32u << 20;
 
 // ---- File digests ------------------------------------------------------------

@@ -251,7 +251,6 @@ void BlockPacker::Run(Job& job, std::unique_ptr<BlockDeflater>& deflater) {
     }
   }
   const std::optional<CacheKey> key = value.cached.keepAs ? value.cached.keepAs : job.key;
-  const uint8_t* digest = job.digest;
   if (!deflater) deflater = std::make_unique<BlockDeflater>();
   deflater->Reset();
   bool packed = true;
@@ -273,7 +272,7 @@ void BlockPacker::Run(Job& job, std::unique_ptr<BlockDeflater>& deflater) {
   }
   uint8_t packedDigest[CQXF_MD5Block::kDigestSize] = {};
   if (check) md5.Final(packedDigest);
-  if (key && (!check || std::memcmp(packedDigest, digest, sizeof packedDigest) == 0)) {
+  if (key && (!check || std::memcmp(packedDigest, job.digest, sizeof packedDigest) == 0)) {
     cache.Keep(*key, value.cached.meta, job.block);
   }
   job.ok = true;
