@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace qxpe {
 namespace {
 
 // The stub's tree with the package's resource, its data given by `set`.
 template <class SetData>
-bool Prepare(PeImage& image, const std::vector<uint8_t>& stub, const EmbedOptions& options, SetData set,
+bool Prepare(PeImage& image, std::vector<uint8_t> stub, const EmbedOptions& options, SetData set,
              std::string* error) {
-  if (!image.Load(stub, error)) return false;
+  if (!image.Load(std::move(stub), error)) return false;
   ResourceTree& tree = image.Resources();
   const ResourceKey type = ResourceKey::Name(kPackageResourceName);
   // One package per program: whatever an earlier embed left goes, in every language.
@@ -27,11 +28,11 @@ bool Prepare(PeImage& image, const std::vector<uint8_t>& stub, const EmbedOption
 }
 
 // The stub laid out around a package of `size` bytes.
-bool LayOut(const std::vector<uint8_t>& stub, size_t size, const EmbedOptions& options, ImageParts* parts,
+bool LayOut(std::vector<uint8_t> stub, size_t size, const EmbedOptions& options, ImageParts* parts,
             std::string* error) {
   PeImage image;
   const auto external = [size](ResourceData& data) { data.externalSize = static_cast<uint32_t>(size); };
-  return Prepare(image, stub, options, external, error) && image.SaveParts(parts, error);
+  return Prepare(image, std::move(stub), options, external, error) && image.SaveParts(parts, error);
 }
 
 struct FileCloser {
@@ -99,14 +100,14 @@ bool EmbedPackageFile(const std::vector<uint8_t>& stub, const std::string& packa
   return true;
 }
 
-bool EmbedPackageBytes(const std::vector<uint8_t>& stub, const uint8_t* package, size_t size,
+bool EmbedPackageBytes(std::vector<uint8_t> stub, const uint8_t* package, size_t size,
                        const EmbedOptions& options, const std::string& output, std::string* error) {
   if (size == 0 || size > 0x7FFFFFFFu) {
     *error = "the package is empty or larger than 2 GiB";
     return false;
   }
   ImageParts parts;
-  if (!LayOut(stub, size, options, &parts, error)) return false;
+  if (!LayOut(std::move(stub), size, options, &parts, error)) return false;
   if (parts.head.size() < uint64_t{parts.checksumOffset} + 4) {
     *error = "the stub's headers are not where its checksum is";
     return false;

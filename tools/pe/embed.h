@@ -32,7 +32,8 @@ bool EmbedPackageFile(const std::vector<uint8_t>& stub, const std::string& packa
 
 // EmbedPackageFile for a package in memory: the program is written to
 // `output` in one pass, head, package and tail, its checksum computed first.
-bool EmbedPackageBytes(const std::vector<uint8_t>& stub, const uint8_t* package, size_t size,
+// The stub is taken, not copied, when the caller moves it in.
+bool EmbedPackageBytes(std::vector<uint8_t> stub, const uint8_t* package, size_t size,
                        const EmbedOptions& options, const std::string& output, std::string* error);
 
 // The package embedded in a setup program, or false when it carries none.

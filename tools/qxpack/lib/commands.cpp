@@ -1,5 +1,7 @@
 #include "tools/qxpack/lib/commands.h"
 
+#include <utility>
+
 #include "storage/package_schema.h"
 #include "tools/pe/embed.h"
 #include "tools/qxpack/lib/examine.h"
@@ -63,7 +65,7 @@ int WriteSetupProgram(const std::filesystem::path& stubFile, const PackageInput&
   const std::filesystem::path temporary = TemporaryNameFor(output);
   std::error_code ec;
   const bool embedded =
-      package.bytes ? qxpe::EmbedPackageBytes(stub, package.bytes->data(), package.bytes->size(), options,
+      package.bytes ? qxpe::EmbedPackageBytes(std::move(stub), package.bytes->data(), package.bytes->size(), options,
                                               temporary.string(), &error)
                     : qxpe::EmbedPackageFile(stub, package.file.string(), options, temporary.string(), &error);
   if (!embedded) {

@@ -1,11 +1,10 @@
 #include "tools/qxpack/lib/digest_record.h"
 
-#include <zlib.h>
-
 #include <cstring>
 
 #include "storage/format.h"
 #include "storage/storage.h"
+#include "tools/qxpack/lib/crc32.h"
 #include "tools/qxpack/lib/host_file.h"
 
 namespace qxpack {
@@ -26,17 +25,6 @@ constexpr size_t kMd5BlockSize = 64;
 CacheKey Writer() {
   static const CacheKey writer = CacheKeyMaker("package digest record").Finish();
   return writer;
-}
-
-uint32_t Check(const uint8_t* data, size_t size) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  while (size > 0) {
-    const uInt n = static_cast<uInt>(size < (1u << 30) ? size : (1u << 30));
-    crc = crc32(crc, data, n);
-    data += n;
-    size -= n;
-  }
-  return static_cast<uint32_t>(crc);
 }
 
 uint64_t BytesDigested(const CQXF_MD5Block::State& state) {
@@ -72,7 +60,7 @@ bool PackageDigestRecord::Load(const std::filesystem::path& file) {
     return false;
   }
   const size_t end = bytes.size() - kCheckSize;
-  if (Check(bytes.data(), end) != qxfmt::GetU32(&bytes[end])) return false;
+  if (Crc32(0, bytes.data(), end) != qxfmt::GetU32(&bytes[end])) return false;
   const uint32_t count = qxfmt::GetU32(&bytes[kCountOffset]);
   // Every entry takes at least its fixed part: a count beyond that is a lie.
   if (count > (end - kEntriesOffset) / kEntryFixedSize) return false;
@@ -126,7 +114,7 @@ bool PackageDigestRecord::Save(const std::filesystem::path& file) const {
   }
   const size_t end = bytes.size();
   bytes.resize(end + kCheckSize);
-  qxfmt::PutU32(&bytes[end], Check(bytes.data(), end));
+  qxfmt::PutU32(&bytes[end], Crc32(0, bytes.data(), end));
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   const std::filesystem::path temporary = TemporaryNameFor(file);

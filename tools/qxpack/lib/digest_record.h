@@ -34,7 +34,10 @@ Fingerprint RecordFingerprint(ValueKind kind, const std::string& path, const voi
 //         bytes digested (8 bytes), then the b mod 64 bytes not yet
 //         transformed
 // end-4 4 CRC-32 of everything before
-// Every number is most significant byte first.
+// Every number is most significant byte first. Like the cache's entries, a
+// record is checked against damage, not against someone who forges one in
+// the user's own cache folder: a state made up for a record's fingerprint
+// gives a wrong digest, as a made-up entry gives a wrong block.
 class PackageDigestRecord {
 public:
   struct Entry {
