@@ -131,8 +131,9 @@ TEST(ProgramKind, OnlyA32BitGuiProgramIsOne) {
   }
 }
 
-// Written from a file while the program is written, or from memory in one
-// pass, the setup program is the one made in memory: stubs whose resources
+// Written from a file while the program is written, from memory in one
+// pass, or by its writer straight into its place in the program, the setup
+// program is the one made in memory: stubs whose resources
 // are rebuilt in place or appended, with an overlay, with a version
 // resource after the package, and packages of even and odd sizes.
 TEST(PeImage, APackageStreamedFromItsFileOrFromMemoryGivesTheSameProgram) {
@@ -174,6 +175,21 @@ TEST(PeImage, APackageStreamedFromItsFileOrFromMemoryGivesTheSameProgram) {
         ASSERT_TRUE(qxpe::EmbedPackageBytes(stub, package.data(), package.size(), options, programFile.string(),
                                             &error)) << error;
         EXPECT_EQ(read(programFile), expected) << "memory " << trailing << " " << size << " " << version;
+        std::filesystem::remove(programFile);
+        // Written in place back to front, with bytes past its end that are not the package's.
+        const auto writeInPlace = [&package](int fd, uint64_t offset, uint64_t* written, std::string* why) {
+          const uint8_t junk[3] = {1, 2, 3};
+          bool ok = pwrite(fd, junk, sizeof junk, static_cast<off_t>(offset + package.size() + 5)) == 3;
+          const size_t half = package.size() / 2;
+          ok = ok && pwrite(fd, package.data() + half, package.size() - half, static_cast<off_t>(offset + half)) ==
+                         static_cast<ssize_t>(package.size() - half);
+          ok = ok && pwrite(fd, package.data(), half, static_cast<off_t>(offset)) == static_cast<ssize_t>(half);
+          *written = package.size();
+          if (!ok) *why = "cannot write";
+          return ok;
+        };
+        ASSERT_TRUE(qxpe::EmbedPackageWritten(stub, options, programFile.string(), writeInPlace, &error)) << error;
+        EXPECT_EQ(read(programFile), expected) << "in place " << trailing << " " << size << " " << version;
       }
     }
   }
@@ -184,6 +200,14 @@ TEST(PeImage, APackageStreamedFromItsFileOrFromMemoryGivesTheSameProgram) {
   const uint8_t byte = 0;
   EXPECT_FALSE(qxpe::EmbedPackageBytes(pefixture::Make(), &byte, 0, {}, (folder / "x.exe").string(), &error));
   EXPECT_FALSE(qxpe::EmbedPackageBytes(Bytes("not a program"), &byte, 1, {}, (folder / "x.exe").string(), &error));
+  // A writer's failure is the embedding's, with the writer's reason.
+  const auto failing = [](int, uint64_t, uint64_t*, std::string* why) {
+    *why = "the writer's reason";
+    return false;
+  };
+  EXPECT_FALSE(qxpe::EmbedPackageWritten(pefixture::Make(), {}, (folder / "y.exe").string(), failing, &error));
+  EXPECT_EQ(error, "the writer's reason");
+  std::filesystem::remove(folder / "y.exe");
   EXPECT_FALSE(std::filesystem::exists(folder / "x.exe"));
   std::filesystem::remove_all(folder);
 }

@@ -1,18 +1,22 @@
 #include "tools/qxpack/lib/memory_stream.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
 
 #include "tests/qxpack/test_data.h"
+#include "tools/qxpack/lib/file_region_stream.h"
 #include "tools/qxpack/lib/host_file.h"
 
 namespace qxpack {
 namespace {
 
-// The same calls on a file opened "w+b" and on the memory stream leave the
-// same bytes and read back the same.
+// The same calls on a file opened "w+b", on the memory stream and on a
+// region of a file that starts past a head of other bytes leave the same
+// bytes and read back the same; the head is left as it was.
 TEST(MemoryStream, BehavesAsAFileOpenedForUpdate) {
   using Steps = std::function<std::string(std::FILE*)>;
   const auto read = [](std::FILE* f, size_t n) {
@@ -77,6 +81,45 @@ TEST(MemoryStream, BehavesAsAFileOpenedForUpdate) {
     std::string error;
     ASSERT_TRUE(ReadWholeFile(path, written, error));
     EXPECT_EQ(memory.Bytes(), written) << c.what;
+
+    const std::string head = "PROGRAM HEAD";
+    const std::filesystem::path program = dir.Path() / "program";
+    ASSERT_TRUE(WriteWholeFile(program, head.data(), head.size(), error));
+    const int fd = open(program.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    FileRegionStream region(fd, head.size());
+    std::FILE* regionStream = region.Open();
+    ASSERT_NE(regionStream, nullptr);
+    EXPECT_EQ(c.steps(regionStream), fromFile) << c.what;
+    EXPECT_EQ(std::fclose(regionStream), 0);
+    close(fd);
+    EXPECT_EQ(region.Size(), written.size()) << c.what;
+    std::vector<uint8_t> expected(head.begin(), head.end());
+    expected.insert(expected.end(), written.begin(), written.end());
+    std::vector<uint8_t> inProgram;
+    ASSERT_TRUE(ReadWholeFile(program, inProgram, error));
+    EXPECT_EQ(inProgram, expected) << c.what;
+  }
+}
+
+// A write that cannot reach the file fails the stream's close, also when it
+// was only gathered.
+TEST(FileRegionStream, AWriteThatFailsFailsTheClose) {
+  test::TempDir dir;
+  const std::filesystem::path file = dir.Path() / "file";
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(file, "x", 1, error));
+  for (const size_t size : {size_t{10}, size_t{200000}}) {
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    FileRegionStream region(fd, 1);
+    std::FILE* stream = region.Open();
+    ASSERT_NE(stream, nullptr);
+    const std::string bytes(size, 'b');
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    EXPECT_FALSE(written && std::fclose(stream) == 0) << size;
+    if (!written) std::fclose(stream);
+    close(fd);
   }
 }
 

@@ -1,6 +1,10 @@
 #include "tools/pe/embed.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -131,6 +135,79 @@ bool EmbedPackageBytes(std::vector<uint8_t> stub, const uint8_t* package, size_t
     return false;
   }
   return true;
+}
+
+bool EmbedPackageWritten(std::vector<uint8_t> stub, const EmbedOptions& options, const std::string& output,
+                         const PackageWriter& write, std::string* error) {
+  PeImage image;
+  const auto packageData = [&image]() -> ResourceData& {
+    return image.Resources()[ResourceKey::Name(kPackageResourceName)][ResourceKey::Name(kPackageResourceName)]
+                            [ResourceKey::Id(kLanguageNeutral)];
+  };
+  // Laid out first around a package of one byte, for where the package goes.
+  ImageParts parts;
+  if (!Prepare(image, std::move(stub), options, [](ResourceData& data) { data.externalSize = 1; }, error) ||
+      !image.SaveParts(&parts, error)) {
+    return false;
+  }
+  const uint64_t at = parts.head.size();
+  const int fd = open(output.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *error = output + ": cannot create the file";
+    return false;
+  }
+  uint64_t size = 0;
+  bool ok = write(fd, at, &size, error);
+  if (ok && (size == 0 || size > 0x7FFFFFFFu)) {
+    *error = "the package is empty or larger than 2 GiB";
+    ok = false;
+  }
+  if (ok) {
+    packageData().externalSize = static_cast<uint32_t>(size);
+    ok = image.SaveParts(&parts, error);
+  }
+  if (ok && (parts.head.size() != at || parts.head.size() < uint64_t{parts.checksumOffset} + 4)) {
+    *error = "the stub's layout moves with the package's size";
+    ok = false;
+  }
+  if (ok) {
+    // The package as the file holds it, read back in pieces into the room
+    // the first layout's tail no longer needs.
+    PeChecksum sum(parts.checksumOffset);
+    sum.Add(parts.head.data(), parts.head.size());
+    std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(size, uint64_t{64} << 10)));
+    for (uint64_t done = 0; ok && done < size;) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(size - done, piece.size()));
+      const ssize_t got = pread(fd, piece.data(), n, static_cast<off_t>(at + done));
+      if (got < 0 && errno == EINTR) continue;
+      ok = got > 0;
+      if (ok) {
+        sum.Add(piece.data(), static_cast<size_t>(got));
+        done += static_cast<uint64_t>(got);
+      }
+    }
+    sum.Add(parts.tail.data(), parts.tail.size());
+    const uint32_t value = sum.Finish();
+    for (int i = 0; i < 4; ++i) parts.head[parts.checksumOffset + i] = static_cast<uint8_t>(value >> (8 * i));
+    const auto put = [fd](const std::vector<uint8_t>& bytes, uint64_t offset) {
+      for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+      }
+      return true;
+    };
+    // Whatever the writer left past the package's end goes.
+    ok = ok && put(parts.head, 0) && put(parts.tail, at + size) &&
+         ftruncate(fd, static_cast<off_t>(at + size + parts.tail.size())) == 0;
+    if (!ok) *error = output + ": cannot write the file";
+  }
+  if (close(fd) != 0 && ok) {
+    *error = output + ": cannot write the file";
+    ok = false;
+  }
+  return ok;
 }
 
 bool FindPackage(const std::vector<uint8_t>& exe, std::vector<uint8_t>* package, std::string* error) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,19 @@ bool EmbedPackageFile(const std::vector<uint8_t>& stub, const std::string& packa
 // The stub is taken, not copied, when the caller moves it in.
 bool EmbedPackageBytes(std::vector<uint8_t> stub, const uint8_t* package, size_t size,
                        const EmbedOptions& options, const std::string& output, std::string* error);
+
+// Writes a package into a setup program as it is made: `write` is given the
+// program's file, open for reading and writing, and the offset the package
+// starts at, writes the package there (seeking and reading back as it
+// likes), and gives its size, the end of what it wrote; the stub is then
+// laid out around it and the checksum computed over the file. The same
+// bytes as EmbedPackageBytes, with the package never held in memory whole.
+// The package's offset is the head's length, which its size does not move:
+// the package's place in the resource section comes before the data it
+// pushes along.
+using PackageWriter = std::function<bool(int fd, uint64_t offset, uint64_t* size, std::string* error)>;
+bool EmbedPackageWritten(std::vector<uint8_t> stub, const EmbedOptions& options, const std::string& output,
+                         const PackageWriter& write, std::string* error);
 
 // The package embedded in a setup program, or false when it carries none.
 bool FindPackage(const std::vector<uint8_t>& exe, std::vector<uint8_t>* package, std::string* error);

@@ -444,7 +444,11 @@ bool PeImage::SaveParts(ImageParts* parts, std::string* error) const {
       resourcesAtStart && m_resourceSection == lastInMemory && m_resourceSection == lastInFile;
   const int moved = resourcesAtStart && !replaceInPlace ? MovableRelocations(lastInMemory, lastInFile) : -1;
   std::vector<Section> sections = m_sections;
-  std::vector<uint8_t> image;
+  // In the room of the head laid out before, if any: a second layout of the
+  // same image (the package's size known only once it is written) touches
+  // no fresh memory.
+  std::vector<uint8_t> image = std::move(parts->head);
+  image.clear();
   Section section{};
   uint32_t sectionIndex;
   if (replaceInPlace || moved >= 0) {

@@ -41,11 +41,14 @@ bool LoadManifest(const std::filesystem::path& file, Manifest& manifest, std::os
   return false;
 }
 
-// Where a setup program's package comes from: its bytes in memory, or a
-// file read in pieces as the program is written.
+// Where a setup program's package comes from: its bytes in memory, a file
+// read in pieces as the program is written, or a content packed straight
+// into its place in the program.
 struct PackageInput {
   const std::vector<uint8_t>* bytes = nullptr;
   std::filesystem::path file;
+  const PackageContent* content = nullptr;
+  const PackOptions* pack = nullptr;
 };
 
 // Embeds and writes under a temporary name, renamed when complete.
@@ -64,13 +67,21 @@ int WriteSetupProgram(const std::filesystem::path& stubFile, const PackageInput&
   }
   const std::filesystem::path temporary = TemporaryNameFor(output);
   std::error_code ec;
+  uint64_t packed = 0;
+  bool packingFailed = false;
+  const auto pack = [&](int fd, uint64_t offset, uint64_t* size, std::string* why) {
+    packingFailed = !WritePackageInto(*package.content, *package.pack, fd, offset, *size, *why);
+    packed = *size;
+    return !packingFailed;
+  };
   const bool embedded =
-      package.bytes ? qxpe::EmbedPackageBytes(std::move(stub), package.bytes->data(), package.bytes->size(), options,
-                                              temporary.string(), &error)
-                    : qxpe::EmbedPackageFile(stub, package.file.string(), options, temporary.string(), &error);
+      package.content ? qxpe::EmbedPackageWritten(std::move(stub), options, temporary.string(), pack, &error)
+      : package.bytes ? qxpe::EmbedPackageBytes(std::move(stub), package.bytes->data(), package.bytes->size(), options,
+                                                temporary.string(), &error)
+                      : qxpe::EmbedPackageFile(stub, package.file.string(), options, temporary.string(), &error);
   if (!embedded) {
     std::filesystem::remove(temporary, ec);
-    err << "qxpack: " << stubFile.string() << ": " << error << "\n";
+    err << "qxpack: " << (packingFailed ? output : stubFile).string() << ": " << error << "\n";
     return 1;
   }
   std::filesystem::rename(temporary, output, ec);
@@ -79,7 +90,9 @@ int WriteSetupProgram(const std::filesystem::path& stubFile, const PackageInput&
     err << "qxpack: " << output.string() << ": cannot be written\n";
     return 1;
   }
-  const uintmax_t packageSize = package.bytes ? package.bytes->size() : std::filesystem::file_size(package.file, ec);
+  const uintmax_t packageSize = package.content ? packed
+                                : package.bytes ? package.bytes->size()
+                                                : std::filesystem::file_size(package.file, ec);
   out << output.string() << ": setup program, " << std::filesystem::file_size(output, ec) << " bytes, package of "
       << packageSize << " bytes\n";
   return 0;
@@ -111,14 +124,12 @@ int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::p
     return 1;
   }
   if (!stub.empty() && PackageSizeBound(content) <= largestInMemory) {
-    std::vector<uint8_t> package;
-    const bool packed = WritePackageBytes(content, pack, package, error);
+    PackageInput input;
+    input.content = &content;
+    input.pack = &pack;
+    const int written = WriteSetupProgram(stub, input, StubOptions(manifest, output), output, out, err);
     pack.cache.SaveFileDigests();
-    if (!packed) {
-      err << "qxpack: " << output.string() << ": " << error << "\n";
-      return 1;
-    }
-    return WriteSetupProgram(stub, PackageInput{&package, {}}, StubOptions(manifest, output), output, out, err);
+    return written;
   }
   // A large package is written to a temporary file beside the setup program
   // and read from it in pieces, so that it is never held whole.

@@ -11,6 +11,7 @@
 #include "storage/zip_block.h"
 #include "tools/qxpack/lib/block_packer.h"
 #include "tools/qxpack/lib/digest_record.h"
+#include "tools/qxpack/lib/file_region_stream.h"
 #include "tools/qxpack/lib/host_file.h"
 #include "tools/qxpack/lib/memory_stream.h"
 #include "tools/qxpack/lib/package_builder.h"
@@ -31,10 +32,10 @@ public:
   bool Open(const std::filesystem::path& file, size_t records) {
     return Check(m_storage.OpenFile(CQXF_String(file.c_str()), CQXF_Storage::kCreate), m_storage) && Plan(records);
   }
-  bool Open(MemoryStream& memory, size_t records) {
-    std::FILE* stream = memory.Open();
+  // A stream in memory or over a part of a file, null when it could not be made.
+  bool Open(std::FILE* stream, size_t records) {
     if (!stream) {
-      m_error = "cannot make a stream in memory";
+      m_error = "cannot make a stream for the package";
       return false;
     }
     return Check(m_storage.CreateOnStream(stream), m_storage) && Plan(records);
@@ -173,10 +174,23 @@ bool WritePackageBytes(const PackageContent& content, const PackOptions& options
   MemoryStream memory(static_cast<size_t>(std::min<uint64_t>(PackageSizeBound(content), kLargestPackage)));
   package.clear();
   if (!WriteThroughStorage(
-          content, options, [&](StorageSink& sink, size_t records) { return sink.Open(memory, records); }, error)) {
+          content, options, [&](StorageSink& sink, size_t records) { return sink.Open(memory.Open(), records); },
+          error)) {
     return false;
   }
   package.swap(memory.Bytes());
+  return true;
+}
+
+bool WritePackageInto(const PackageContent& content, const PackOptions& options, int fd, uint64_t offset,
+                      uint64_t& size, std::string& error) {
+  FileRegionStream region(fd, offset);
+  if (!WriteThroughStorage(
+          content, options, [&](StorageSink& sink, size_t records) { return sink.Open(region.Open(), records); },
+          error)) {
+    return false;
+  }
+  size = region.Size();
   return true;
 }
 

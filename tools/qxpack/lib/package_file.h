@@ -32,6 +32,13 @@ bool WritePackageFile(const PackageContent& content, const std::filesystem::path
 bool WritePackageBytes(const PackageContent& content, const PackOptions& options, std::vector<uint8_t>& package,
                        std::string& error);
 
+// WritePackageFile into an open file from `offset` on (a setup program, the
+// package's place in it): the same bytes, `size` of them, gathered into
+// writes of a few pages at a time and a packed block's bytes written from
+// where they lie, so that the package is never held in memory.
+bool WritePackageInto(const PackageContent& content, const PackOptions& options, int fd, uint64_t offset,
+                      uint64_t& size, std::string& error);
+
 // A size the content's package cannot exceed: its blocks not yet packed
 // counted at the most deflate can make of their payloads.
 uint64_t PackageSizeBound(const PackageContent& content);
