@@ -31,9 +31,17 @@ bool Prepare(PeImage& image, std::vector<uint8_t> stub, const EmbedOptions& opti
   return true;
 }
 
+// Room for the head the stub is laid out into, made at once: a head grown
+// as it is laid out copies the stub's bytes into fresh pages once more, and
+// room reserved but never written costs nothing.
+void MakeRoomForHead(ImageParts& parts, const std::vector<uint8_t>& stub) {
+  parts.head.reserve(stub.size() * 2 + (size_t{1} << 20));
+}
+
 // The stub laid out around a package of `size` bytes.
 bool LayOut(std::vector<uint8_t> stub, size_t size, const EmbedOptions& options, ImageParts* parts,
             std::string* error) {
+  MakeRoomForHead(*parts, stub);
   PeImage image;
   const auto external = [size](ResourceData& data) { data.externalSize = static_cast<uint32_t>(size); };
   return Prepare(image, std::move(stub), options, external, error) && image.SaveParts(parts, error);
@@ -146,6 +154,7 @@ bool EmbedPackageWritten(std::vector<uint8_t> stub, const EmbedOptions& options,
   };
   // Laid out first around a package of one byte, for where the package goes.
   ImageParts parts;
+  MakeRoomForHead(parts, stub);
   if (!Prepare(image, std::move(stub), options, [](ResourceData& data) { data.externalSize = 1; }, error) ||
       !image.SaveParts(&parts, error)) {
     return false;
