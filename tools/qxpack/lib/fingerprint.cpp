@@ -60,6 +60,7 @@ void Fingerprinter::Stripe(uint64_t lanes[4], const uint8_t* stripe) const {
 }
 
 void Fingerprinter::Add(const void* data, size_t size) {
+  if (size == 0) return;  // an empty value may come without bytes (data null)
   const auto* p = static_cast<const uint8_t*>(data);
   m_total += size;
   if (m_pendingSize > 0) {
