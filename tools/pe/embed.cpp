@@ -180,8 +180,7 @@ bool EmbedPackageWritten(std::vector<uint8_t> stub, const EmbedOptions& options,
     ok = false;
   }
   if (ok) {
-    // The package as the file holds it, read back in pieces into the room
-    // the first layout's tail no longer needs.
+    // The package as the file holds it, read back in pieces.
     PeChecksum sum(parts.checksumOffset);
     sum.Add(parts.head.data(), parts.head.size());
     std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(size, uint64_t{64} << 10)));
