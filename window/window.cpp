@@ -213,8 +213,12 @@ bool CQXF_Window::LoadDragArea(uint32_t dpi, CQXF_Mem& data) {
 
 void CQXF_Window::TakeDragArea(CQXF_Mem& data) {
   m_dragData.Swap(data);
-  qxskin::ImageRect area;
-  qxskin::ReadImageRect(m_dragData.GetData(), m_dragData.GetSize(), qxskin::kMaskPlanes, area);
+  qxskin::ImageRect area{};
+  // LoadDragArea has checked the block; one that does not read gives no drag area.
+  if (!qxskin::ReadImageRect(m_dragData.GetData(), m_dragData.GetSize(), qxskin::kMaskPlanes, area)) {
+    m_dragMask = nullptr;
+    return;
+  }
   m_dragLeft = area.left;
   m_dragTop = area.top;
   m_dragRight = area.right;

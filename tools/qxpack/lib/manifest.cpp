@@ -120,7 +120,7 @@ bool ReadProductString(const TomlReader& toml, const toml::table& product, const
     if (!toml.GetString(product, key.name, "product", false, value, problem)) return false;
     if (!value) return toml.Fail(problem, keyName, &product, std::string("missing: ") + kIdentityRule);
     if (!IsIdentity(*value)) return toml.Fail(problem, keyName, product.get(key.name), std::string("must be ") + kIdentityRule);
-    strings.push_back({key.name, *value});
+    strings.push_back({key.name, *value, TextOrigin{}});
     return true;
   }
   if (!toml.GetString(product, key.name, "product", key.required, value, problem)) return false;
