@@ -476,7 +476,7 @@ TEST_F(CommandsTest, ASetupProgramIsReadAsItsPackage) {
 
 // Each mistake names where the value came from: the command line or the
 // manifest's key.
-// Made in memory or in a temporary file, with the cache cold, warm or off,
+// Packed in place or through a temporary file, with the cache cold, warm or off,
 // the setup program is the same, and no temporary file is left.
 TEST_F(CommandsTest, ASetupProgramIsTheSameWhereverItsPackageWasMade) {
   const std::vector<uint8_t> stubBytes = pefixture::Make();
@@ -488,14 +488,14 @@ TEST_F(CommandsTest, ASetupProgramIsTheSameWhereverItsPackageWasMade) {
   const struct {
     const char* what;
     PackOptions pack;
-    uint64_t largestInMemory;
+    uint64_t largestInPlace;
   } cases[] = {
-      {"in memory, no cache", {}, kLargestPackageInMemory},
+      {"in place, no cache", {}, kLargestPackageInPlace},
       {"in a file, no cache", {}, 0},
-      {"in memory, cold", cached, kLargestPackageInMemory},
-      {"in memory, warm", cached, kLargestPackageInMemory},
+      {"in place, cold", cached, kLargestPackageInPlace},
+      {"in place, warm", cached, kLargestPackageInPlace},
       {"in a file, warm", cached, 0},
-      {"in memory, after the file", cached, kLargestPackageInMemory},
+      {"in place, after the file", cached, kLargestPackageInPlace},
   };
   std::vector<uint8_t> first;
   for (const auto& c : cases) {
@@ -503,7 +503,7 @@ TEST_F(CommandsTest, ASetupProgramIsTheSameWhereverItsPackageWasMade) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     ASSERT_EQ(RunBuild(test::DataDir() / "manifest.toml", folder / "setup.exe", out, err, stub, {}, c.pack,
-                       c.largestInMemory), 0) << c.what << err.str();
+                       c.largestInPlace), 0) << c.what << err.str();
     std::vector<uint8_t> setup;
     ASSERT_TRUE(ReadWholeFile(folder / "setup.exe", setup, error));
     if (first.empty()) first = setup;

@@ -57,6 +57,24 @@ bool WritePart(std::FILE* out, const uint8_t* data, size_t size, PeChecksum& sum
   return size == 0 || std::fwrite(data, 1, size, out) == size;
 }
 
+// A package the resource can carry: a 32-bit size, and never empty.
+bool PackageSizeFits(uint64_t size, std::string* error) {
+  if (size > 0 && size <= 0x7FFFFFFFu) return true;
+  *error = "the package is empty or larger than 2 GiB";
+  return false;
+}
+
+// The checksum, summed over the whole program, written into the head.
+bool PutChecksum(ImageParts& parts, PeChecksum& sum, std::string* error) {
+  if (parts.head.size() < uint64_t{parts.checksumOffset} + 4) {
+    *error = "the stub's headers are not where its checksum is";
+    return false;
+  }
+  const uint32_t value = sum.Finish();
+  for (int i = 0; i < 4; ++i) parts.head[parts.checksumOffset + i] = static_cast<uint8_t>(value >> (8 * i));
+  return true;
+}
+
 }  // namespace
 
 bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
@@ -114,22 +132,14 @@ bool EmbedPackageFile(const std::vector<uint8_t>& stub, const std::string& packa
 
 bool EmbedPackageBytes(std::vector<uint8_t> stub, const uint8_t* package, size_t size,
                        const EmbedOptions& options, const std::string& output, std::string* error) {
-  if (size == 0 || size > 0x7FFFFFFFu) {
-    *error = "the package is empty or larger than 2 GiB";
-    return false;
-  }
+  if (!PackageSizeFits(size, error)) return false;
   ImageParts parts;
   if (!LayOut(std::move(stub), size, options, &parts, error)) return false;
-  if (parts.head.size() < uint64_t{parts.checksumOffset} + 4) {
-    *error = "the stub's headers are not where its checksum is";
-    return false;
-  }
   PeChecksum sum(parts.checksumOffset);
   sum.Add(parts.head.data(), parts.head.size());
   sum.Add(package, size);
   sum.Add(parts.tail.data(), parts.tail.size());
-  const uint32_t value = sum.Finish();
-  for (int i = 0; i < 4; ++i) parts.head[parts.checksumOffset + i] = static_cast<uint8_t>(value >> (8 * i));
+  if (!PutChecksum(parts, sum, error)) return false;
   File out(std::fopen(output.c_str(), "wb"));
   if (!out) {
     *error = output + ": cannot create the file";
@@ -166,16 +176,12 @@ bool EmbedPackageWritten(std::vector<uint8_t> stub, const EmbedOptions& options,
     return false;
   }
   uint64_t size = 0;
-  bool ok = write(fd, at, &size, error);
-  if (ok && (size == 0 || size > 0x7FFFFFFFu)) {
-    *error = "the package is empty or larger than 2 GiB";
-    ok = false;
-  }
+  bool ok = write(fd, at, &size, error) && PackageSizeFits(size, error);
   if (ok) {
     packageData().externalSize = static_cast<uint32_t>(size);
     ok = image.SaveParts(&parts, error);
   }
-  if (ok && (parts.head.size() != at || parts.head.size() < uint64_t{parts.checksumOffset} + 4)) {
+  if (ok && parts.head.size() != at) {
     *error = "the stub's layout moves with the package's size";
     ok = false;
   }
@@ -195,8 +201,6 @@ bool EmbedPackageWritten(std::vector<uint8_t> stub, const EmbedOptions& options,
       }
     }
     sum.Add(parts.tail.data(), parts.tail.size());
-    const uint32_t value = sum.Finish();
-    for (int i = 0; i < 4; ++i) parts.head[parts.checksumOffset + i] = static_cast<uint8_t>(value >> (8 * i));
     const auto put = [fd](const std::vector<uint8_t>& bytes, uint64_t offset) {
       for (size_t done = 0; done < bytes.size();) {
         const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
@@ -206,10 +210,14 @@ bool EmbedPackageWritten(std::vector<uint8_t> stub, const EmbedOptions& options,
       }
       return true;
     };
-    // Whatever the writer left past the package's end goes.
-    ok = ok && put(parts.head, 0) && put(parts.tail, at + size) &&
-         ftruncate(fd, static_cast<off_t>(at + size + parts.tail.size())) == 0;
     if (!ok) *error = output + ": cannot write the file";
+    ok = ok && PutChecksum(parts, sum, error);
+    if (ok) {
+      // Whatever the writer left past the package's end goes.
+      ok = put(parts.head, 0) && put(parts.tail, at + size) &&
+           ftruncate(fd, static_cast<off_t>(at + size + parts.tail.size())) == 0;
+      if (!ok) *error = output + ": cannot write the file";
+    }
   }
   if (close(fd) != 0 && ok) {
     *error = output + ": cannot write the file";

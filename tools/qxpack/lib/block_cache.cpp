@@ -12,7 +12,6 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <chrono>
@@ -146,6 +145,16 @@ std::string Hex(const uint8_t* bytes, size_t size) {
   return text;
 }
 
+bool ReadFully(int fd, uint8_t* bytes, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t got = read(fd, bytes + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
 // The whole of a small file, read without the stream library: entries are
 // read by the hundred on every build.
 bool ReadSmallFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes) {
@@ -155,42 +164,10 @@ bool ReadSmallFile(const std::filesystem::path& file, std::vector<uint8_t>& byte
   bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size < (int64_t{1} << 31);
   if (ok) {
     bytes.resize(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-      const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
-      if (got < 0 && errno == EINTR) continue;
-      ok = got > 0;
-      if (ok) done += static_cast<size_t>(got);
-    }
+    ok = ReadFully(fd, bytes.data(), bytes.size());
   }
   close(fd);
   return ok;
-}
-
-// Writes under a temporary name beside `file` and renames it into place.
-// The folders are made only when the write finds them missing: a warm build
-// writes nothing, and a cold one would otherwise look them up for every entry.
-void WriteInPlace(const std::filesystem::path& file, const uint8_t* data, size_t size) {
-  static std::atomic<unsigned> serial{0};
-  std::filesystem::path temporary = file;
-  temporary += "." + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(serial++) + ".tmp";
-  const auto create = [&] { return open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); };
-  int fd = create();
-  if (fd < 0 && errno == ENOENT) {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    fd = create();
-  }
-  if (fd < 0) return;
-  bool ok = true;
-  for (size_t done = 0; ok && done < size;) {
-    const ssize_t put = write(fd, data + done, size - done);
-    if (put < 0 && errno == EINTR) continue;
-    ok = put > 0;
-    if (ok) done += static_cast<size_t>(put);
-  }
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(temporary.c_str(), file.c_str()) != 0) unlink(temporary.c_str());
 }
 
 // An entry's CRC, of its header up to the CRC, its meta and its block.
@@ -260,16 +237,6 @@ struct Bundle {
     return nullptr;
   }
 };
-
-bool ReadFully(int fd, uint8_t* bytes, size_t size) {
-  for (size_t done = 0; done < size;) {
-    const ssize_t got = read(fd, bytes + done, size - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += static_cast<size_t>(got);
-  }
-  return true;
-}
 
 // The whole of an open file of `size` bytes, mapped where it can be and read
 // where not. Mapped, a rebuild's entries are the page cache's own pages,
@@ -556,7 +523,7 @@ void BlockCache::Keep(const CacheKey& key, std::span<const uint8_t> meta, std::s
   entry.insert(entry.end(), meta.begin(), meta.end());
   entry.insert(entry.end(), block.begin(), block.end());
   qxfmt::PutU32(&entry[kEntryCheckOffset], EntryCheck(entry.data(), meta, block));
-  WriteInPlace(EntryFile(key), entry.data(), entry.size());
+  WriteFileInPlace(EntryFile(key), entry.data(), entry.size());
   std::lock_guard<std::mutex> lock(m_shared->mutex);
   // What the bundle may hold under this key is not what was kept now.
   m_shared->NoteUsed(key, entry.size(), false, true);
@@ -664,7 +631,7 @@ void BlockCache::SaveFileDigests() const {
   CQXF_MD5Block md5;
   md5.Update(bytes.data(), static_cast<uint32_t>(end));
   md5.Final(&bytes[end]);
-  WriteInPlace(file, bytes.data(), bytes.size());
+  WriteFileInPlace(file, bytes.data(), bytes.size());
 }
 
 void BlockCache::SaveBundle() const {
@@ -721,7 +688,7 @@ void BlockCache::SaveBundle() const {
   for (size_t i = 0; i < entries.size(); ++i) {
     for (uint32_t n = 0; n < copies[i]; ++n) bytes.insert(bytes.end(), entries[i].begin(), entries[i].end());
   }
-  WriteInPlace(file, bytes.data(), bytes.size());
+  WriteFileInPlace(file, bytes.data(), bytes.size());
 }
 
 size_t BlockCache::DigestsTaken() const {

@@ -102,7 +102,7 @@ int WriteSetupProgram(const std::filesystem::path& stubFile, const PackageInput&
 
 int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::path& output,
              std::ostream& out, std::ostream& err, const std::filesystem::path& stub,
-             const std::filesystem::path& uninstaller, const PackOptions& pack, uint64_t largestInMemory) {
+             const std::filesystem::path& uninstaller, const PackOptions& pack, uint64_t largestInPlace) {
   std::string error;
   if (!OutputFolderExists(output, error)) {
     err << "qxpack: " << output.string() << ": " << error << "\n";
@@ -123,7 +123,7 @@ int RunBuild(const std::filesystem::path& manifestFile, const std::filesystem::p
     err << "qxpack: " << problem.Format() << "\n";
     return 1;
   }
-  if (!stub.empty() && PackageSizeBound(content) <= largestInMemory) {
+  if (!stub.empty() && PackageSizeBound(content) <= largestInPlace) {
     PackageInput input;
     input.content = &content;
     input.pack = &pack;

@@ -17,13 +17,14 @@ namespace qxpack {
 // An uninstaller program given here is deployed as "QXUninstall.exe" in the
 // destination folder, in place of the manifest's "[setup] uninstaller".
 // The blocks are packed as `pack` says (threads, cache); the package is the
-// same byte for byte whatever it says. A setup program's package is made in
-// memory when it cannot be larger than `largestInMemory`, else in a
-// temporary file; the program is the same byte for byte either way.
+// same byte for byte whatever it says. A setup program's package is packed
+// straight into its place in the program when it cannot be larger than
+// `largestInPlace`, else into a temporary file first; the program is the
+// same byte for byte either way.
 int RunBuild(const std::filesystem::path& manifest, const std::filesystem::path& output,
              std::ostream& out, std::ostream& err, const std::filesystem::path& stub = {},
              const std::filesystem::path& uninstaller = {}, const PackOptions& pack = {},
-             uint64_t largestInMemory = kLargestPackageInMemory);
+             uint64_t largestInPlace = kLargestPackageInPlace);
 // Writes the package into a copy of the stub as the resource "QXS4". With a
 // manifest its version resource and icon replace the stub's; without one
 // the stub's own stay. The package must verify.

@@ -115,17 +115,7 @@ bool PackageDigestRecord::Save(const std::filesystem::path& file) const {
   const size_t end = bytes.size();
   bytes.resize(end + kCheckSize);
   qxfmt::PutU32(&bytes[end], Crc32(0, bytes.data(), end));
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  const std::filesystem::path temporary = TemporaryNameFor(file);
-  std::string error;
-  bool saved = WriteWholeFile(temporary, bytes.data(), bytes.size(), error);
-  if (saved) {
-    std::filesystem::rename(temporary, file, ec);
-    saved = !ec;
-  }
-  if (!saved) std::filesystem::remove(temporary, ec);
-  return saved;
+  return WriteFileInPlace(file, bytes.data(), bytes.size());
 }
 
 ResumedDigest::ResumedDigest(PackageDigestRecord previous, uint32_t records) : m_previous(std::move(previous)) {

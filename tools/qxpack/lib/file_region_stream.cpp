@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "tools/qxpack/lib/cookie_stream.h"
+
 namespace qxpack {
 
 std::FILE* FileRegionStream::Open() {
@@ -16,13 +18,7 @@ std::FILE* FileRegionStream::Open() {
   functions.write = &FileRegionStream::Write;
   functions.seek = &FileRegionStream::Seek;
   functions.close = &FileRegionStream::Close;
-  std::FILE* stream = fopencookie(this, "w+", functions);
-  // Unbuffered at stdio's level: the stream gathers the writes itself.
-  if (stream && std::setvbuf(stream, nullptr, _IONBF, 0) != 0) {
-    std::fclose(stream);
-    return nullptr;
-  }
-  return stream;
+  return OpenCookieStream(this, functions);
 }
 
 bool FileRegionStream::WriteAt(uint64_t at, const uint8_t* data, size_t size) {
@@ -84,14 +80,7 @@ ssize_t FileRegionStream::Write(void* cookie, const char* data, size_t size) {
 
 int FileRegionStream::Seek(void* cookie, off64_t* offset, int whence) {
   auto& stream = *static_cast<FileRegionStream*>(cookie);
-  const off64_t base = whence == SEEK_SET   ? 0
-                       : whence == SEEK_CUR ? static_cast<off64_t>(stream.m_position)
-                       : whence == SEEK_END ? static_cast<off64_t>(stream.m_size)
-                                            : -1;
-  if (base < 0 || *offset < -base) return -1;
-  stream.m_position = static_cast<uint64_t>(base + *offset);
-  *offset = static_cast<off64_t>(stream.m_position);
-  return 0;
+  return SeekCookie(stream.m_position, stream.m_size, offset, whence, stream.m_position);
 }
 
 int FileRegionStream::Close(void* cookie) {

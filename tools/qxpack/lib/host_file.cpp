@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -99,6 +100,31 @@ bool OutputFolderExists(const std::filesystem::path& output, std::string& error)
   error = std::filesystem::exists(folder, ec) ? "not a folder (" + folder.string() + ")"
                                               : "no such folder (" + folder.string() + ")";
   return false;
+}
+
+bool WriteFileInPlace(const std::filesystem::path& file, const uint8_t* data, size_t size) {
+  static std::atomic<unsigned> serial{0};
+  std::filesystem::path temporary = file;
+  temporary += "." + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(serial++) + ".tmp";
+  const auto create = [&] { return open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); };
+  int fd = create();
+  if (fd < 0 && errno == ENOENT) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    fd = create();
+  }
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < size;) {
+    const ssize_t put = write(fd, data + done, size - done);
+    if (put < 0 && errno == EINTR) continue;
+    ok = put > 0;
+    if (ok) done += static_cast<size_t>(put);
+  }
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temporary.c_str(), file.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
 }
 
 std::filesystem::path TemporaryNameFor(const std::filesystem::path& target) {

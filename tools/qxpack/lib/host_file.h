@@ -25,6 +25,13 @@ bool WriteWholeFile(const std::filesystem::path& file, const void* data, size_t 
 // `output` does not exist; nothing is created.
 bool OutputFolderExists(const std::filesystem::path& output, std::string& error);
 
+// Writes a file whole under a temporary name beside it and renames it into
+// place, so that a reader (another qxpack run at the same time) sees the old
+// file or the new one, never half of one; false, with nothing left behind,
+// when it could not be written. The folders are made only when the write
+// finds them missing. Safe from several threads at once.
+bool WriteFileInPlace(const std::filesystem::path& file, const uint8_t* data, size_t size);
+
 // A name beside `target` for writing before the final rename, so that a failed
 // run never leaves a half-written file under the target's name.
 std::filesystem::path TemporaryNameFor(const std::filesystem::path& target);

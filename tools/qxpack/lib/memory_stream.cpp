@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "tools/qxpack/lib/cookie_stream.h"
+
 namespace qxpack {
 
 MemoryStream::MemoryStream(size_t expected) { m_bytes.reserve(expected); }
@@ -15,15 +17,7 @@ std::FILE* MemoryStream::Open() {
   functions.write = &MemoryStream::Write;
   functions.seek = &MemoryStream::Seek;
   functions.close = nullptr;
-  std::FILE* stream = fopencookie(this, "w+", functions);
-  // Unbuffered: a buffer would only copy the bytes once more, and glibc's
-  // buffered seeks on such a stream lose track of the position after a
-  // write (a write through the cookie does not move its idea of the offset).
-  if (stream && std::setvbuf(stream, nullptr, _IONBF, 0) != 0) {
-    std::fclose(stream);
-    return nullptr;
-  }
-  return stream;
+  return OpenCookieStream(this, functions);
 }
 
 ssize_t MemoryStream::Read(void* cookie, char* data, size_t size) {
@@ -55,13 +49,9 @@ ssize_t MemoryStream::Write(void* cookie, const char* data, size_t size) {
 
 int MemoryStream::Seek(void* cookie, off64_t* offset, int whence) {
   auto& stream = *static_cast<MemoryStream*>(cookie);
-  const off64_t base = whence == SEEK_SET   ? 0
-                       : whence == SEEK_CUR ? static_cast<off64_t>(stream.m_position)
-                       : whence == SEEK_END ? static_cast<off64_t>(stream.m_bytes.size())
-                                            : -1;
-  if (base < 0 || *offset < -base) return -1;
-  stream.m_position = static_cast<size_t>(base + *offset);
-  *offset = static_cast<off64_t>(stream.m_position);
+  uint64_t to = 0;
+  if (SeekCookie(stream.m_position, stream.m_bytes.size(), offset, whence, to) != 0) return -1;
+  stream.m_position = static_cast<size_t>(to);
   return 0;
 }
 

@@ -9,13 +9,12 @@
 
 namespace qxpack {
 
-// A setup program's package is made in memory and embedded from there when
-// it cannot be larger than this, else written to a file and read back in
-// pieces. The package is then held whole beside the blocks packed ahead of
-// the writer, and what it adds to the builder's peak memory stays well
-// inside the 64 MB that peak may exceed twice the largest file by; larger
-// packages take long enough to pack that the file's round trip is lost in it.
-inline constexpr uint64_t kLargestPackageInMemory = uint64_t{16} << 20;
+// A setup program's package is packed straight into its place in the
+// program (WritePackageInto) when it cannot be larger than this, else
+// written to a temporary file and read back in pieces, the way whose peak
+// memory the large-payload benchmark measures; a package that large takes
+// long enough to pack that the file's round trip is lost in it.
+inline constexpr uint64_t kLargestPackageInPlace = uint64_t{16} << 20;
 
 // Writes the content as a plain container file through the storage object
 // and commits it (magic and digest). The container is written under a
